@@ -1,0 +1,57 @@
+#pragma once
+
+#include "archive/song_model.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace tapegrove {
+
+// One opened backup: its bytes, its songs and its damage map. Built once and
+// then only read, so it is shared between threads without locks; the bytes are
+// held once, whatever holds the image.
+class ArchiveImage {
+public:
+    static constexpr std::int64_t kBlockSize = 32768;   // header block and page
+    static constexpr std::int64_t kEntryOffset = 9268;  // directory entry in a header block
+    static constexpr std::int64_t kEntrySize = 64;
+    static constexpr std::int64_t kSectorSize = 2048;
+
+    // "VS1680ET25D Song Copy Archives  ": opens every header block.
+    static QByteArrayView signature();
+
+    // The record directory: every valid header block, in ascending offset
+    // order. Never fails; bad candidates are left out silently.
+    static std::vector<ArchiveRecord> recordHeaders(QByteArrayView data);
+
+    // The record's contents [payload, payload + size) as a view into `data`
+    // (valid while `data` is). Fails with "Registro truncado: <name>.".
+    static QByteArrayView readRecord(const ArchiveRecord& record, QByteArrayView data);
+
+    const QString& url() const { return m_url; }
+    const QByteArray& data() const { return m_data; }
+    const QString& digest() const { return m_digest; }
+    const QStringList& volumes() const { return m_volumes; }
+    const std::vector<MusicProject>& projects() const { return m_projects; }
+    const std::vector<std::int64_t>& badSectors() const { return m_badSectors; }
+    bool sectorMapFound() const { return m_sectorMapFound; }
+
+private:
+    QString m_url;
+    QByteArray m_data;
+    QString m_digest;
+    QStringList m_volumes;
+    std::vector<MusicProject> m_projects;
+    std::vector<std::int64_t> m_badSectors;
+    bool m_sectorMapFound = false;
+};
+
+using ImageRef = std::shared_ptr<const ArchiveImage>;
+
+} // namespace tapegrove

@@ -1,0 +1,52 @@
+# Small helpers so that each folder's CMakeLists stays a few lines long.
+
+# tg_library(name SOURCES ... LIBS ...): a static library of one subsystem.
+function(tg_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+endfunction()
+
+# tg_tests(name SOURCES ... LIBS ... [QT]): one GoogleTest executable registered with CTest.
+# QT: the tests run inside a QCoreApplication (testing/qt_test_main.cpp).
+function(tg_tests name)
+  if(NOT TAPEGROVE_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  if(ARG_QT)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} tg_qt_test_main GTest::gtest GTest::gmock)
+  else()
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# tg_fuzzer(name SOURCES ... LIBS ...): a libFuzzer target (only in fuzz builds).
+function(tg_fuzzer name)
+  if(NOT TAPEGROVE_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  # scripts/fuzz.sh runs every program in this folder.
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzers)
+endfunction()
+
+# tg_benchmark(name SOURCES ... LIBS ...): a Google Benchmark executable.
+function(tg_benchmark name)
+  if(NOT TAPEGROVE_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark_main)
+endfunction()
