@@ -13,6 +13,9 @@
 
 namespace tapegrove {
 
+class ArchiveImage;
+using ImageRef = std::shared_ptr<const ArchiveImage>;
+
 // One opened backup: its bytes, its songs and its damage map. Built once and
 // then only read, so it is shared between threads without locks; the bytes are
 // held once, whatever holds the image.
@@ -34,6 +37,20 @@ public:
     // (valid while `data` is). Fails with "Registro truncado: <name>.".
     static QByteArrayView readRecord(const ArchiveRecord& record, QByteArrayView data);
 
+    // One disc image read from its files (IBP/IBQ, ISO/CUE, VSIMG/VSMAP).
+    static ArchiveVolume loadVolume(const QString& path);
+    // The discs of one multi-CD backup spliced into one volume, in any order.
+    static ArchiveVolume join(std::vector<ArchiveVolume> volumes);
+    // Builds the finished image: digest, songs, takes, issues.
+    explicit ArchiveImage(ArchiveVolume volume);
+    // ArchiveImage(loadVolume(path)), shared.
+    static ImageRef open(const QString& path);
+
+    // The image's folder name for lists, " (+N disco(s))" for joined backups.
+    QString folderLabel() const;
+    // The integrity note that heads every export's warnings.
+    QString warning() const;
+
     const QString& url() const { return m_url; }
     const QByteArray& data() const { return m_data; }
     const QString& digest() const { return m_digest; }
@@ -51,7 +68,5 @@ private:
     std::vector<std::int64_t> m_badSectors;
     bool m_sectorMapFound = false;
 };
-
-using ImageRef = std::shared_ptr<const ArchiveImage>;
 
 } // namespace tapegrove
