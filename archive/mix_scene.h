@@ -1,15 +1,14 @@
 #pragma once
 
-#include <vector>
+#include <array>
 
 namespace tapegrove {
 
-// One of the recorder's mixer scenes: index 0 is the mix as it was saved,
-// 1 to 8 the stored scenes; `vtracks` holds the V-Track (1-16) of tracks 1-16.
+// One of the recorder's mixer scenes: the V-Track each track plays.
 struct MixScene {
-    int index = 0;
-    std::vector<int> vtracks;
-    bool lastUsed = false;
+    int index = 0;                   // 0 = the mix as saved, 1-8 = stored scenes
+    std::array<int, 16> vtracks{};   // V-Track (1-16) of tracks 1-16
+    bool lastUsed = false;           // the stored scene last used on the recorder
 
     friend bool operator==(const MixScene&, const MixScene&) = default;
 };

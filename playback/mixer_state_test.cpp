@@ -81,9 +81,10 @@ TEST(MixerState, InitialFollowsSongTracksOrScene)
     EXPECT_FALSE(fromSong.scene);
     EXPECT_TRUE(fromSong.valid());
 
-    MixScene scene{2, {}, false};
+    MixScene scene;
+    scene.index = 2;
     for (int t = 1; t <= 16; ++t)
-        scene.vtracks.push_back(17 - t);
+        scene.vtracks[static_cast<std::size_t>(t - 1)] = 17 - t;
     const MixerState fromScene = MixerState::initial(project, scene, {});
     EXPECT_EQ(fromScene.channels[0].vtrack, 16);
     EXPECT_EQ(fromScene.channels[15].vtrack, 1);
