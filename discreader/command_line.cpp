@@ -70,29 +70,19 @@ std::optional<std::uint32_t> CommandLine::parseId(std::string_view text)
 std::optional<SimulatedDamage> CommandLine::parseDamage(std::string_view text)
 {
     SimulatedDamage damage;
-    std::int64_t first = 0;
-    switch (scanNumber(text, first)) {
-    case Scan::Overflow:
-        return std::nullopt;
-    case Scan::NoNumber:
-        return damage;
-    case Scan::Number:
-        damage.first = first;
-        break;
+    std::int64_t value = 0;
+    Scan scan = scanNumber(text, value);
+    if (scan == Scan::Number) {
+        damage.first = value;
+        if (!text.empty() && text.front() == '-') {
+            text.remove_prefix(1);
+            scan = scanNumber(text, value);
+            if (scan == Scan::Number)
+                damage.last = value;
+        }
     }
-    if (text.empty() || text.front() != '-')
-        return damage;
-    text.remove_prefix(1);
-    std::int64_t last = 0;
-    switch (scanNumber(text, last)) {
-    case Scan::Overflow:
+    if (scan == Scan::Overflow)
         return std::nullopt;
-    case Scan::NoNumber:
-        return damage;
-    case Scan::Number:
-        damage.last = last;
-        break;
-    }
     return damage;
 }
 

@@ -1,12 +1,11 @@
 // The discreader program run as a subprocess on ordinary files.
 #include "discreader/fake_disc_device.h"
+#include "discreader/test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <regex>
 #include <sstream>
@@ -32,30 +31,10 @@ struct Outcome
 class Discreader : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/discreader_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        m_image = m_dir + "/CD.vsimg";
-        m_map = m_dir + "/CD.vsmap";
-        m_progress = m_dir + "/progresso";
-        m_cancel = m_dir + "/cancelar";
-        m_device = m_dir + "/disc.iso";
-    }
-    void TearDown() override { std::system(("rm -rf '" + m_dir + "'").c_str()); }
+    void SetUp() override { ASSERT_TRUE(m_scratch.valid()); }
 
-    static std::string contents(const std::string &path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    static void writeFile(const std::string &path, const std::string &text)
-    {
-        std::ofstream(path, std::ios::binary) << text;
-    }
+    static std::string contents(const std::string &path) { return testing::readFile(path); }
+    static void writeFile(const std::string &path, const std::string &text) { testing::writeFile(path, text); }
     static std::string text(const std::vector<std::byte> &bytes)
     {
         return std::string(reinterpret_cast<const char *>(bytes.data()), bytes.size());
@@ -92,7 +71,7 @@ protected:
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, m_stderrPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, stderrPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         pid_t pid = -1;
         const int error = ::posix_spawn(&pid, DISCREADER_PATH, &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
@@ -106,7 +85,7 @@ protected:
         EXPECT_EQ(::waitpid(pid, &status, 0), pid);
         Outcome outcome;
         outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        outcome.message = contents(m_stderrPath());
+        outcome.message = contents(stderrPath());
         return outcome;
     }
 
@@ -115,7 +94,7 @@ protected:
         return finish(start(args, extraEnvironment));
     }
 
-    std::string m_stderrPath() const { return m_dir + "/stderr"; }
+    std::string stderrPath() const { return m_scratch.file("stderr"); }
 
     // The progress file's three numbers.
     std::optional<std::array<std::int64_t, 3>> progress() const
@@ -127,7 +106,12 @@ protected:
         return std::nullopt;
     }
 
-    std::string m_dir, m_image, m_map, m_progress, m_cancel, m_device;
+    testing::ScratchFolder m_scratch;
+    const std::string m_image = m_scratch.file("CD.vsimg");
+    const std::string m_map = m_scratch.file("CD.vsmap");
+    const std::string m_progress = m_scratch.file("progresso");
+    const std::string m_cancel = m_scratch.file("cancelar");
+    const std::string m_device = m_scratch.file("disc.iso");
 };
 
 std::string badList(std::int64_t first, std::int64_t last)
@@ -217,16 +201,16 @@ TEST_F(Discreader, MapOfAnotherImageNameGetsTheExtensionAppended)
 {
     writeFile(m_device, text(testing::cookedDisc(3)));
     std::vector<std::string> args = arguments();
-    args[1] = m_dir + "/disco.img";
+    args[1] = m_scratch.file("disco.img");
     ASSERT_EQ(run(args).status, 0);
-    EXPECT_TRUE(exists(m_dir + "/disco.img.vsmap"));
+    EXPECT_TRUE(exists(m_scratch.file("disco.img.vsmap")));
 }
 
 TEST_F(Discreader, MissingProgressFolderDoesNotStopTheCopy)
 {
     writeFile(m_device, text(testing::cookedDisc(40)));
     std::vector<std::string> args = arguments();
-    args[2] = m_dir + "/nowhere/progresso";
+    args[2] = m_scratch.file("nowhere/progresso");
     const Outcome outcome = run(args);
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.message, "");
@@ -302,7 +286,7 @@ TEST_F(Discreader, CancelFileDuringTheCopyStopsAtTheNextChunk)
 TEST_F(Discreader, FailuresEndWithStatusThreeAndOneLine)
 {
     writeFile(m_device, text(testing::cookedDisc(3)));
-    writeFile(m_dir + "/short.iso", std::string(2047, 'x'));
+    writeFile(m_scratch.file("short.iso"), std::string(2047, 'x'));
     struct Case
     {
         const char *name;
@@ -312,11 +296,11 @@ TEST_F(Discreader, FailuresEndWithStatusThreeAndOneLine)
     const std::vector<Case> cases = {
         {"too few arguments", [](auto &args) { args.pop_back(); },
          "uso: discreader dispositivo saida.vsimg progresso cancelar tentativas uid gid [--simular-ruins A-B]"},
-        {"missing device", [this](auto &args) { args[0] = m_dir + "/none.iso"; },
-         "Não foi possível abrir " + m_dir + "/none.iso: No such file or directory"},
-        {"file shorter than a sector", [this](auto &args) { args[0] = m_dir + "/short.iso"; }, "Disco vazio."},
-        {"image folder missing", [this](auto &args) { args[1] = m_dir + "/nope/CD.vsimg"; },
-         "Não foi possível criar " + m_dir + "/nope/CD.vsimg: No such file or directory"},
+        {"missing device", [this](auto &args) { args[0] = m_scratch.file("none.iso"); },
+         "Não foi possível abrir " + m_scratch.file("none.iso") + ": No such file or directory"},
+        {"file shorter than a sector", [this](auto &args) { args[0] = m_scratch.file("short.iso"); }, "Disco vazio."},
+        {"image folder missing", [this](auto &args) { args[1] = m_scratch.file("nope/CD.vsimg"); },
+         "Não foi possível criar " + m_scratch.file("nope/CD.vsimg") + ": No such file or directory"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -344,8 +328,8 @@ TEST_F(Discreader, RefusesWhatCouldHarmFilesOrGiveThemToSomeoneElse)
         while (std::find(groups.begin(), groups.end(), strangerGroup) != groups.end())
             ++strangerGroup;
     }
-    const std::string elsewhere = m_dir + "/elsewhere";
-    const std::string precious = m_dir + "/precious";
+    const std::string elsewhere = m_scratch.file("elsewhere");
+    const std::string precious = m_scratch.file("precious");
 
     struct Case
     {

@@ -1,11 +1,10 @@
 #include "discreader/sector_map.h"
 
+#include "discreader/test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -62,34 +61,20 @@ TEST(SectorMap, TextKeepsItsOrderAndLayout)
 class SectorMapWrite : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/sector_map_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf '" + m_dir + "'").c_str()); }
+    void SetUp() override { ASSERT_TRUE(m_scratch.valid()); }
 
-    static std::string contents(const std::string &path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    std::string m_dir;
+    testing::ScratchFolder m_scratch;
 };
 
 TEST_F(SectorMapWrite, WritesTheTextWithMode0644WhateverTheMask)
 {
-    const std::string path = m_dir + "/CD.vsmap";
+    const std::string path = m_scratch.file("CD.vsmap");
     const mode_t mask = ::umask(077);
     std::string error;
     const bool written = SectorMap::write(path, "{}\n", ::getuid(), ::getgid(), error);
     ::umask(mask);
     ASSERT_TRUE(written) << error;
-    EXPECT_EQ(contents(path), "{}\n");
+    EXPECT_EQ(testing::readFile(path), "{}\n");
     struct stat status {};
     ASSERT_EQ(::stat(path.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0644u);
@@ -98,10 +83,10 @@ TEST_F(SectorMapWrite, WritesTheTextWithMode0644WhateverTheMask)
 
 TEST_F(SectorMapWrite, NeverReplacesAFileNorFollowsALink)
 {
-    const std::string existing = m_dir + "/existing.vsmap";
-    std::ofstream(existing) << "keep";
-    const std::string target = m_dir + "/target";
-    const std::string link = m_dir + "/link.vsmap";
+    const std::string existing = m_scratch.file("existing.vsmap");
+    testing::writeFile(existing, "keep");
+    const std::string target = m_scratch.file("target");
+    const std::string link = m_scratch.file("link.vsmap");
     ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
 
     for (const std::string &path : {existing, link}) {
@@ -109,14 +94,14 @@ TEST_F(SectorMapWrite, NeverReplacesAFileNorFollowsALink)
         EXPECT_FALSE(SectorMap::write(path, "{}\n", ::getuid(), ::getgid(), error));
         EXPECT_EQ(error, "Não foi possível criar " + path);
     }
-    EXPECT_EQ(contents(existing), "keep");
+    EXPECT_EQ(testing::readFile(existing), "keep");
     EXPECT_NE(::access(target.c_str(), F_OK), 0);
 }
 
 TEST_F(SectorMapWrite, AMapCutShortIsAFailureAndIsRemoved)
 {
     // A file size limit stands in for a full disk: the write stops after 10 bytes.
-    const std::string path = m_dir + "/CD.vsmap";
+    const std::string path = m_scratch.file("CD.vsmap");
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit previous{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
