@@ -93,19 +93,22 @@ private:
 };
 
 // Opens path for reading if, and only if, it is a block device; this is the one thing done
-// with root rights. The node is looked at without opening it (O_PATH) and the very node then
-// opened, so no other kind of file is ever opened privileged. Returns an open descriptor, -1
-// for "not a block device" (opened later with the user's rights), or -2 with errno set when
-// the device exists but cannot be opened.
-int openBlockDevice(const std::string &path)
+// with root rights. The node is looked at without opening it (O_PATH) and that very node then
+// opened, so no other kind of file is ever opened privileged. Returns the descriptor, or -1:
+// with error 0 when path is no block device (it is opened later with the user's rights), with
+// the error number when the device cannot be opened.
+int openBlockDevice(const std::string &path, int &error)
 {
+    error = 0;
     const UniqueFd node(::open(path.c_str(), O_PATH | O_CLOEXEC));
     struct stat status {};
     if (!node || ::fstat(node.get(), &status) != 0 || !S_ISBLK(status.st_mode))
         return -1;
     const std::string reopen = "/proc/self/fd/" + std::to_string(node.get());
     const int fd = ::open(reopen.c_str(), O_RDONLY | O_CLOEXEC);
-    return fd >= 0 ? fd : -2;
+    if (fd < 0)
+        error = errno;
+    return fd;
 }
 
 } // namespace
@@ -120,11 +123,10 @@ int DiscReader::run(std::span<const std::string_view> arguments, const char *pke
     if (!invoker || !Privileges::checkOwner(*invoker, line->owner, line->group, error))
         return failWith(error);
 
-    UniqueFd device;
-    if (const int fd = openBlockDevice(line->device); fd == -2)
-        return failWith(openFailure(line->device, errno));
-    else
-        device.reset(fd);
+    int openError = 0;
+    UniqueFd device(openBlockDevice(line->device, openError));
+    if (openError != 0)
+        return failWith(openFailure(line->device, openError));
     // Every file from here on is opened, created and removed with the user's rights only.
     if (!Privileges::dropTo(line->owner, line->group, error))
         return failWith(error);

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -401,6 +402,36 @@ TEST_F(Discreader, RefusesWhatCouldHarmFilesOrGiveThemToSomeoneElse)
             EXPECT_EQ(contents(m_map), "keep");
         else
             EXPECT_FALSE(exists(m_map));
+    }
+}
+
+TEST_F(Discreader, AsRootItReadsAndWritesWithTheRightsOfTheUserPkexecNames)
+{
+    const passwd *nobody = ::getpwnam("nobody");
+    if (::getuid() != 0 || nobody == nullptr)
+        GTEST_SKIP() << "needs root and the user nobody";
+    ASSERT_EQ(::chmod(m_scratch.path().c_str(), 0777), 0);
+    writeFile(m_device, text(testing::cookedDisc(3)));
+    std::vector<std::string> args = arguments();
+    args[5] = std::to_string(nobody->pw_uid);
+    args[6] = std::to_string(nobody->pw_gid);
+    const std::vector<std::string> env = {"PKEXEC_UID=" + args[5]};
+
+    // An ordinary file in place of the disc is read only as the user could read it.
+    ASSERT_EQ(::chmod(m_device.c_str(), 0600), 0);
+    Outcome outcome = run(args, env);
+    EXPECT_EQ(outcome.status, 3);
+    EXPECT_EQ(outcome.message, "Não foi possível abrir " + m_device + ": Permission denied\n");
+    EXPECT_FALSE(exists(m_image));
+
+    ASSERT_EQ(::chmod(m_device.c_str(), 0644), 0);
+    outcome = run(args, env);
+    ASSERT_EQ(outcome.status, 0) << outcome.message;
+    for (const std::string &path : {m_image, m_map, m_progress}) {
+        struct stat status {};
+        ASSERT_EQ(::stat(path.c_str(), &status), 0) << path;
+        EXPECT_EQ(status.st_uid, nobody->pw_uid) << path;
+        EXPECT_EQ(status.st_gid, nobody->pw_gid) << path;
     }
 }
 

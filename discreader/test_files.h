@@ -31,6 +31,7 @@ public:
     ScratchFolder &operator=(const ScratchFolder &) = delete;
 
     bool valid() const { return !m_path.empty(); }
+    const std::string &path() const { return m_path; }
     std::string file(const std::string &name) const { return m_path + "/" + name; }
 
 private:
