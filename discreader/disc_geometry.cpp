@@ -59,7 +59,7 @@ std::optional<DiscGeometry> DiscGeometry::probe(DiscDevice &device, std::string_
             observer.message(std::string("fstat: ") + std::strerror(errno));
             return std::nullopt;
         }
-        // A trailing partial sector is not part of the disc.
+        // A trailing partial sector is left out.
         count = *bytes / kSectorSize;
     }
 
