@@ -129,14 +129,11 @@ void TapegroveModel::finishLoad(LoadOutcome outcome)
     setChoices(std::move(choices));
     appendLog(outcome.messages.join(QLatin1Char('\n')));
 
-    const auto listed = [this](const QString& id) {
-        return std::any_of(m_choices.begin(), m_choices.end(), [&](const ProjectChoice& entry) { return entry.id() == id; });
-    };
-    if (m_pendingSelection && listed(*m_pendingSelection))
+    if (m_pendingSelection && indexOf(*m_pendingSelection))
         setSelectedProject(m_pendingSelection);
     m_pendingSelection.reset();
-    if (!m_selectedProject || !listed(*m_selectedProject))
-        setSelectedProject(m_choices.empty() ? OptionalText() : OptionalText(m_choices.front().id()));
+    if (!m_selectedProject || !indexOf(*m_selectedProject))
+        selectFirst();
 
     setBusy(false);
     setProgress(1.0);

@@ -18,7 +18,7 @@ void TapegroveModel::removeProject(const QString& id)
     std::erase_if(choices, [&](const ProjectChoice& entry) { return entry.id() == id; });
     setChoices(std::move(choices));
     if (selected)
-        setSelectedProject(m_choices.empty() ? OptionalText() : OptionalText(m_choices.front().id()));
+        selectFirst();
     setStatus(ModelText::withCount("%lld projeto(s) na lista.", static_cast<std::int64_t>(m_choices.size())));
 }
 
@@ -63,34 +63,23 @@ void TapegroveModel::removeDuplicates()
             ++removed;
     }
     setChoices(std::move(kept));
-    if (m_selectedProject) {
-        const bool listed = std::any_of(m_choices.begin(), m_choices.end(),
-                                        [&](const ProjectChoice& entry) { return entry.id() == *m_selectedProject; });
-        if (!listed)
-            setSelectedProject(m_choices.empty() ? OptionalText() : OptionalText(m_choices.front().id()));
-    }
+    if (m_selectedProject && !indexOf(*m_selectedProject))
+        selectFirst();
     setStatus(removed > 0 ? ModelText::withCount("%lld música(s) repetida(s) removida(s).", removed)
                           : ModelText::text("Nenhuma música repetida."));
 }
 
 void TapegroveModel::renameSong(const QString& id, const QString& name)
 {
-    const auto entry = std::find_if(m_choices.begin(), m_choices.end(),
-                                    [&](const ProjectChoice& choice) { return choice.id() == id; });
-    if (entry == m_choices.end())
+    const std::optional<std::size_t> index = indexOf(id);
+    if (!index)
         return;
     SavedNames names = NameStore::load(id);
     const QString trimmed = name.trimmed();
-    names.song = trimmed.isEmpty() || trimmed == entry->project.vsName ? std::nullopt : std::optional<QString>(trimmed);
+    const bool recorderName = trimmed == m_choices[*index].project.vsName;
+    names.song = trimmed.isEmpty() || recorderName ? std::nullopt : std::optional<QString>(trimmed);
     NameStore::save(names, id);
-
-    // The entry is rebuilt from the store, so it shows what will come back on
-    // the next load.
-    ChoiceList choices = m_choices;
-    ProjectChoice& renamed = choices[static_cast<std::size_t>(entry - m_choices.begin())];
-    renamed.project = NameStore::apply(renamed.project);
-    setChoices(std::move(choices));
-    setSessionDirty(true);
+    reapplyNames(*index);
 }
 
 void TapegroveModel::renameTrack(const QString& trackID, const QString& name)
@@ -98,9 +87,8 @@ void TapegroveModel::renameTrack(const QString& trackID, const QString& name)
     if (!m_selectedProject)
         return;
     const QString id = *m_selectedProject;
-    const auto entry = std::find_if(m_choices.begin(), m_choices.end(),
-                                    [&](const ProjectChoice& choice) { return choice.id() == id; });
-    if (entry == m_choices.end())
+    const std::optional<std::size_t> index = indexOf(id);
+    if (!index)
         return;
     SavedNames names = NameStore::load(id);
     const QString trimmed = name.trimmed();
@@ -109,10 +97,15 @@ void TapegroveModel::renameTrack(const QString& trackID, const QString& name)
     else
         names.tracks[trackID] = trimmed;
     NameStore::save(names, id);
+    reapplyNames(*index);
+}
 
+void TapegroveModel::reapplyNames(std::size_t index)
+{
+    // Rebuilt from the store, the entry shows what will come back on the next
+    // load; a write that failed leaves the names as they were.
     ChoiceList choices = m_choices;
-    ProjectChoice& renamed = choices[static_cast<std::size_t>(entry - m_choices.begin())];
-    renamed.project = NameStore::apply(renamed.project);
+    choices[index].project = NameStore::apply(choices[index].project);
     setChoices(std::move(choices));
     setSessionDirty(true);
 }

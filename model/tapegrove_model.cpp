@@ -124,13 +124,22 @@ void TapegroveModel::connectServices()
 
 std::optional<ProjectChoice> TapegroveModel::choice() const
 {
-    if (!m_selectedProject)
-        return std::nullopt;
-    for (const ProjectChoice& entry : m_choices) {
-        if (entry.id() == *m_selectedProject)
-            return entry;
+    const std::optional<std::size_t> index = m_selectedProject ? indexOf(*m_selectedProject) : std::nullopt;
+    return index ? std::optional<ProjectChoice>(m_choices[*index]) : std::nullopt;
+}
+
+std::optional<std::size_t> TapegroveModel::indexOf(const QString& id) const
+{
+    for (std::size_t i = 0; i < m_choices.size(); ++i) {
+        if (m_choices[i].id() == id)
+            return i;
     }
     return std::nullopt;
+}
+
+void TapegroveModel::selectFirst()
+{
+    setSelectedProject(m_choices.empty() ? OptionalText() : OptionalText(m_choices.front().id()));
 }
 
 void TapegroveModel::appendLog(const QString& text)
@@ -201,238 +210,54 @@ void TapegroveModel::setAafEmbedAudio(bool value)
         emit aafEmbedAudioChanged();
 }
 
-void TapegroveModel::setChoices(tapegrove::ChoiceList value)
-{
-    if (assignChanged(m_choices, std::move(value)))
-        emit choicesChanged();
-}
+// Every other published field: store, and signal only a real change.
+#define PUBLISHED_SETTER(Type, field, setter)              \
+    void TapegroveModel::setter(Type value)                \
+    {                                                      \
+        if (assignChanged(m_##field, std::move(value)))    \
+            emit field##Changed();                         \
+    }
 
-void TapegroveModel::setSelectedProject(tapegrove::OptionalText value)
-{
-    if (assignChanged(m_selectedProject, std::move(value)))
-        emit selectedProjectChanged();
-}
+PUBLISHED_SETTER(ChoiceList, choices, setChoices)
+PUBLISHED_SETTER(OptionalText, selectedProject, setSelectedProject)
+PUBLISHED_SETTER(IdSet, selectedTracks, setSelectedTracks)
+PUBLISHED_SETTER(GroupList, groups, setGroups)
+PUBLISHED_SETTER(IdSet, expanded, setExpanded)
+PUBLISHED_SETTER(bool, hideTiny, setHideTiny)
+PUBLISHED_SETTER(OptionalText, focusedGroup, setFocusedGroup)
+PUBLISHED_SETTER(SceneList, scenes, setScenes)
+PUBLISHED_SETTER(OptionalIndex, activeScene, setActiveScene)
+PUBLISHED_SETTER(ChannelSet, linkedPairs, setLinkedPairs)
+PUBLISHED_SETTER(DamageMap, damage, setDamage)
+PUBLISHED_SETTER(bool, joinStereo, setJoinStereo)
+PUBLISHED_SETTER(bool, leadingSilence, setLeadingSilence)
+PUBLISHED_SETTER(bool, busy, setBusy)
+PUBLISHED_SETTER(double, progress, setProgress)
+PUBLISHED_SETTER(QString, status, setStatus)
+PUBLISHED_SETTER(QString, log, setLog)
+PUBLISHED_SETTER(OptionalText, lastExport, setLastExport)
+PUBLISHED_SETTER(bool, mixerTransport, setMixerTransport)
+PUBLISHED_SETTER(MixerStateMap, mixerStates, setMixerStates)
+PUBLISHED_SETTER(double, mixerCue, setMixerCue)
+PUBLISHED_SETTER(OptionalInspected, inspected, setInspected)
+PUBLISHED_SETTER(MainTab, mainTab, setMainTab)
+PUBLISHED_SETTER(bool, showInspector, setShowInspector)
+PUBLISHED_SETTER(bool, showExport, setShowExport)
+PUBLISHED_SETTER(bool, showReadCD, setShowReadCD)
+PUBLISHED_SETTER(ExportFormat, exportFormat, setExportFormat)
+PUBLISHED_SETTER(ExportScope, exportScope, setExportScope)
+PUBLISHED_SETTER(bool, exportCombine, setExportCombine)
+PUBLISHED_SETTER(WaveMap, waves, setWaves)
+PUBLISHED_SETTER(double, wavesProgress, setWavesProgress)
+PUBLISHED_SETTER(bool, renamingSong, setRenamingSong)
+PUBLISHED_SETTER(OptionalText, sessionURL, setSessionURL)
+PUBLISHED_SETTER(bool, sessionDirty, setSessionDirty)
+PUBLISHED_SETTER(OptionalText, lastLiveSet, setLastLiveSet)
+PUBLISHED_SETTER(bool, showCombine, setShowCombine)
+PUBLISHED_SETTER(CombinePartList, combineParts, setCombineParts)
+PUBLISHED_SETTER(QString, combineName, setCombineName)
+PUBLISHED_SETTER(MigrationTarget, combineTarget, setCombineTarget)
 
-void TapegroveModel::setSelectedTracks(tapegrove::IdSet value)
-{
-    if (assignChanged(m_selectedTracks, std::move(value)))
-        emit selectedTracksChanged();
-}
-
-void TapegroveModel::setGroups(tapegrove::GroupList value)
-{
-    if (assignChanged(m_groups, std::move(value)))
-        emit groupsChanged();
-}
-
-void TapegroveModel::setExpanded(tapegrove::IdSet value)
-{
-    if (assignChanged(m_expanded, std::move(value)))
-        emit expandedChanged();
-}
-
-void TapegroveModel::setHideTiny(bool value)
-{
-    if (assignChanged(m_hideTiny, std::move(value)))
-        emit hideTinyChanged();
-}
-
-void TapegroveModel::setFocusedGroup(tapegrove::OptionalText value)
-{
-    if (assignChanged(m_focusedGroup, std::move(value)))
-        emit focusedGroupChanged();
-}
-
-void TapegroveModel::setScenes(tapegrove::SceneList value)
-{
-    if (assignChanged(m_scenes, std::move(value)))
-        emit scenesChanged();
-}
-
-void TapegroveModel::setActiveScene(tapegrove::OptionalIndex value)
-{
-    if (assignChanged(m_activeScene, std::move(value)))
-        emit activeSceneChanged();
-}
-
-void TapegroveModel::setLinkedPairs(tapegrove::ChannelSet value)
-{
-    if (assignChanged(m_linkedPairs, std::move(value)))
-        emit linkedPairsChanged();
-}
-
-void TapegroveModel::setDamage(tapegrove::DamageMap value)
-{
-    if (assignChanged(m_damage, std::move(value)))
-        emit damageChanged();
-}
-
-void TapegroveModel::setJoinStereo(bool value)
-{
-    if (assignChanged(m_joinStereo, std::move(value)))
-        emit joinStereoChanged();
-}
-
-void TapegroveModel::setLeadingSilence(bool value)
-{
-    if (assignChanged(m_leadingSilence, std::move(value)))
-        emit leadingSilenceChanged();
-}
-
-void TapegroveModel::setBusy(bool value)
-{
-    if (assignChanged(m_busy, std::move(value)))
-        emit busyChanged();
-}
-
-void TapegroveModel::setProgress(double value)
-{
-    if (assignChanged(m_progress, std::move(value)))
-        emit progressChanged();
-}
-
-void TapegroveModel::setStatus(QString value)
-{
-    if (assignChanged(m_status, std::move(value)))
-        emit statusChanged();
-}
-
-void TapegroveModel::setLog(QString value)
-{
-    if (assignChanged(m_log, std::move(value)))
-        emit logChanged();
-}
-
-void TapegroveModel::setLastExport(tapegrove::OptionalText value)
-{
-    if (assignChanged(m_lastExport, std::move(value)))
-        emit lastExportChanged();
-}
-
-void TapegroveModel::setMixerTransport(bool value)
-{
-    if (assignChanged(m_mixerTransport, std::move(value)))
-        emit mixerTransportChanged();
-}
-
-void TapegroveModel::setMixerStates(tapegrove::MixerStateMap value)
-{
-    if (assignChanged(m_mixerStates, std::move(value)))
-        emit mixerStatesChanged();
-}
-
-void TapegroveModel::setMixerCue(double value)
-{
-    if (assignChanged(m_mixerCue, std::move(value)))
-        emit mixerCueChanged();
-}
-
-void TapegroveModel::setInspected(tapegrove::OptionalInspected value)
-{
-    if (assignChanged(m_inspected, std::move(value)))
-        emit inspectedChanged();
-}
-
-void TapegroveModel::setMainTab(MainTab value)
-{
-    if (assignChanged(m_mainTab, std::move(value)))
-        emit mainTabChanged();
-}
-
-void TapegroveModel::setShowInspector(bool value)
-{
-    if (assignChanged(m_showInspector, std::move(value)))
-        emit showInspectorChanged();
-}
-
-void TapegroveModel::setShowExport(bool value)
-{
-    if (assignChanged(m_showExport, std::move(value)))
-        emit showExportChanged();
-}
-
-void TapegroveModel::setShowReadCD(bool value)
-{
-    if (assignChanged(m_showReadCD, std::move(value)))
-        emit showReadCDChanged();
-}
-
-void TapegroveModel::setExportFormat(ExportFormat value)
-{
-    if (assignChanged(m_exportFormat, std::move(value)))
-        emit exportFormatChanged();
-}
-
-void TapegroveModel::setExportScope(ExportScope value)
-{
-    if (assignChanged(m_exportScope, std::move(value)))
-        emit exportScopeChanged();
-}
-
-void TapegroveModel::setExportCombine(bool value)
-{
-    if (assignChanged(m_exportCombine, std::move(value)))
-        emit exportCombineChanged();
-}
-
-void TapegroveModel::setWaves(tapegrove::WaveMap value)
-{
-    if (assignChanged(m_waves, std::move(value)))
-        emit wavesChanged();
-}
-
-void TapegroveModel::setWavesProgress(double value)
-{
-    if (assignChanged(m_wavesProgress, std::move(value)))
-        emit wavesProgressChanged();
-}
-
-void TapegroveModel::setRenamingSong(bool value)
-{
-    if (assignChanged(m_renamingSong, std::move(value)))
-        emit renamingSongChanged();
-}
-
-void TapegroveModel::setSessionURL(tapegrove::OptionalText value)
-{
-    if (assignChanged(m_sessionURL, std::move(value)))
-        emit sessionURLChanged();
-}
-
-void TapegroveModel::setSessionDirty(bool value)
-{
-    if (assignChanged(m_sessionDirty, std::move(value)))
-        emit sessionDirtyChanged();
-}
-
-void TapegroveModel::setLastLiveSet(tapegrove::OptionalText value)
-{
-    if (assignChanged(m_lastLiveSet, std::move(value)))
-        emit lastLiveSetChanged();
-}
-
-void TapegroveModel::setShowCombine(bool value)
-{
-    if (assignChanged(m_showCombine, std::move(value)))
-        emit showCombineChanged();
-}
-
-void TapegroveModel::setCombineParts(tapegrove::CombinePartList value)
-{
-    if (assignChanged(m_combineParts, std::move(value)))
-        emit combinePartsChanged();
-}
-
-void TapegroveModel::setCombineName(QString value)
-{
-    if (assignChanged(m_combineName, std::move(value)))
-        emit combineNameChanged();
-}
-
-void TapegroveModel::setCombineTarget(MigrationTarget value)
-{
-    if (assignChanged(m_combineTarget, std::move(value)))
-        emit combineTargetChanged();
-}
+#undef PUBLISHED_SETTER
 
 } // namespace tapegrove

@@ -314,6 +314,11 @@ signals:
 
 private:
     void finishLoad(LoadOutcome outcome);
+    // Position of a song in the list.
+    std::optional<std::size_t> indexOf(const QString& id) const;
+    // Selects the first song of the list, or nothing when it is empty.
+    void selectFirst();
+    void reapplyNames(std::size_t index);
     void connectServices();
     void writeFolderSetting(const char* key, const OptionalText& folder);
 
