@@ -4,6 +4,7 @@
 #include "testing/backup_builder.h"
 #include "testing/fake_services.h"
 #include "testing/image_files.h"
+#include "testing/qt_printers.h"
 #include "testing/record_builders.h"
 #include "testing/user_folders.h"
 
@@ -203,15 +204,19 @@ protected:
     MultiDiscTest()
     {
         const QByteArray backup = backupWithSongs({QStringLiteral("LONGA"), QStringLiteral("OUTRA")});
-        discs = testing::writeDiscSet(dir.path(), testing::splitAcrossDiscs(backup, 6), ImageKind::IsoBuster);
+        // Two discs: each holds a little more than half of the pages.
+        const std::int64_t pages = (backup.size() + 32767) / 32768;
+        discs = testing::writeDiscSet(dir.path(), testing::splitAcrossDiscs(backup, pages / 2 + 2),
+                                      ImageKind::IsoBuster);
     }
+
+    void SetUp() override { ASSERT_EQ(discs.size(), 2); }
 
     QStringList discs;
 };
 
 TEST_F(MultiDiscTest, SecondDiscAloneWaitsSilently)
 {
-    ASSERT_EQ(discs.size(), 2);
     loadAndWait({discs[1]});
     EXPECT_EQ(model->pendingVolumes().size(), 1u);
     EXPECT_TRUE(model->log().startsWith(QStringLiteral(

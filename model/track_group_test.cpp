@@ -1,6 +1,7 @@
 #include "model/track_group.h"
 
 #include "base/errors.h"
+#include "testing/qt_printers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/song_model.h"
+#include "testing/qt_printers.h"
 
 #include <QString>
 
