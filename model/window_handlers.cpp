@@ -50,7 +50,8 @@ void WindowHandlers::readCommandLine(const QStringList& arguments)
             m_model.setDestination(QDir::cleanPath(QFileInfo(argument.mid(destination.size())).absoluteFilePath()));
         } else if (argument.startsWith(ableton)) {
             m_model.setAbletonDestination(QDir::cleanPath(QFileInfo(argument.mid(ableton.size())).absoluteFilePath()));
-        } else {
+        } else if (!argument.startsWith(QLatin1String("--"))) {
+            // Other options ("--cd-teste=CD.iso") are the CD reader's, not images to load.
             const QString extension = QFileInfo(argument).suffix().toLower();
             if (extension == QLatin1String("ibp") || extension == QLatin1String("ibq")
                 || extension == QLatin1String("vsimg") || extension == QLatin1String("iso"))

@@ -103,6 +103,7 @@ TEST_F(WindowHandlersTest, CommandLineSetsFoldersAndLoadsImagesOnce)
     const QString ableton = folders.root() + QStringLiteral("/live");
     QDir().mkpath(out);
     const QString image = folders.root() + QStringLiteral("/nao/existe/CD.IBQ");
+    model->setChoices({}); // entries made without images cannot take part in a load
     handlers.readCommandLine({QStringLiteral("tapegrove"), QStringLiteral("--destino=") + out,
                               QStringLiteral("--ableton=") + ableton, QStringLiteral("leia.txt"), image,
                               QStringLiteral("--cd-teste=x.iso")});
