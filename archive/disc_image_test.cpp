@@ -70,6 +70,13 @@ TEST_F(DiscImageTest, IsoBusterPairFromEitherFile)
         EXPECT_EQ(volume.bad, (Sectors{1, 30}));
         EXPECT_TRUE(volume.mapFound);
     }
+
+    // A description that stops where its bitmap would begin: loaded without a map.
+    const QString unmapped = writeImage(path("unmapped"), m_backup, {.kind = ImageKind::IsoBuster, .map = false});
+    const ArchiveVolume volume = ArchiveImage::loadVolume(unmapped);
+    EXPECT_FALSE(volume.mapFound);
+    EXPECT_EQ(DiscImage::warning(volume.url, 0, volume.mapFound, 1),
+              QStringLiteral("Mapa de setores do IsoBuster não encontrado: integridade não verificada."));
 }
 
 TEST_F(DiscImageTest, SectorImagesAndTheirMaps)
