@@ -43,7 +43,8 @@ QString partnerPath(const QString& path, const QString& lowerExtension)
     const QString given = QFileInfo(path).suffix();
     const QString stem = path.chopped(given.size());
     const QString lower = stem + lowerExtension;
-    if (given.isEmpty() || given != given.toUpper() || given == given.toLower() || QFileInfo::exists(lower))
+    const bool upperCase = given == given.toUpper() && given != given.toLower();
+    if (!upperCase || QFileInfo::exists(lower))
         return lower;
     const QString upper = stem + lowerExtension.toUpper();
     return QFileInfo::exists(upper) ? upper : lower;
