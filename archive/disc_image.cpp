@@ -2,7 +2,7 @@
 
 #include "archive/archive_image.h"
 #include "archive/isobuster_description.h"
-#include "archive/sector_map.h"
+#include "archive/sector_map_reader.h"
 #include "base/errors.h"
 #include "base/number_text.h"
 
@@ -136,10 +136,10 @@ ArchiveVolume loadSectorImage(const QString& path, const QString& extension)
     const QString mapPath = extension == QLatin1StringView("vsmap")
                                 ? path
                                 : DiscImage::partnerPath(dataPath, QStringLiteral("vsmap"));
-    std::optional<std::vector<std::int64_t>> listed = SectorMap::read(mapPath);
+    std::optional<std::vector<std::int64_t>> listed = SectorMapReader::read(mapPath);
     std::vector<std::int64_t> bad;
     if (listed)
-        bad = SectorMap::place(std::move(*listed), shift, data.size() / sector);
+        bad = SectorMapReader::place(std::move(*listed), shift, data.size() / sector);
     return finish(dataPath, std::move(data), std::move(bad), listed.has_value());
 }
 

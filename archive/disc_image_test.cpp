@@ -1,9 +1,11 @@
 #include "archive/disc_image.h"
 
 #include "archive/archive_image.h"
-#include "base/errors.h"
 #include "testing/backup_builder.h"
+#include "testing/error_text.h"
 #include "testing/image_files.h"
+#include "testing/qt_printers.h"
+#include "testing/record_builders.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,12 +48,7 @@ protected:
     // The message of the ArchiveError that loading `file` throws; "" when it loads.
     static QString loadError(const QString& file)
     {
-        try {
-            ArchiveImage::loadVolume(file);
-        } catch (const ArchiveError& e) {
-            return e.message();
-        }
-        return {};
+        return testing::errorOf([&] { ArchiveImage::loadVolume(file); });
     }
 
     QTemporaryDir m_dir;
@@ -276,6 +273,29 @@ TEST_F(DiscImageTest, ImageIsHeldInMemoryNotMapped)
     QFile(vsimg).resize(0);
     QFile::remove(vsimg);
     EXPECT_EQ(volume.data, sectors(m_backup));
+}
+
+TEST_F(DiscImageTest, OpenedImage)
+{
+    const QByteArray backup = BackupBuilder()
+                                  .record("SONG", testing::SongRecord{"DEMO"}.bytes())
+                                  .record("EVENTLST", testing::EventListRecord{}.bytes())
+                                  .bytes();
+    const QString vsimg = writeImage(path("Disco1"), backup, {.kind = ImageKind::Vsimg, .bad = {1}});
+    const ImageRef image = ArchiveImage::open(vsimg);
+    EXPECT_EQ(image->url(), vsimg);
+    EXPECT_EQ(image->volumes(), QStringList{vsimg});
+    EXPECT_EQ(image->badSectors(), (Sectors{1}));
+    EXPECT_EQ(image->folderLabel(), QStringLiteral("Disco1"));
+    EXPECT_EQ(image->warning(),
+              QStringLiteral("CD lido pelo app: 1 setor(es) ilegível(is) — trechos afetados são silenciados e listados."));
+    ASSERT_EQ(image->projects().size(), 1u);
+    EXPECT_EQ(image->projects()[0].name, QStringLiteral("DEMO"));
+
+    // The digest covers the bytes from the signature on: the same backup behind
+    // an ISO's leading sectors is the same image.
+    const QString iso = writeImage(path("iso"), backup, {.kind = ImageKind::Iso, .leadingSectors = 16});
+    EXPECT_EQ(ArchiveImage::open(iso)->digest(), image->digest());
 }
 
 TEST(DiscImageTexts, FolderLabel)

@@ -1,7 +1,8 @@
 #include "archive/isobuster_description.h"
 
-#include "base/errors.h"
+#include "testing/error_text.h"
 #include "testing/image_files.h"
+#include "testing/qt_printers.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,7 @@ using Sectors = std::vector<std::int64_t>;
 
 QString failure(const QByteArray& ibp)
 {
-    try {
-        IsoBusterDescription::parse(ibp);
-    } catch (const ArchiveError& e) {
-        return e.message();
-    }
-    return {};
+    return testing::errorOf([&] { IsoBusterDescription::parse(ibp); });
 }
 
 TEST(IsoBusterDescription, GeometryIsReadThroughTheXor)

@@ -6,25 +6,10 @@
 
 #include "base/errors.h"
 #include "testing/backup_builder.h"
+#include "testing/fuzz_input.h"
 
 #include <cstdint>
 #include <cstdlib>
-
-namespace {
-
-class Input {
-public:
-    Input(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
-    unsigned byte() { return m_at < m_size ? m_data[m_at++] : 0u; }
-    unsigned word() { return byte() << 8 | byte(); }
-
-private:
-    const std::uint8_t* m_data;
-    std::size_t m_size;
-    std::size_t m_at = 0;
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -32,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     constexpr std::int64_t kPage = ArchiveImage::kBlockSize;
     static const char* const names[] = {"SONG", "TAKE0001", "TAKE0002", "MIXER"};
 
-    Input in(data, size);
+    testing::FuzzInput in(data, size);
     const unsigned discs = 1 + in.byte() % 4;
     std::vector<ArchiveVolume> volumes;
     for (unsigned d = 0; d < discs; ++d) {
@@ -43,14 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const unsigned kind = in.byte();
             if ((kind & 1) == 0)
                 continue;
-            const std::uint32_t recordSize = in.word() * 977u;
+            const std::uint32_t recordSize = in.u16() * 977u;
             bytes.replace(p * kPage, kPage, testing::headerBlock(QString::fromLatin1(names[(kind >> 1) % 4]), recordSize));
         }
         if (bytes.size() >= 42)
             bytes[39] = static_cast<char>(in.byte() % 4);
         std::vector<std::int64_t> bad;
         for (unsigned b = in.byte() % 4; b > 0; --b)
-            bad.push_back(static_cast<std::int64_t>(in.word()) - 8);
+            bad.push_back(static_cast<std::int64_t>(in.u16()) - 8);
         volumes.push_back(ArchiveVolume{QStringLiteral("/d%1.ibq").arg(d), bytes, bad, (in.byte() & 1) != 0,
                                         {QStringLiteral("/d%1.ibq").arg(d)}});
     }

@@ -1,9 +1,10 @@
 #include "archive/archive_image.h"
 
-#include "archive/disc_image.h"
-#include "base/errors.h"
 #include "testing/backup_builder.h"
+#include "testing/error_text.h"
 #include "testing/image_files.h"
+#include "testing/qt_printers.h"
+#include "testing/record_builders.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -54,12 +55,7 @@ ArchiveVolume disc(QByteArray bytes, int index, Sectors bad = {}, bool mapFound 
 
 QString joinError(std::vector<ArchiveVolume> volumes)
 {
-    try {
-        ArchiveImage::join(std::move(volumes));
-    } catch (const ArchiveError& e) {
-        return e.message();
-    }
-    return {};
+    return testing::errorOf([&] { ArchiveImage::join(std::move(volumes)); });
 }
 
 // The worked example: disc 0 (246 sectors) holds a song header at 0 and the
@@ -176,21 +172,21 @@ TEST(MultiDiscJoin, HostileBadSectorsAreDropped)
 }
 
 // A backup of three CDs as the recorder splits it, written as IsoBuster pairs,
-// loaded from the files and joined in every order.
+// loaded from the files, joined in every order and opened.
 TEST(MultiDiscJoin, ThreeDiscSetFromFiles)
 {
     const QByteArray backup = BackupBuilder()
                                   .disc(0x0badcafe, 0, 3)
-                                  .record("SONG", pattern(100, 1))
-                                  .record("SYSTEM", pattern(500, 2))
-                                  .record("EVENTLST", pattern(40000, 3))
+                                  .record("SONG", testing::SongRecord{"TRES CDS"}.bytes())
+                                  .record("SYSTEM", testing::SystemRecord{}.bytes())
+                                  .record("EVENTLST", testing::EventListRecord{}.bytes())
                                   .record("TAKE0001", pattern(14 * kPage + 100, 5))
                                   .record("TAKE0002", pattern(25 * kPage, 7))
                                   .record("TAKE0003", pattern(2 * kPage + 7, 11))
                                   .pad(kPage)
                                   .bytes();
-    ASSERT_EQ(backup.size(), 53 * kPage);
-    // 20 pages a disc: TAKE0001 continues onto disc 1 (3 pages), TAKE0002 onto disc 2 (10 pages).
+    ASSERT_EQ(backup.size(), 52 * kPage);
+    // 20 pages a disc: TAKE0001 continues onto disc 1 (2 pages), TAKE0002 onto disc 2 (9 pages).
     const std::vector<QByteArray> discs = testing::splitAcrossDiscs(backup, 20, 0x0badcafe);
     ASSERT_EQ(discs.size(), 3u);
 
@@ -214,18 +210,19 @@ TEST(MultiDiscJoin, ThreeDiscSetFromFiles)
         const ArchiveVolume joined = ArchiveImage::join(std::move(volumes));
         // The recorder's tail after the last disc stays; nothing else differs.
         EXPECT_EQ(joined.data, backup + zeros(kTail));
-        EXPECT_EQ(ArchiveImage::recordHeaders(joined.data), ArchiveImage::recordHeaders(backup));
         EXPECT_EQ(joined.bad, (Sectors{5, 324, 625}));
         EXPECT_TRUE(joined.mapFound);
         EXPECT_EQ(joined.url, QFileInfo(files[0]).absoluteFilePath());
         EXPECT_EQ(joined.parts.size(), 3);
         EXPECT_EQ(joined.parts.last(), QFileInfo(files[2]).absoluteFilePath());
-        EXPECT_EQ(DiscImage::folderLabel(joined.url, joined.parts.size()), QStringLiteral("Disco1 (+2 disco(s))"));
-        EXPECT_EQ(DiscImage::warning(joined.url, static_cast<std::int64_t>(joined.bad.size()), joined.mapFound,
-                                     joined.parts.size()),
-                  QStringLiteral("Backup juntado de 3 CDs. Mapa de setores do IsoBuster: 3 setor(es) com erro — "
-                                 "trechos afetados são silenciados e listados."));
     } while (std::next_permutation(order.begin(), order.end()));
+
+    const ArchiveImage archive(ArchiveImage::join(std::move(loaded)));
+    EXPECT_EQ(archive.folderLabel(), QStringLiteral("Disco1 (+2 disco(s))"));
+    EXPECT_EQ(archive.warning(), QStringLiteral("Backup juntado de 3 CDs. Mapa de setores do IsoBuster: 3 setor(es) "
+                                                "com erro — trechos afetados são silenciados e listados."));
+    ASSERT_EQ(archive.projects().size(), 1u);
+    EXPECT_EQ(archive.projects()[0].name, QStringLiteral("TRES CDS"));
 }
 
 } // namespace

@@ -11,7 +11,7 @@ namespace tapegrove {
 
 // The .vsmap that discreader writes beside a .vsimg: a JSON object whose "bad"
 // array lists the unreadable 2048-byte sectors counted from the file's first.
-namespace SectorMap {
+namespace SectorMapReader {
 
 // The "bad" list of a .vsmap's bytes; nullopt when the text is not JSON, not an
 // object, has no "bad" array, or any element is not an integer. The list is
@@ -28,6 +28,6 @@ std::vector<std::int64_t> place(std::vector<std::int64_t> listed, std::int64_t s
 // parsed. Missing or broken maps are no errors: the image loads without one.
 std::optional<std::vector<std::int64_t>> read(const QString& path);
 
-} // namespace SectorMap
+} // namespace SectorMapReader
 
 } // namespace tapegrove

@@ -1,4 +1,4 @@
-#include "archive/sector_map.h"
+#include "archive/sector_map_reader.h"
 
 #include "base/json_fields.h"
 
@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace tapegrove::SectorMap {
+namespace tapegrove::SectorMapReader {
 
 std::optional<std::vector<std::int64_t>> parse(QByteArrayView json)
 {
@@ -55,4 +55,4 @@ std::optional<std::vector<std::int64_t>> read(const QString& path)
     return parse(bytes);
 }
 
-} // namespace tapegrove::SectorMap
+} // namespace tapegrove::SectorMapReader
