@@ -1,8 +1,9 @@
 #include "archive/sector_map_reader.h"
 
+#include "archive/disc_image.h"
+#include "base/errors.h"
 #include "base/json_fields.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -46,13 +47,11 @@ std::vector<std::int64_t> place(std::vector<std::int64_t> listed, std::int64_t s
 
 std::optional<std::vector<std::int64_t>> read(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    try {
+        return parse(DiscImage::readFile(path));
+    } catch (const ArchiveError&) {
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return parse(bytes);
+    }
 }
 
 } // namespace tapegrove::SectorMapReader
