@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,10 @@ QStringList songNames(const TapegroveModel& model)
 
 class ImageLoadingTest : public ::testing::Test {
 protected:
+    // Joins the pool's threads, so that the per-thread state OpenSSL keeps for
+    // hashing is released before the process ends (and the leak check runs).
+    ~ImageLoadingTest() override { QThreadPool::globalInstance()->waitForDone(); }
+
     // Loads and waits for the result step.
     void loadAndWait(const QStringList& paths)
     {

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QSettings>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,7 @@ TEST_F(WindowHandlersTest, CommandLineSetsFoldersAndLoadsImagesOnce)
     EXPECT_EQ(QSettings().value(QStringLiteral("destination")).toString(), out);
     ASSERT_TRUE(testing::waitUntil([&] { return !model->busy(); }));
     EXPECT_EQ(model->recentImages(), QStringList{image});
+    QThreadPool::globalInstance()->waitForDone();
 
     handlers.readCommandLine({QStringLiteral("--destino=/")});
     EXPECT_EQ(model->destination(), out);
