@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QThreadPool>
 
+#include <exception>
 #include <future>
 #include <memory>
 
@@ -95,9 +96,17 @@ void TapegroveModel::load(const QStringList& paths)
         const auto post = [model](auto function) {
             QMetaObject::invokeMethod(model, std::move(function), Qt::QueuedConnection);
         };
-        LoadOutcome outcome = ImageLoader::run(
-            std::move(request), [&](double fraction) { post([model, fraction] { model->setProgress(fraction); }); },
-            [&](const QString& text) { post([model, text] { model->setStatus(text); }); });
+        const PendingVolumes pendingBefore = request.pending;
+        LoadOutcome outcome;
+        try {
+            outcome = ImageLoader::run(
+                std::move(request), [&](double fraction) { post([model, fraction] { model->setProgress(fraction); }); },
+                [&](const QString& text) { post([model, text] { model->setStatus(text); }); });
+        } catch (const std::exception& error) {
+            // Each file's own failures are caught inside; this is running out
+            // of memory or the like. The model must not stay busy for ever.
+            outcome = LoadOutcome{pendingBefore, {}, {}, {QStringLiteral("ERRO — ") + QString::fromLocal8Bit(error.what())}};
+        }
         post([model, outcome = std::move(outcome)]() mutable { model->finishLoad(std::move(outcome)); });
         done->set_value();
     }));
