@@ -16,6 +16,15 @@ struct OpenPanelOptions {
     bool chooseFolders = false;
 };
 
+// What a save panel shows and proposes.
+struct SavePanelOptions {
+    QString title;
+    QString message;
+    QStringList extensions;  // allowed file-name extensions, lower case, without the dot
+    QString proposedName;    // file name offered, extension included
+    QString folder;          // starting folder; empty for the panel's default
+};
+
 // The file panels the model shows. The window implements them with dialogs;
 // tests answer them from a script, so nothing ever blocks.
 class FilePanel {
@@ -23,6 +32,8 @@ public:
     virtual ~FilePanel() = default;
     // The chosen paths, or absent when the user cancels.
     virtual std::optional<QStringList> open(const OpenPanelOptions& options) = 0;
+    // The chosen file path, or absent when the user cancels.
+    virtual std::optional<QString> save(const SavePanelOptions& options) = 0;
 };
 
 } // namespace tapegrove

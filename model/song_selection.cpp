@@ -1,14 +1,12 @@
 // Rebuilding the selected song's state when the selection changes.
 #include "model/tapegrove_model.h"
 
+#include "archive/scene_reader.h"
 #include "model/group_store.h"
 #include "model/grouping.h"
 
 namespace tapegrove {
 
-// Groups, expansion, focus, inspector and the active scene come from the
-// selected song. Scenes, stereo links, damage ranges and waveforms join here
-// once their readers are in place.
 void TapegroveModel::loadGroups()
 {
     unloadMixer();
@@ -18,6 +16,7 @@ void TapegroveModel::loadGroups()
         setGroups({});
         return;
     }
+    const ArchiveImage& image = *selected->image;
     const MusicProject& project = selected->project;
     std::optional<GroupList> stored = GroupStore::load(project);
     GroupList groups = stored ? std::move(*stored) : Grouping::automatic(project);
@@ -28,8 +27,13 @@ void TapegroveModel::loadGroups()
     setExpanded(std::move(expanded));
     setFocusedGroup(std::nullopt);
     setInspected(std::nullopt);
+    setScenes(SceneReader::read(image, project));
+    setLinkedPairs(SceneReader::linkedPairs(image, project));
+    DamageMap damage;
+    setDamage(std::move(damage));
     const auto state = m_mixerStates.find(project.id);
     setActiveScene(state == m_mixerStates.end() ? OptionalIndex() : state->second.scene);
+    computeWaveforms();
     if (m_mainTab == MainTab::Mixer)
         activateMixerTransport();
 }

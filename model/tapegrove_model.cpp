@@ -84,6 +84,9 @@ TapegroveModel::~TapegroveModel()
     disconnect(m_mixerObservation);
     if (m_loading.valid())
         m_loading.wait();
+    m_wavesFlag->cancel();
+    for (std::future<void>& job : m_waveJobs)
+        job.wait();
 }
 
 void TapegroveModel::connectServices()

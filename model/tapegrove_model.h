@@ -7,6 +7,7 @@
 #include "model/image_loader.h"
 #include "model/model_types.h"
 #include "model/project_choice.h"
+#include "model/session_file.h"
 #include "model/track_group.h"
 #include "playback/mixer_state.h"
 #include "playback/track_wave.h"
@@ -259,11 +260,65 @@ public:
     void renameSong(const QString& id, const QString& name);
     void renameTrack(const QString& trackID, const QString& name);
 
-    // Selection and mixer transport.
+    // Lookups and views of the selected song's V-Tracks and groups.
+    std::optional<AudioTrack> track(const QString& id) const;
+    // The first group holding the V-Track.
+    std::optional<TrackGroup> group(const QString& trackID) const;
+    // The song's V-Tracks named by the group, in the group's order.
+    std::vector<AudioTrack> tracks(const TrackGroup& group) const;
+    // Less than a second of audio across its events.
+    static bool isTiny(const AudioTrack& track, int rate);
+    std::vector<AudioTrack> visibleTracks(const TrackGroup& group) const;
+    GroupList visibleGroups() const;
+    int hiddenCount() const;
+    SelectionState selection(const TrackGroup& group) const;
+    void toggleSelection(const TrackGroup& group);
+    void selectAllVisible();
+    SceneContent content(const MixScene& scene) const;
+    void selectTracks(const MixScene& scene);
+
+    // Group edits; hand edits store the song's whole group list.
+    void resetGroups();
+    void rename(const QString& groupID, const QString& name);
+    // To another group, or to a new one after the source when `target` is
+    // absent or names no group.
+    void move(const QString& trackID, const OptionalText& target);
+    void sortTracks(TrackGroup& group) const;
+    void merge(const QString& source, const QString& target);
+    void splitAll(const QString& groupID);
+
+    // Selection loading.
     void loadGroups();
+
+    // Mixer wiring.
+    std::optional<MixScene> activeSceneValue() const;
+    // The settings in force for the selected song: the engine's live state,
+    // else the remembered one, else the initial one for the song's scene.
+    MixerState currentMixerState() const;
+    void editMixer(const std::function<void(MixerState&)>& change);
+    void editMixerChannel(int index, const std::function<void(MixerChannel&)>& change);
+    void mixerScene(const MixScene& scene);
+    void prepareMixer(bool play);
     void activateMixerTransport();
     void mixerSeek(double seconds);
+    void stopTransport();
     void unloadMixer();
+    void clearMixerCache();
+
+    // Waveforms and previews.
+    void computeWaveforms();
+    void playSelection();
+    void playGroup(const TrackGroup& group);
+    void playScene(const MixScene& scene);
+    void previewTrack(const AudioTrack& track);
+
+    // Session files.
+    static constexpr const char* sessionExtension = "vssession";
+    // Asks for a file when `askForFile` or when no session file is open yet.
+    void saveSession(bool askForFile);
+    void openSession();
+    void openSession(const QString& path);
+    void restoreMixerStates(const SessionFile& session);
 
 signals:
     void choicesChanged();
@@ -320,6 +375,12 @@ private:
     void selectFirst();
     void reapplyNames(std::size_t index);
     void connectServices();
+    // Stores the song's groups when a song is selected.
+    void storeGroups();
+    std::optional<std::size_t> groupIndex(const QString& groupID) const;
+    // The engine's live state, remembered under the song it holds.
+    void rememberMixerState();
+    void previewTracks(const std::vector<AudioTrack>& tracks, const QString& label);
     void writeFolderSetting(const char* key, const OptionalText& folder);
 
     tapegrove::ChoiceList m_choices;
@@ -377,6 +438,7 @@ private:
     std::shared_ptr<WaveformBuilder> m_waveforms;
     std::shared_ptr<FilePanel> m_panels;
     std::future<void> m_loading; // the running image loader, if any
+    std::vector<std::future<void>> m_waveJobs; // waveform workers not yet joined
 };
 
 } // namespace tapegrove

@@ -12,6 +12,7 @@ namespace tapegrove::testing {
 class FakeFilePanel : public FilePanel {
 public:
     std::vector<OpenPanelOptions> shown;
+    std::vector<SavePanelOptions> savesShown;
 
     void willChoose(const QStringList& paths) { m_answers.push_back({paths, false}); }
     void willCancel() { m_answers.push_back({{}, true}); }
@@ -28,12 +29,26 @@ public:
         return answer.paths;
     }
 
+    // The next save panel answers `path`; without one it is cancelled.
+    void willSaveAs(const QString& path) { m_saveAnswers.push_back(path); }
+
+    std::optional<QString> save(const SavePanelOptions& options) override
+    {
+        savesShown.push_back(options);
+        if (m_saveAnswers.empty())
+            return std::nullopt;
+        const QString path = m_saveAnswers.front();
+        m_saveAnswers.pop_front();
+        return path;
+    }
+
 private:
     struct Answer {
         QStringList paths;
         bool cancelled = false;
     };
     std::deque<Answer> m_answers;
+    std::deque<QString> m_saveAnswers;
 };
 
 } // namespace tapegrove::testing
