@@ -1,0 +1,133 @@
+#include "model/tapegrove_model.h"
+
+#include "archive/scene_reader.h"
+#include "model/group_store.h"
+#include "model/grouping.h"
+#include "testing/backup_builder.h"
+#include "testing/fake_services.h"
+#include "testing/model_songs.h"
+#include "testing/user_folders.h"
+
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+namespace tapegrove {
+namespace {
+
+using testing::BackupBuilder;
+using testing::FakeModel;
+
+// One song of four V-Tracks from three takes, with scenes 1 and 3 stored and
+// channels 1-2 linked.
+ImageRef backupWithScenes()
+{
+    testing::MixerRecord mixer;
+    mixer.stored = {1, 0, 1, 0, 0, 0, 0, 0};
+    mixer.scenes[2].fill(1); // scene 3 plays V-Track 2 everywhere
+    mixer.links[0] = 1;
+    mixer.links[1] = 1;
+    const QByteArray backup =
+        BackupBuilder()
+            .record(QStringLiteral("SONG"), testing::SongRecord{QStringLiteral("CENAS"), 1, 0}.bytes())
+            .record(QStringLiteral("EVENTLST"),
+                    testing::EventListRecord{{{1, 1, 0, 100, 0, 1}, {2, 1, 0, 100, 0, 2}, {2, 2, 200, 300, 0, 3},
+                                              {3, 1, 0, 100, 0, 3}}}
+                        .bytes())
+            .record(QStringLiteral("MIXER"), mixer.bytes())
+            .record(testing::takeName(1), testing::takePayload(1))
+            .record(testing::takeName(2), testing::takePayload(1))
+            .record(testing::takeName(3), testing::takePayload(1))
+            .bytes();
+    return std::make_shared<const ArchiveImage>(testing::volumeOf(backup));
+}
+
+class SongSelectionTest : public ::testing::Test {
+protected:
+    ~SongSelectionTest() override { QThreadPool::globalInstance()->waitForDone(); }
+
+    void select() { testing::listAndSelect(*model, {project()}, project().id, image); }
+    const MusicProject& project() const { return image->projects().front(); }
+
+    testing::UserFolders folders;
+    FakeModel model;
+    ImageRef image = backupWithScenes();
+};
+
+TEST_F(SongSelectionTest, LoadsGroupsScenesAndLinksOfTheSelectedSong)
+{
+    model->setChoices({ProjectChoice{image, project()}});
+    model->setFocusedGroup(QStringLiteral("x"));
+    model->setInspected(InspectedItem::track(QStringLiteral("1-1")));
+    model->setSelectedTracks({QStringLiteral("1-1")});
+    model->setSelectedProject(project().id);
+    model->loadGroups();
+    const GroupList automatic = Grouping::automatic(project());
+    EXPECT_EQ(model->groups(), automatic);
+    ASSERT_FALSE(automatic.empty());
+    EXPECT_EQ(model->expanded().size(), automatic.size());
+    EXPECT_FALSE(model->focusedGroup());
+    EXPECT_FALSE(model->inspected());
+    EXPECT_EQ(model->selectedTracks(), IdSet{"1-1"}); // the window clears marks, not this
+    EXPECT_EQ(model->scenes(), SceneReader::read(*image, project()));
+    EXPECT_EQ(model->scenes().size(), 3u);
+    EXPECT_EQ(model->linkedPairs(), std::set<int>{1});
+    EXPECT_FALSE(model->activeScene());
+}
+
+TEST_F(SongSelectionTest, AStoredListMissingAVTrackFallsBackToTheAutomaticGrouping)
+{
+    GroupStore::save({TrackGroup{"G", "Quase", {"1-1", "2-1", "2-2"}, 0, 0, {}, true}}, project());
+    select();
+    EXPECT_EQ(model->groups(), Grouping::automatic(project()));
+
+    const GroupList everything = {TrackGroup{"G", "Tudo", {"1-1", "2-1", "2-2", "3-1"}, 0, 0, {}, true}};
+    GroupStore::save(everything, project());
+    select();
+    EXPECT_EQ(model->groups(), everything);
+    EXPECT_EQ(model->expanded(), IdSet{"G"});
+}
+
+TEST_F(SongSelectionTest, TheActiveSceneComesFromTheStoredMixerState)
+{
+    MixerState fromScene;
+    fromScene.scene = 3;
+    model->setMixerStates({{project().id, fromScene}});
+    select();
+    EXPECT_EQ(model->activeScene(), 3);
+    EXPECT_EQ(model->activeSceneValue()->index, 3);
+    model->setMixerStates({{project().id, MixerState()}});
+    select();
+    EXPECT_FALSE(model->activeScene());
+}
+
+TEST_F(SongSelectionTest, TheMixerIsUnloadedAndTheTabDecidesTheTransport)
+{
+    select();
+    model->mixerSeek(0.001);
+    model->prepareMixer(false);
+    model.mixer->completePreparation();
+    ASSERT_TRUE(model->mixerTransport());
+    select();
+    EXPECT_FALSE(model.mixer->ready());
+    EXPECT_FALSE(model->mixerTransport());
+    EXPECT_EQ(model->mixerCue(), 0.0);
+
+    model->setMainTab(TapegroveModel::MainTab::Mixer);
+    select();
+    EXPECT_TRUE(model->mixerTransport());
+    EXPECT_EQ(model.player->mixerPosition(), 0.0);
+}
+
+TEST_F(SongSelectionTest, WithoutASelectionOnlyTheGroupsAreEmptied)
+{
+    select();
+    const SceneList scenes = model->scenes();
+    model->setSelectedProject(std::nullopt);
+    model->loadGroups();
+    EXPECT_TRUE(model->groups().empty());
+    EXPECT_EQ(model->scenes(), scenes);
+}
+
+} // namespace
+} // namespace tapegrove
