@@ -1,0 +1,310 @@
+#include "model/tapegrove_model.h"
+
+#include "model/group_store.h"
+#include "model/name_store.h"
+#include "testing/backup_builder.h"
+#include "testing/fake_services.h"
+#include "testing/image_files.h"
+#include "testing/qt_printers.h"
+#include "testing/record_builders.h"
+#include "testing/user_folders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+namespace tapegrove {
+namespace {
+
+using testing::BackupBuilder;
+using testing::FakeModel;
+using testing::ImageFile;
+using testing::ImageKind;
+
+// Songs of two V-Tracks each, one take per V-Track.
+QByteArray backupWithSongs(const QStringList& names)
+{
+    BackupBuilder builder;
+    int take = 1;
+    for (const QString& name : names) {
+        builder.record(QStringLiteral("SYSTEM"), testing::SystemRecord{{testing::TempoEntry{}}}.bytes())
+            .record(QStringLiteral("SONG"), testing::SongRecord{name, 1, 0}.bytes())
+            .record(QStringLiteral("EVENTLST"),
+                    testing::EventListRecord{{{1, 1, 0, 100, 0, static_cast<std::uint16_t>(take)},
+                                              {2, 1, 0, 100, 0, static_cast<std::uint16_t>(take + 1)}}}
+                        .bytes())
+            .record(testing::takeName(take), testing::takePayload(1))
+            .record(testing::takeName(take + 1), testing::takePayload(1));
+        take += 2;
+    }
+    return builder.bytes();
+}
+
+QJsonObject fileObject(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+QStringList songNames(const TapegroveModel& model)
+{
+    QStringList names;
+    for (const ProjectChoice& entry : model.choices())
+        names.append(entry.project.name);
+    return names;
+}
+
+class SessionTest : public ::testing::Test {
+protected:
+    ~SessionTest() override { QThreadPool::globalInstance()->waitForDone(); }
+
+    QString image(const QString& folder, const QStringList& songs)
+    {
+        return testing::writeImage(dir.path() + QLatin1Char('/') + folder, backupWithSongs(songs),
+                                   ImageFile{ImageKind::Iso, QStringLiteral("CD"), {}, false, 0});
+    }
+    void loadAndWait(const QStringList& paths)
+    {
+        model->load(paths);
+        ASSERT_TRUE(testing::waitUntil([&] { return !model->busy(); }));
+    }
+    void openAndWait(const QString& path)
+    {
+        model->openSession(path);
+        ASSERT_TRUE(testing::waitUntil([&] { return !model->busy(); }));
+    }
+    QString id(int index) const { return model->choices().at(static_cast<std::size_t>(index)).id(); }
+    QString sessionPath(const QString& name = QStringLiteral("s.vssession")) const
+    {
+        return dir.path() + QLatin1Char('/') + name;
+    }
+
+    testing::UserFolders folders;
+    QTemporaryDir dir;
+    FakeModel model;
+};
+
+TEST_F(SessionTest, SavingWritesTheListedSongsAndOpeningRestoresThem)
+{
+    const QString first = image(QStringLiteral("a"), {QStringLiteral("ALFA"), QStringLiteral("BETA")});
+    const QString second = image(QStringLiteral("b"), {QStringLiteral("GAMA")});
+    loadAndWait({first, second});
+    ASSERT_EQ(model->choices().size(), 3u);
+    const QString outside = QStringLiteral("fora-0");
+    GroupStore::save({TrackGroup{"F", "Fora", {"1-1"}, 0, 0, {}, true}}, outside);
+    NameStore::save(SavedNames{QStringLiteral("Fora"), {}}, outside);
+
+    model->setSelectedProject(id(1));
+    model->loadGroups();
+    model->rename(model->groups().front().id, QStringLiteral("Guitarras"));
+    model->renameTrack(QStringLiteral("2-1"), QStringLiteral("Baixo"));
+    model->editMixerChannel(0, [](MixerChannel& c) { c.decibels = -6.0f; });
+    MixerState invalid;
+    invalid.channels.pop_back();
+    MixerStateMap states = model->mixerStates();
+    states[id(2)] = invalid;
+    model->setMixerStates(states);
+    const QString ableton = dir.path() + QStringLiteral("/live");
+    QDir().mkpath(ableton);
+    model->setAbletonDestination(ableton);
+    model->setJoinStereo(false);
+
+    model.panels->willSaveAs(sessionPath());
+    model->saveSession(false);
+    ASSERT_EQ(model.panels->savesShown.size(), 1u);
+    const SavePanelOptions& panel = model.panels->savesShown.front();
+    EXPECT_EQ(panel.title, QStringLiteral("Salvar sessão"));
+    EXPECT_EQ(panel.message, QStringLiteral("Guarda as imagens abertas, os grupos, os nomes e as pastas escolhidas."));
+    EXPECT_EQ(panel.proposedName, QStringLiteral("BETA.vssession"));
+    EXPECT_EQ(panel.folder, ableton);
+    EXPECT_EQ(panel.extensions, QStringList{"vssession"});
+    EXPECT_EQ(model->sessionURL(), sessionPath());
+    EXPECT_FALSE(model->sessionDirty());
+    EXPECT_EQ(model->status(), QStringLiteral("Sessão salva: s.vssession"));
+    EXPECT_TRUE(model->log().endsWith(QStringLiteral("Sessão salva: ") + sessionPath() + QLatin1Char('\n')));
+
+    const QJsonObject saved = fileObject(sessionPath());
+    EXPECT_EQ(saved.keys(), (QStringList{"abletonDestination", "groups", "images", "joinStereo", "mixers", "names",
+                                         "selected", "version"}));
+    EXPECT_EQ(saved.value(QLatin1String("images")).toArray(), QJsonArray({first, second})); // each image once
+    EXPECT_EQ(saved.value(QLatin1String("groups")).toObject().keys(), QStringList{id(1)});
+    EXPECT_EQ(saved.value(QLatin1String("names")).toObject().keys(), QStringList{id(1)});
+    EXPECT_EQ(saved.value(QLatin1String("mixers")).toObject().keys(), QStringList{id(1)}); // the invalid one left out
+    const GroupList groups = model->groups();
+    const MixerState mix = model->mixerStates().at(id(1));
+    const QString selected = id(1);
+
+    // Another user state, then the session comes back.
+    model->setJoinStereo(true);
+    GroupStore::forget(model->choices()[1].project);
+    openAndWait(sessionPath());
+    EXPECT_EQ(songNames(*model), (QStringList{"ALFA", "BETA", "GAMA"}));
+    EXPECT_EQ(model->selectedProject(), selected);
+    model->loadGroups();
+    EXPECT_EQ(model->groups(), groups);
+    EXPECT_EQ(model->track(QStringLiteral("2-1"))->name, QStringLiteral("Baixo"));
+    EXPECT_EQ(model->mixerStates(), (MixerStateMap{{selected, mix}}));
+    EXPECT_FALSE(model->joinStereo());
+    EXPECT_EQ(model->sessionURL(), sessionPath());
+    EXPECT_FALSE(model->sessionDirty());
+    EXPECT_TRUE(model->log().contains(QStringLiteral("Sessão aberta: ") + sessionPath() + QLatin1Char('\n')));
+    // Entries of songs outside the session stay in the stores.
+    EXPECT_EQ(GroupStore::loadAll().count(outside), 1u);
+    EXPECT_EQ(NameStore::load(outside).song, QStringLiteral("Fora"));
+
+    // A plain save now writes to the opened file without asking; merging
+    // does not mark the session, renaming does.
+    model->merge(model->groups().back().id, model->groups().front().id);
+    EXPECT_FALSE(model->sessionDirty());
+    model->rename(model->groups().front().id, QStringLiteral("Tudo"));
+    EXPECT_TRUE(model->sessionDirty());
+    model->saveSession(false);
+    EXPECT_EQ(model.panels->savesShown.size(), 1u);
+    EXPECT_FALSE(model->sessionDirty());
+}
+
+TEST_F(SessionTest, AJoinedMultiDiscBackupIsSavedWithEveryDisc)
+{
+    const QByteArray backup = backupWithSongs({QStringLiteral("LONGA"), QStringLiteral("OUTRA")});
+    const std::int64_t pages = (backup.size() + 32767) / 32768;
+    const QStringList discs =
+        testing::writeDiscSet(dir.path(), testing::splitAcrossDiscs(backup, pages / 2 + 2), ImageKind::IsoBuster);
+    ASSERT_EQ(discs.size(), 2);
+    loadAndWait(discs);
+    ASSERT_EQ(songNames(*model), (QStringList{"LONGA", "OUTRA"}));
+    model.panels->willSaveAs(sessionPath());
+    model->saveSession(true);
+    EXPECT_EQ(fileObject(sessionPath()).value(QLatin1String("images")).toArray(), QJsonArray({discs[0], discs[1]}));
+
+    openAndWait(sessionPath());
+    EXPECT_EQ(songNames(*model), (QStringList{"LONGA", "OUTRA"}));
+    EXPECT_TRUE(model->pendingVolumes().empty());
+}
+
+TEST_F(SessionTest, SavingWithoutSongsOrWithoutAFileWritesNothing)
+{
+    model->saveSession(true);
+    EXPECT_EQ(model->status(), QStringLiteral("Nada para salvar: a lista está vazia."));
+    EXPECT_TRUE(model.panels->savesShown.empty());
+
+    loadAndWait({image(QStringLiteral("um"), {QStringLiteral("ALFA")})});
+    model->setSelectedProject(std::nullopt);
+    model->saveSession(false); // the panel is cancelled
+    ASSERT_EQ(model.panels->savesShown.size(), 1u);
+    EXPECT_EQ(model.panels->savesShown.front().proposedName, QStringLiteral("Sessão VS.vssession"));
+    EXPECT_FALSE(model->sessionURL());
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.vssession")}).isEmpty());
+
+    model.panels->willSaveAs(sessionPath());
+    model->saveSession(false);
+    EXPECT_FALSE(fileObject(sessionPath()).contains(QLatin1String("selected")));
+}
+
+TEST_F(SessionTest, SavingCapturesTheMixersLiveStateAndTheSelectedGroups)
+{
+    loadAndWait({image(QStringLiteral("um"), {QStringLiteral("ALFA")})});
+    model->loadGroups();
+    model->prepareMixer(false);
+    model.mixer->completePreparation();
+    MixerState live = model.mixer->state();
+    live.masterDB = -4.0f;
+    model.mixer->setState(live);
+    model->saveSession(true); // cancelled, yet both are kept
+    EXPECT_EQ(model->mixerStates().at(id(0)), live);
+    EXPECT_EQ(GroupStore::load(model->choices()[0].project), model->groups());
+}
+
+TEST_F(SessionTest, AFailedWriteLeavesTheSessionAsItWas)
+{
+    loadAndWait({image(QStringLiteral("um"), {QStringLiteral("ALFA")})});
+    model->setSessionDirty(true);
+    model.panels->willSaveAs(dir.path() + QStringLiteral("/sem-pasta/s.vssession"));
+    const QString status = model->status();
+    model->saveSession(true);
+    EXPECT_TRUE(model->log().contains(QStringLiteral("ERRO ao salvar a sessão: ")));
+    EXPECT_FALSE(model->sessionURL());
+    EXPECT_TRUE(model->sessionDirty());
+    EXPECT_EQ(model->status(), status);
+}
+
+TEST_F(SessionTest, AnUnreadableSessionChangesNothing)
+{
+    loadAndWait({image(QStringLiteral("um"), {QStringLiteral("ALFA")})});
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } files[] = {
+        {"quebrada.vssession", QByteArray("{\"version\": 2, \"images\": [")},
+        {"sem-nomes.vssession", QByteArray("{\"version\": 2, \"images\": [], \"groups\": {}}")},
+        {"lista.vssession", QByteArray("[]")},
+    };
+    for (const auto& file : files) {
+        testing::writeFile(sessionPath(QString::fromLatin1(file.name)), file.bytes);
+        model->openSession(sessionPath(QString::fromLatin1(file.name)));
+    }
+    model->openSession(sessionPath(QStringLiteral("ausente.vssession")));
+    EXPECT_EQ(model->log().count(QStringLiteral("ERRO ao abrir a sessão: ")), 4);
+    EXPECT_EQ(songNames(*model), QStringList{"ALFA"});
+    EXPECT_FALSE(model->sessionURL());
+}
+
+TEST_F(SessionTest, OpeningWithMissingImagesKeepsWhatItCan)
+{
+    const QString gone = dir.path() + QStringLiteral("/hd/CD.iso");
+    const QString folder = dir.path() + QStringLiteral("/saida");
+    QDir().mkpath(folder);
+    MixerState bad;
+    bad.channels[0].vtrack = 17;
+    QJsonObject mixers{{QStringLiteral("s-1"), toJson(MixerState())}, {QStringLiteral("s-2"), toJson(bad)}};
+    const QJsonObject session{
+        {QStringLiteral("version"), 1},
+        {QStringLiteral("images"), QJsonArray({gone})},
+        {QStringLiteral("groups"), QJsonObject()},
+        {QStringLiteral("names"), QJsonObject()},
+        {QStringLiteral("selected"), QStringLiteral("s-1")},
+        {QStringLiteral("destination"), folder},
+        {QStringLiteral("abletonDestination"), QStringLiteral("relativa/pasta")},
+        {QStringLiteral("mixers"), mixers},
+    };
+    testing::writeFile(sessionPath(), QJsonDocument(session).toJson());
+    model->setAbletonDestination(dir.path());
+    model->openSession(sessionPath());
+    EXPECT_TRUE(model->choices().empty());
+    EXPECT_FALSE(model->busy());
+    EXPECT_EQ(model->mixerStates(), (MixerStateMap{{QStringLiteral("s-1"), MixerState()}}));
+    EXPECT_EQ(model->pendingSelection(), QStringLiteral("s-1"));
+    EXPECT_EQ(model->sessionURL(), sessionPath());
+    EXPECT_FALSE(model->sessionDirty());
+    EXPECT_EQ(model->destination(), folder);
+    EXPECT_EQ(model->abletonDestination(), dir.path()); // not a folder here: kept
+    EXPECT_EQ(model->log(), QStringLiteral("Imagens não encontradas (HD desconectado?):\n  ") + gone
+                                + QStringLiteral("\nPasta da sessão ignorada (não é uma pasta existente): relativa/pasta\n"
+                                                 "Sessão aberta: ")
+                                + sessionPath() + QLatin1Char('\n'));
+}
+
+TEST_F(SessionTest, OpeningWhileBusyIsIgnored)
+{
+    testing::writeFile(sessionPath(), QByteArray("{\"version\":2,\"images\":[],\"groups\":{},\"names\":{}}"));
+    model->setBusy(true);
+    model->openSession(sessionPath());
+    EXPECT_FALSE(model->sessionURL());
+    EXPECT_TRUE(model->log().isEmpty());
+
+    model->setBusy(false);
+    model.panels->willChoose({sessionPath()});
+    model->openSession();
+    EXPECT_EQ(model.panels->shown.back().title, QStringLiteral("Abrir sessão"));
+    EXPECT_EQ(model->sessionURL(), sessionPath());
+}
+
+} // namespace
+} // namespace tapegrove
