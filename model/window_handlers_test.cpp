@@ -4,6 +4,7 @@
 #include "model/grouping.h"
 #include "model/tapegrove_model.h"
 #include "testing/fake_services.h"
+#include "testing/model_songs.h"
 #include "testing/song_values.h"
 #include "testing/user_folders.h"
 
@@ -25,8 +26,11 @@ class WindowHandlersTest : public ::testing::Test {
 protected:
     WindowHandlersTest()
     {
-        model->setChoices({ProjectChoice{nullptr, first}, ProjectChoice{nullptr, second}});
+        const ImageRef image = testing::blankImage();
+        model->setChoices({ProjectChoice{image, first}, ProjectChoice{image, second}});
     }
+    // Selections start waveform workers; join them before the test ends.
+    ~WindowHandlersTest() override { QThreadPool::globalInstance()->waitForDone(); }
 
     testing::UserFolders folders;
     FakeModel model;
