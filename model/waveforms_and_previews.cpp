@@ -33,10 +33,6 @@ void TapegroveModel::computeWaveforms()
         setWavesProgress(1.0);
         return;
     }
-    auto flag = std::make_shared<CancellationFlag>();
-    m_wavesFlag = flag;
-    setWavesProgress(0);
-
     std::vector<AudioTrack> work;
     std::set<QString> named;
     for (const TrackGroup& shown : m_groups) {
@@ -52,6 +48,16 @@ void TapegroveModel::computeWaveforms()
         if (named.count(loose.id()) == 0)
             work.push_back(loose);
     }
+
+    // A song without V-Tracks has nothing to wait for; no worker would ever
+    // report the end, and the progress indicator would stay up.
+    if (work.empty()) {
+        setWavesProgress(1.0);
+        return;
+    }
+    auto flag = std::make_shared<CancellationFlag>();
+    m_wavesFlag = flag;
+    setWavesProgress(0);
 
     // Finished workers are joined here; the destructor joins the rest.
     std::erase_if(m_waveJobs, [](const std::future<void>& job) {

@@ -68,7 +68,7 @@ TEST_F(WaveformsTest, OverviewsArePublishedAndCached)
     EXPECT_EQ(model.waveforms->saved().front().second, model->waves());
 }
 
-TEST_F(WaveformsTest, ACachedSongOrAnUnsupportedOneDecodesNothing)
+TEST_F(WaveformsTest, ACachedUnsupportedOrEmptySongDecodesNothing)
 {
     const WaveformBuilder::Waves cached{{QStringLiteral("1-1"), TrackWave{3, {9}}}};
     model.waveforms->setCache(kFirst, cached);
@@ -78,6 +78,10 @@ TEST_F(WaveformsTest, ACachedSongOrAnUnsupportedOneDecodesNothing)
     EXPECT_EQ(model->wavesProgress(), 1.0);
     select(kSecond);
     EXPECT_TRUE(model->waves().empty());
+    EXPECT_EQ(model->wavesProgress(), 1.0);
+    // A song without V-Tracks is done at once too.
+    songs[1] = testing::song(kSecond, {});
+    select(kSecond);
     EXPECT_EQ(model->wavesProgress(), 1.0);
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_EQ(model.waveforms->buildCount(), 0);
