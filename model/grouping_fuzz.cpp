@@ -30,7 +30,8 @@ tapegrove::MusicProject songFrom(tapegrove::testing::FuzzInput& input)
             // Names like "TAKE-8000000000000000" and extreme positions reach the edges.
             const QString take = QStringLiteral("TAKE") + QString::fromLatin1(input.bytes(input.byte() % 20));
             const auto start = static_cast<std::int64_t>(std::uint64_t{input.u32()} << (input.byte() % 33));
-            const auto offset = -static_cast<std::int64_t>(std::uint64_t{input.u32()} << (input.byte() % 33));
+            // Negated as unsigned: the shifted value may be 2^63, whose signed negation overflows.
+            const auto offset = static_cast<std::int64_t>(0 - (std::uint64_t{input.u32()} << (input.byte() % 33)));
             track.events.push_back({start, start + 1, offset, take});
             project.takes.emplace(take, tapegrove::ArchiveRecord{take, 0, 32768, std::int64_t{input.u32()} << 16});
         }
