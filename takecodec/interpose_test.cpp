@@ -33,6 +33,13 @@ int32_t vs_decode_counting(const uint8_t*, size_t, int32_t, size_t, uint8_t*, si
     return 99;
 }
 
+// The duplicate `patterns` is this test's point; AddressSanitizer would
+// otherwise stop the program at start-up for it.
+const char* __asan_default_options()
+{
+    return "detect_odr_violation=0";
+}
+
 } // extern "C"
 
 namespace {

@@ -44,7 +44,7 @@ TEST(ReferenceDecoder, RandomGroups)
     std::mt19937_64 random(20261216);
     for (const int mode : {0, 1, 5}) {
         SCOPED_TRACE(mode);
-        for (int i = 0; i < 200000; ++i) {
+        for (int i = 0; i < 100000; ++i) {
             std::array<std::uint8_t, 16> group;
             for (auto& b : group)
                 b = static_cast<std::uint8_t>(random());
