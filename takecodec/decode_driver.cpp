@@ -47,6 +47,18 @@ template <class Coding>
     return clamped;
 }
 
+// The rare group with a sample out of range: decoded again and written
+// clamped, over what the fast path wrote.
+template <class Coding, int Pattern>
+[[gnu::noinline, gnu::cold]] std::int32_t writeClamped(std::int32_t prev, const std::uint8_t* group,
+                                                       std::uint8_t* dst, std::size_t& clamped)
+{
+    std::int32_t out[kSamplesPerGroup];
+    decodePattern<Coding, Pattern>(prev, group, out);
+    clamped += clampAndPut<Coding>(out, kSamplesPerGroup, dst);
+    return out[kSamplesPerGroup - 1];
+}
+
 // Decodes one whole group of a known pattern straight into `dst`, clamping
 // to the coding's range; returns the group's last value, the next prev.
 template <class Coding, int Pattern>
@@ -57,6 +69,11 @@ std::int32_t writePattern(std::int32_t prev, const std::uint8_t* group, std::uin
     static_assert((range & (range + 1)) == 0, "the range spans a power of two");
     std::int32_t x[17];
     reconstruct<Coding, Pattern>(prev, group, x);
+
+    // Written as they are, so each value dies early; checked afterwards.
+    [&]<int... J>(std::integer_sequence<int, J...>) __attribute__((always_inline)) {
+        (put<Coding, J + 1 < kSamplesPerGroup>(dst + J * Coding::sampleBytes, x[J + 1]), ...);
+    }(std::make_integer_sequence<int, 16>{});
 
     // Direct samples and clamping rows are always within range; a predicted
     // sample can stray outside it. Offset to 0 ... range, the OR of all of
@@ -69,14 +86,9 @@ std::int32_t writePattern(std::int32_t prev, const std::uint8_t* group, std::uin
                                                     static_cast<std::uint32_t>(Coding::low)),
              ...);
         }(std::make_integer_sequence<int, 16>{});
-        if (spread > range) [[unlikely]] {
-            clamped += clampAndPut<Coding>(x + 1, kSamplesPerGroup, dst);
-            return x[16];
-        }
+        if (spread > range) [[unlikely]]
+            return writeClamped<Coding, Pattern>(prev, group, dst, clamped);
     }
-    [&]<int... J>(std::integer_sequence<int, J...>) __attribute__((always_inline)) {
-        (put<Coding, J + 1 < kSamplesPerGroup>(dst + J * Coding::sampleBytes, x[J + 1]), ...);
-    }(std::make_integer_sequence<int, 16>{});
     return x[16];
 }
 
