@@ -15,7 +15,7 @@ namespace {
 
 // Writes a value already within the coding's range as sampleBytes
 // little-endian bytes. On little-endian hosts an MTP sample is stored as 4
-// bytes whose top byte the next sample overwrites, when `overlapOk` allows it.
+// bytes whose top byte the next sample overwrites, where `OverlapOk` allows it.
 template <class Coding, bool OverlapOk = false>
 [[gnu::always_inline]] inline void put(std::uint8_t* dst, std::int32_t value)
 {

@@ -181,33 +181,46 @@ TEST(Patterns, PrefixCode)
     }
 }
 
-// The three tables are one design: MT1 is MTP with steps 256 times smaller,
-// MT2 is MTP 2 bits narrower per field with steps 64 times smaller, and a row
-// clamps exactly when its direct field reaches the edge of the range.
-TEST(RowTables, AgreeWithEachOther)
+// The 16-bit tables, derived from MTP's, against the recorder's own: which
+// rows carry sound, their steps, and that they keep MTP's clamps and depths.
+TEST(RowTables, SixteenBitRows)
+{
+    // 0 marks a zero row.
+    constexpr std::array<std::int32_t, kPatternCount> mt1Steps{
+        0, 0, 1, 2, 4, 8, 4, 8, 16, 32, 64, 128, 0, 0, 0, 1, 2, 4, 16,
+        1, 2, 4, 8, 16, 32, 16, 32, 64, 128, 256, 256, 64, 0, 0, 0, 0, 0};
+    constexpr std::array<std::int32_t, kPatternCount> mt2Steps{
+        1, 2, 4, 8, 16, 32, 16, 32, 64, 128, 256, 512, 0, 1, 2, 4, 8, 16, 64,
+        4, 8, 16, 32, 64, 128, 64, 128, 256, 512, 1024, 1024, 256, 0, 0, 0, 0, 0};
+    for (int p = 0; p < kPatternCount; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(kMt1Rows[p].step, mt1Steps[p]);
+        EXPECT_EQ(kMt2Rows[p].step, mt2Steps[p]);
+        for (const RdacRows* rows : {&kMt1Rows, &kMt2Rows}) {
+            const RdacRow& row = (*rows)[p];
+            if (row.isZero())
+                continue;
+            EXPECT_EQ(row.depth, kMtpRows[p].depth);
+            EXPECT_EQ(row.clamps, kMtpRows[p].clamps);
+        }
+    }
+    EXPECT_EQ(kMt1Rows[18].widths, (std::array<std::uint8_t, 8>{12, 6, 8, 6, 9, 6, 8, 6}));
+    EXPECT_EQ(kMt2Rows[13].widths, (std::array<std::uint8_t, 8>{12, 4, 5, 4, 7, 4, 5, 4}));
+    EXPECT_EQ(kMt2Rows[31].widths, (std::array<std::uint8_t, 8>{8, 4, 6, 4, 8, 4, 6, 4}));
+}
+
+// A row clamps exactly when its direct field's full scale reaches the edge
+// of the range.
+TEST(RowTables, ClampingRowsReachFullScale)
 {
     for (int p = 0; p < kPatternCount; ++p) {
         SCOPED_TRACE(p);
         const RdacRow& mtp = kMtpRows[p];
-        const RdacRow& mt1 = kMt1Rows[p];
-        const RdacRow& mt2 = kMt2Rows[p];
-        ASSERT_FALSE(mtp.isZero());
-        EXPECT_EQ(mt1.isZero(), mtp.step < 256);
-        EXPECT_EQ(mt2.isZero(), mtp.step < 64);
-        const std::int64_t directScale = std::int64_t{1} << (mtp.widths[0] - 1);
-        EXPECT_EQ(mtp.clamps, directScale * mtp.step == 8388608);
-        if (!mt1.isZero()) {
-            EXPECT_EQ(mt1.widths, mtp.widths);
-            EXPECT_EQ(mt1.step * 256, mtp.step);
-            EXPECT_EQ(mt1.depth, mtp.depth);
-            EXPECT_EQ(mt1.clamps, mtp.clamps);
-        }
-        if (!mt2.isZero()) {
-            for (int j = 0; j < 8; ++j)
-                EXPECT_EQ(mt2.widths[j] + 2, mtp.widths[j]);
-            EXPECT_EQ(mt2.step * 64, mtp.step);
-            EXPECT_EQ(mt2.depth, mtp.depth);
-            EXPECT_EQ(mt2.clamps, mtp.clamps);
+        EXPECT_EQ(mtp.clamps, (std::int64_t{1} << (mtp.widths[0] - 1)) * mtp.step == 8388608);
+        for (const RdacRow& row : {kMt1Rows[p], kMt2Rows[p]}) {
+            if (!row.isZero()) {
+                EXPECT_EQ(row.clamps, (std::int64_t{1} << (row.widths[0] - 1)) * row.step == 32768);
+            }
         }
     }
     EXPECT_EQ(kMtpRows[30].depth, 0);

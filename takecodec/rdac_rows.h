@@ -83,88 +83,44 @@ inline constexpr RdacRows kMtpRows = [] {
     };
 }();
 
-// 16-bit coding in 16-byte groups: MTP's rows with a step 256 times smaller;
-// the rows MTP quantises finer than 256 carry no sound.
-inline constexpr RdacRows kMt1Rows = [] {
-    using rows::row;
-    using rows::zero;
-    constexpr std::array<std::uint8_t, 8> a{13, 6, 8, 6, 9, 6, 8, 6}, b{9, 7, 8, 7, 9, 7, 8, 7},
-        c{14, 6, 7, 6, 9, 6, 7, 6}, r18{12, 6, 8, 6, 9, 6, 8, 6}, d{11, 6, 8, 6, 10, 6, 8, 6},
-        e{8, 7, 8, 7, 8, 7, 8, 7}, r31{10, 6, 8, 6, 10, 6, 8, 6};
-    return RdacRows{
-        zero,                 zero,               row(a, 1, 3),       row(a, 2, 3),
-        row(a, 4, 3),         row(a, 8, 3, true),                                           // 0-5
-        row(b, 4, 2),         row(b, 8, 2),       row(b, 16, 2),      row(b, 32, 2),
-        row(b, 64, 2),        row(b, 128, 2, true),                                         // 6-11
-        zero,                 zero,               zero,               row(c, 1, 3),
-        row(c, 2, 3),         row(c, 4, 3, true),                                           // 12-17
-        row(r18, 16, 3, true),                                                              // 18
-        row(d, 1, 3),         row(d, 2, 3),       row(d, 4, 3),       row(d, 8, 3),
-        row(d, 16, 3),        row(d, 32, 3, true),                                          // 19-24
-        row(e, 16, 1),        row(e, 32, 1),      row(e, 64, 1),      row(e, 128, 1),
-        row(e, 256, 1, true), row(e, 256, 0, true),                                         // 25-30
-        row(r31, 64, 2, true),                                                              // 31
-        zero,                 zero,               zero,               zero,
-        zero,                                                                               // 32-36
-    };
-}();
+// The 16-bit codings are narrower forms of MTP: the same prefix, depth and
+// clamp per pattern, each field `narrower` bits narrower and the step divided
+// by `divisor`; the rows MTP quantises finer than `divisor` carry no sound.
+constexpr RdacRows narrowerRows(int narrower, std::int32_t divisor)
+{
+    RdacRows rows{};
+    for (int p = 0; p < kPatternCount; ++p) {
+        const RdacRow& wide = kMtpRows[p];
+        if (wide.step < divisor)
+            continue;
+        rows[p] = wide;
+        rows[p].step = wide.step / divisor;
+        for (auto& w : rows[p].widths)
+            w = static_cast<std::uint8_t>(w - narrower);
+    }
+    return rows;
+}
 
-// 16-bit coding in 12-byte groups: MTP's rows with every width 2 bits
-// narrower and a step 64 times smaller.
-inline constexpr RdacRows kMt2Rows = [] {
-    using rows::row;
-    using rows::zero;
-    constexpr std::array<std::uint8_t, 8> a{11, 4, 6, 4, 7, 4, 6, 4}, b{7, 5, 6, 5, 7, 5, 6, 5},
-        c{12, 4, 5, 4, 7, 4, 5, 4}, r18{10, 4, 6, 4, 7, 4, 6, 4}, d{9, 4, 6, 4, 8, 4, 6, 4},
-        e{6, 5, 6, 5, 6, 5, 6, 5}, r31{8, 4, 6, 4, 8, 4, 6, 4};
-    return RdacRows{
-        row(a, 1, 3),          row(a, 2, 3),       row(a, 4, 3),       row(a, 8, 3),
-        row(a, 16, 3),         row(a, 32, 3, true),                                          // 0-5
-        row(b, 16, 2),         row(b, 32, 2),      row(b, 64, 2),      row(b, 128, 2),
-        row(b, 256, 2),        row(b, 512, 2, true),                                         // 6-11
-        zero,                  row(c, 1, 3),       row(c, 2, 3),       row(c, 4, 3),
-        row(c, 8, 3),          row(c, 16, 3, true),                                          // 12-17
-        row(r18, 64, 3, true),                                                               // 18
-        row(d, 4, 3),          row(d, 8, 3),       row(d, 16, 3),      row(d, 32, 3),
-        row(d, 64, 3),         row(d, 128, 3, true),                                         // 19-24
-        row(e, 64, 1),         row(e, 128, 1),     row(e, 256, 1),     row(e, 512, 1),
-        row(e, 1024, 1, true), row(e, 1024, 0, true),                                        // 25-30
-        row(r31, 256, 2, true),                                                              // 31
-        zero,                  zero,               zero,               zero,
-        zero,                                                                                // 32-36
-    };
-}();
+// 16-bit coding in 16-byte groups.
+inline constexpr RdacRows kMt1Rows = narrowerRows(0, 256);
+// 16-bit coding in 12-byte groups.
+inline constexpr RdacRows kMt2Rows = narrowerRows(2, 64);
 
 // One RDAC coding: what the driver and the group decoders need to know.
-struct Mt1Coding {
-    static constexpr int mode = 0;
-    static constexpr int groupBytes = 16;
-    static constexpr int groupsPerBlock = 2048;
-    static constexpr int sampleBytes = 2;
-    static constexpr std::int32_t low = -32768;
-    static constexpr std::int32_t high = 32767;
-    static constexpr const RdacRows& rows = kMt1Rows;
+template <int Mode, int GroupBytes, int GroupsPerBlock, int SampleBytes, std::int32_t High, const RdacRows& Rows>
+struct RdacCoding {
+    static constexpr int mode = Mode;
+    static constexpr int groupBytes = GroupBytes;
+    static constexpr int groupsPerBlock = GroupsPerBlock;
+    static constexpr int sampleBytes = SampleBytes;
+    static constexpr std::int32_t low = -High - 1;
+    static constexpr std::int32_t high = High;
+    static constexpr const RdacRows& rows = Rows;
 };
 
-struct Mt2Coding {
-    static constexpr int mode = 1;
-    static constexpr int groupBytes = 12;
-    static constexpr int groupsPerBlock = 2730;
-    static constexpr int sampleBytes = 2;
-    static constexpr std::int32_t low = -32768;
-    static constexpr std::int32_t high = 32767;
-    static constexpr const RdacRows& rows = kMt2Rows;
-};
-
-struct MtpCoding {
-    static constexpr int mode = 5;
-    static constexpr int groupBytes = 16;
-    static constexpr int groupsPerBlock = 2048;
-    static constexpr int sampleBytes = 3;
-    static constexpr std::int32_t low = -8388608;
-    static constexpr std::int32_t high = 8388607;
-    static constexpr const RdacRows& rows = kMtpRows;
-};
+using Mt1Coding = RdacCoding<0, 16, 2048, 2, 32767, kMt1Rows>;
+using Mt2Coding = RdacCoding<1, 12, 2730, 2, 32767, kMt2Rows>;
+using MtpCoding = RdacCoding<5, 16, 2048, 3, 8388607, kMtpRows>;
 
 // Every row fills its half exactly.
 template <class Coding>
