@@ -1,5 +1,6 @@
-#include "takecodec/decode_driver.h"
-
+// The decode driver: walks a take group by group, carrying each group's last
+// value into the next, and writes clamped little-endian samples. The exported
+// functions wrap decodeTake, so the library's own calls bind here.
 #include "takecodec/group_decoder.h"
 #include "takecodec/takecodec.h"
 
@@ -160,8 +161,6 @@ std::int32_t checkAndDecode(const std::uint8_t* src, std::size_t srcLen, std::si
     return decodeStream<Coding>(src, srcLen, samples, dst, clipped);
 }
 
-} // namespace
-
 std::int32_t decodeTake(const std::uint8_t* src, std::size_t srcLen, std::int32_t mode, std::size_t samples,
                         std::uint8_t* dst, std::size_t dstLen, std::size_t* clipped)
 {
@@ -180,6 +179,7 @@ std::int32_t decodeTake(const std::uint8_t* src, std::size_t srcLen, std::int32_
     }
 }
 
+} // namespace
 } // namespace tapegrove::takecodec
 
 extern "C" {
