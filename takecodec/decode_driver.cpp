@@ -48,65 +48,80 @@ template <class Coding>
     return clamped;
 }
 
-// The rare group with a sample out of range: decoded again and written
-// clamped, over what the fast path wrote.
-template <class Coding, int Pattern>
+// The rare group with a sample out of range: decoded again by its pattern's
+// own decoder (with the row's clamp) and written clamped, over what the fast
+// path wrote. Clamps of the row itself are not counted.
+template <class Coding>
 [[gnu::noinline, gnu::cold]] std::int32_t writeClamped(std::int32_t prev, const std::uint8_t* group,
                                                        std::uint8_t* dst, std::size_t& clamped)
 {
     std::int32_t out[kSamplesPerGroup];
-    decodePattern<Coding, Pattern>(prev, group, out);
+    decodeGroup<Coding>(prev, group, out);
     clamped += clampAndPut<Coding>(out, kSamplesPerGroup, dst);
     return out[kSamplesPerGroup - 1];
 }
 
-// Decodes one whole group of a known pattern straight into `dst`, clamping
-// to the coding's range; returns the group's last value, the next prev.
-template <class Coding, int Pattern>
-std::int32_t writePattern(std::int32_t prev, const std::uint8_t* group, std::uint8_t* dst, std::size_t& clamped)
+// Decodes one whole group of the rows of one shape straight into `dst`;
+// returns the group's last value, the next prev. Every pattern of a width
+// family runs this one body with its own step: 9 to 14 bodies per coding
+// instead of 37 keep the hot code small enough for the instruction cache,
+// which groups of unpredictable patterns otherwise thrash.
+template <class Coding, int Shape>
+std::int32_t writeShape(std::int32_t prev, const std::uint8_t* group, std::uint8_t* dst, std::size_t& clamped,
+                        std::int32_t step)
 {
-    constexpr RdacRow row = Coding::rows[Pattern];
+    constexpr RdacRow row = Coding::rows[Shape];
     constexpr auto range = static_cast<std::uint32_t>(Coding::high - Coding::low);
     static_assert((range & (range + 1)) == 0, "the range spans a power of two");
     std::int32_t x[17];
-    reconstruct<Coding, Pattern>(prev, group, x);
+    reconstructShape<Coding, Shape>(prev, group, x, step);
 
     // Written as they are, so each value dies early; checked afterwards.
     [&]<int... J>(std::integer_sequence<int, J...>) __attribute__((always_inline)) {
         (put<Coding, J + 1 < kSamplesPerGroup>(dst + J * Coding::sampleBytes, x[J + 1]), ...);
     }(std::make_integer_sequence<int, 16>{});
 
-    // Direct samples and clamping rows are always within range; a predicted
-    // sample can stray outside it. Offset to 0 ... range, the OR of all of
-    // them exceeds `range` exactly when one of them does.
-    if constexpr (!row.clamps) {
-        std::uint32_t spread = 0;
-        [&]<int... N>(std::integer_sequence<int, N...>) __attribute__((always_inline)) {
-            ((spread |= isDirect(row, N + 1) ? 0u
-                                              : static_cast<std::uint32_t>(x[N + 1]) -
-                                                    static_cast<std::uint32_t>(Coding::low)),
-             ...);
-        }(std::make_integer_sequence<int, 16>{});
-        if (spread > range) [[unlikely]]
-            return writeClamped<Coding, Pattern>(prev, group, dst, clamped);
-    }
+    // Direct samples are always within range (the last one is the next
+    // prev); a predicted sample can stray outside it. Offset to 0 ... range,
+    // the OR of all of them exceeds `range` exactly when one of them does.
+    std::uint32_t spread = 0;
+    [&]<int... N>(std::integer_sequence<int, N...>) __attribute__((always_inline)) {
+        ((spread |= isDirect(row, N + 1)
+                        ? 0u
+                        : static_cast<std::uint32_t>(x[N + 1]) - static_cast<std::uint32_t>(Coding::low)),
+         ...);
+    }(std::make_integer_sequence<int, 16>{});
+    if (spread > range) [[unlikely]]
+        return writeClamped<Coding>(prev, group, dst, clamped);
     return x[16];
 }
 
 template <class Coding>
-std::int32_t writeZeroRow(std::int32_t, const std::uint8_t*, std::uint8_t* dst, std::size_t&)
+std::int32_t writeZeroRow(std::int32_t, const std::uint8_t*, std::uint8_t* dst, std::size_t&, std::int32_t)
 {
     std::memset(dst, 0, kSamplesPerGroup * Coding::sampleBytes);
     return 0;
 }
 
-using GroupWriter = std::int32_t (*)(std::int32_t prev, const std::uint8_t* group, std::uint8_t* dst,
-                                     std::size_t& clamped);
+// The case of one pattern: the body of its shape and its step.
+struct GroupWriter {
+    std::int32_t (*write)(std::int32_t prev, const std::uint8_t* group, std::uint8_t* dst, std::size_t& clamped,
+                          std::int32_t step);
+    std::int32_t step;
+};
 
+// Indexed by patternIndex().
 template <class Coding>
-constexpr std::array<GroupWriter, 256> kGroupWriters =
-    dispatchTable<Coding, GroupWriter, []<int P>() -> GroupWriter { return &writePattern<Coding, P>; },
-                  &writeZeroRow<Coding>>();
+constexpr std::array<GroupWriter, 256> kGroupWriters = []<std::size_t... I>(std::index_sequence<I...>) {
+    constexpr auto entry = []<std::size_t Index>() -> GroupWriter {
+        constexpr int pattern = static_cast<int>(patternOf(Index));
+        if constexpr (Coding::rows[pattern].isZero())
+            return {&writeZeroRow<Coding>, 0};
+        else
+            return {&writeShape<Coding, shapeOf<Coding>(pattern)>, Coding::rows[pattern].step};
+    };
+    return std::array<GroupWriter, 256>{entry.template operator()<I>()...};
+}(std::make_index_sequence<256>{});
 
 // Groups that lie wholly within `srcLen` bytes, counted from the start.
 template <class Coding>
@@ -134,8 +149,10 @@ std::int32_t decodeStream(const std::uint8_t* src, std::size_t srcLen, std::size
     for (std::size_t k = 0; k < full;) {
         const std::uint8_t* group = src + k / n * kBlockBytes + k % n * Coding::groupBytes;
         const std::size_t end = std::min(full, (k / n + 1) * n);
-        for (; k < end; ++k, group += Coding::groupBytes, dst += groupOutBytes)
-            prev = kGroupWriters<Coding>[patternIndex(group)](prev, group, dst, clamped);
+        for (; k < end; ++k, group += Coding::groupBytes, dst += groupOutBytes) {
+            const GroupWriter& writer = kGroupWriters<Coding>[patternIndex(group)];
+            prev = writer.write(prev, group, dst, clamped, writer.step);
+        }
     }
     if (full < decodable) {
         // The last, partial group: only the requested samples count.

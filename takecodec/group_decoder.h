@@ -101,24 +101,24 @@ template <int H>
 
 } // namespace detail
 
-// Reconstructs one group of a pattern known at compile time into x[1] ...
-// x[16] (x[0] is prev), with the row's own clamp applied. Straight-line code:
-// every loop here runs over compile-time indices.
-template <class Coding, int Pattern>
-[[gnu::always_inline]] inline void reconstruct(std::int32_t prev, const std::uint8_t* group, std::int32_t* x)
+// Reconstructs one group into x[1] ... x[16] (x[0] is prev) by the field
+// layout and depth of `Shape`'s row, dequantising with `step`, without the
+// row's clamp. Straight-line code: every loop here runs over compile-time
+// indices. Rows of one width family share a shape and differ in their step.
+template <class Coding, int Shape>
+[[gnu::always_inline]] inline void reconstructShape(std::int32_t prev, const std::uint8_t* group, std::int32_t* x,
+                                                    std::int32_t step)
 {
-    constexpr RdacRow row = Coding::rows[Pattern];
+    constexpr RdacRow row = Coding::rows[Shape];
     static_assert(!row.isZero());
-    constexpr std::array<int, 8> tops = detail::fieldTops<Coding, Pattern>();
-    // R = F * step + step / 2, doubled at depth 0, stays far inside 32 bits.
-    static_assert((std::int64_t{1} << *std::max_element(row.widths.begin(), row.widths.end())) * row.step <
-                  (std::int64_t{1} << 30));
+    constexpr std::array<int, 8> tops = detail::fieldTops<Coding, Shape>();
+    const std::int32_t offset = step / 2;
 
     const detail::Halves<Coding> halves(group);
     x[0] = prev;
     [&]<std::size_t... J>(std::index_sequence<J...>) __attribute__((always_inline)) {
-        ((x[8 - J] = detail::field<tops[J], row.widths[J]>(halves.even) * row.step + row.offset()), ...);
-        ((x[16 - J] = detail::field<tops[J], row.widths[J]>(halves.odd) * row.step + row.offset()), ...);
+        ((x[8 - J] = detail::field<tops[J], row.widths[J]>(halves.even) * step + offset), ...);
+        ((x[16 - J] = detail::field<tops[J], row.widths[J]>(halves.odd) * step + offset), ...);
     }(std::make_index_sequence<8>{});
 
     if constexpr (row.depth == 0) {
@@ -133,8 +133,16 @@ template <class Coding, int Pattern>
         detail::predictLevel<2>(x);
     if constexpr (row.depth >= 1)
         detail::predictLevel<1>(x);
+}
 
-    // After the whole reconstruction: predictions use the unclamped values.
+// Reconstructs one group of a pattern known at compile time, with the row's
+// own clamp applied after the whole reconstruction (predictions use the
+// unclamped values).
+template <class Coding, int Pattern>
+[[gnu::always_inline]] inline void reconstruct(std::int32_t prev, const std::uint8_t* group, std::int32_t* x)
+{
+    constexpr RdacRow row = Coding::rows[Pattern];
+    reconstructShape<Coding, Pattern>(prev, group, x, row.step);
     if constexpr (row.clamps) {
         [x]<int... I>(std::integer_sequence<int, I...>) __attribute__((always_inline)) {
             ((x[I + 1] = std::clamp(x[I + 1], Coding::low, Coding::high)), ...);

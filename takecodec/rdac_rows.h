@@ -141,6 +141,36 @@ constexpr bool rowsFillTheirHalves()
 static_assert(rowsFillTheirHalves<Mt1Coding>() && rowsFillTheirHalves<Mt2Coding>() &&
               rowsFillTheirHalves<MtpCoding>());
 
+// The first pattern whose row has the same prefix, field widths and depth:
+// the rows of one shape differ only in their step and clamp.
+template <class Coding>
+constexpr int shapeOf(int pattern)
+{
+    const RdacRow& row = Coding::rows[pattern];
+    for (int q = 0;; ++q) {
+        const RdacRow& other = Coding::rows[q];
+        if (!other.isZero() && prefixBits(q) == prefixBits(pattern) && other.widths == row.widths &&
+            other.depth == row.depth)
+            return q;
+    }
+}
+
+// R = F * step + step / 2, doubled at depth 0, stays far inside 32 bits for
+// every field value, so only the predictions can overflow (given a wild prev).
+template <class Coding>
+constexpr bool dequantisedFitsIn30Bits()
+{
+    for (const RdacRow& r : Coding::rows) {
+        for (const auto w : r.widths) {
+            if ((std::int64_t{1} << w) * r.step >= (std::int64_t{1} << 30))
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(dequantisedFitsIn30Bits<Mt1Coding>() && dequantisedFitsIn30Bits<Mt2Coding>() &&
+              dequantisedFitsIn30Bits<MtpCoding>());
+
 // Position n (1 to 16) is a direct sample, not predicted from neighbours.
 constexpr bool isDirect(const RdacRow& row, int n)
 {
