@@ -61,39 +61,113 @@ template <class Coding>
     return out[kSamplesPerGroup - 1];
 }
 
+// Vectors of four 32-bit lanes (SSE2 on x86-64, NEON on arm64).
+using I32x4 = std::int32_t __attribute__((vector_size(16)));
+using U32x4 = std::uint32_t __attribute__((vector_size(16)));
+using U64x2 = std::uint64_t __attribute__((vector_size(16)));
+using I16x8 = std::int16_t __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline I32x4 add32(I32x4 a, I32x4 b)
+{
+    return std::bit_cast<I32x4>(std::bit_cast<U32x4>(a) + std::bit_cast<U32x4>(b));
+}
+
+[[gnu::always_inline]] inline I32x4 mid32(I32x4 a, I32x4 b)
+{
+    return add32(a, b) >> 1;
+}
+
+// One level of prediction on pairs: lane 1 of v[n] is x[n], lane 3 is x[n + 8].
+template <int H>
+[[gnu::always_inline]] inline void predictPairs(I32x4* v)
+{
+    [v]<int... I>(std::integer_sequence<int, I...>) __attribute__((always_inline)) {
+        ((v[(2 * I + 1) * H] = add32(v[(2 * I + 1) * H], mid32(v[2 * I * H], v[(2 * I + 2) * H]))), ...);
+    }(std::make_integer_sequence<int, 4 / H>{});
+}
+
 // Decodes one whole group of the rows of one shape straight into `dst`;
-// returns the group's last value, the next prev. Every pattern of a width
-// family runs this one body with its own step: 9 to 14 bodies per coding
-// instead of 37 keep the hot code small enough for the instruction cache,
-// which groups of unpredictable patterns otherwise thrash.
+// returns the group's last value, the next prev. The two halves share their
+// field layout, so x[n] and x[n + 8] are cut, dequantised and predicted
+// together, as lanes 1 and 3 of one vector. Every pattern of a width family
+// runs this one body with its own step (as a shift): 9 to 14 bodies per
+// coding instead of 37 keep the hot code small enough for the instruction
+// cache, which groups of unpredictable patterns otherwise thrash.
 template <class Coding, int Shape>
 std::int32_t writeShape(std::int32_t prev, const std::uint8_t* group, std::uint8_t* dst, std::size_t& clamped,
-                        std::int32_t step)
+                        std::int32_t stepShift)
 {
+    static_assert(std::endian::native == std::endian::little, "the vector stores assume little-endian lanes");
     constexpr RdacRow row = Coding::rows[Shape];
+    constexpr std::array<int, 8> tops = detail::fieldTops<Coding, Shape>();
     constexpr auto range = static_cast<std::uint32_t>(Coding::high - Coding::low);
     static_assert((range & (range + 1)) == 0, "the range spans a power of two");
-    std::int32_t x[17];
-    reconstructShape<Coding, Shape>(prev, group, x, step);
 
-    // Written as they are, so each value dies early; checked afterwards.
-    [&]<int... J>(std::integer_sequence<int, J...>) __attribute__((always_inline)) {
-        (put<Coding, J + 1 < kSamplesPerGroup>(dst + J * Coding::sampleBytes, x[J + 1]), ...);
-    }(std::make_integer_sequence<int, 16>{});
+    const detail::Halves<Coding> halves(group);
+    const U64x2 both{halves.even, halves.odd};
+    const std::int32_t offset = (1 << stepShift) >> 1;
+    I32x4 v[9];
+    // Field j holds x[8 - j] and x[16 - j]: shifted to the top of each 64-bit
+    // lane, it is the top of the lane's upper 32 bits, sign-extended by >>.
+    [&]<std::size_t... J>(std::index_sequence<J...>) __attribute__((always_inline)) {
+        ((v[8 - J] = ((std::bit_cast<I32x4>(both << tops[J]) >> (32 - row.widths[J])) << stepShift) + offset), ...);
+    }(std::make_index_sequence<8>{});
+    const I32x4 previous{prev, prev, prev, prev};
+    v[0] = __builtin_shufflevector(v[8], previous, 0, 4, 2, 1); // x[0] = prev and x[8]
 
-    // Direct samples are always within range (the last one is the next
-    // prev); a predicted sample can stray outside it. Offset to 0 ... range,
-    // the OR of all of them exceeds `range` exactly when one of them does.
-    std::uint32_t spread = 0;
-    [&]<int... N>(std::integer_sequence<int, N...>) __attribute__((always_inline)) {
-        ((spread |= isDirect(row, N + 1)
-                        ? 0u
-                        : static_cast<std::uint32_t>(x[N + 1]) - static_cast<std::uint32_t>(Coding::low)),
-         ...);
-    }(std::make_integer_sequence<int, 16>{});
-    if (spread > range) [[unlikely]]
+    if constexpr (row.depth == 0) {
+        // No prediction: odd positions count double, prev is unused.
+        for (const int n : {1, 3, 5, 7})
+            v[n] = add32(v[n], v[n]);
+    }
+    if constexpr (row.depth >= 3)
+        predictPairs<4>(v);
+    if constexpr (row.depth >= 2)
+        predictPairs<2>(v);
+    if constexpr (row.depth >= 1)
+        predictPairs<1>(v);
+
+    // Back to time order: out[0 ... 3], out[4 ... 7], out[8 ... 11], out[12 ... 15].
+    const I32x4 a12 = __builtin_shufflevector(v[1], v[2], 1, 3, 5, 7);
+    const I32x4 a34 = __builtin_shufflevector(v[3], v[4], 1, 3, 5, 7);
+    const I32x4 a56 = __builtin_shufflevector(v[5], v[6], 1, 3, 5, 7);
+    const I32x4 a78 = __builtin_shufflevector(v[7], v[8], 1, 3, 5, 7);
+    const I32x4 out[4] = {__builtin_shufflevector(a12, a34, 0, 2, 4, 6), __builtin_shufflevector(a56, a78, 0, 2, 4, 6),
+                          __builtin_shufflevector(a12, a34, 1, 3, 5, 7), __builtin_shufflevector(a56, a78, 1, 3, 5, 7)};
+
+    // Written as they are (little-endian, low bytes of each lane), checked
+    // afterwards: a value out of range sends the group to the slow path.
+    if constexpr (Coding::sampleBytes == 2) {
+        for (const int i : {0, 2}) {
+            const I16x8 low = __builtin_shufflevector(std::bit_cast<I16x8>(out[i]), std::bit_cast<I16x8>(out[i + 1]), 0,
+                                                      2, 4, 6, 8, 10, 12, 14);
+            std::memcpy(dst + 8 * i, &low, 16);
+        }
+    } else {
+        // Two samples of 3 bytes per 64-bit lane, stored 8 bytes at a time,
+        // each store's top 2 bytes overwritten by the next; the last stops at
+        // the group's end.
+        [&]<int... I>(std::integer_sequence<int, I...>) __attribute__((always_inline)) {
+            ([&] __attribute__((always_inline)) {
+                const U64x2 lanes = std::bit_cast<U64x2>(out[I]);
+                const U64x2 packed = (lanes & 0xFFFFFF) | ((lanes >> 8) & 0xFFFFFF000000);
+                const std::uint64_t first = packed[0], second = packed[1];
+                std::memcpy(dst + 12 * I, &first, 8);
+                std::memcpy(dst + 12 * I + 6, &second, I < 3 ? 8 : 6);
+            }(), ...);
+        }(std::make_integer_sequence<int, 4>{});
+    }
+
+    // Offset to 0 ... range, the OR of all samples exceeds `range` exactly
+    // when one of them does.
+    const U32x4 low = U32x4{} + static_cast<std::uint32_t>(Coding::low);
+    U32x4 spread = (std::bit_cast<U32x4>(out[0]) - low) | (std::bit_cast<U32x4>(out[1]) - low) |
+                   (std::bit_cast<U32x4>(out[2]) - low) | (std::bit_cast<U32x4>(out[3]) - low);
+    spread |= __builtin_shufflevector(spread, spread, 2, 3, 0, 1);
+    spread |= __builtin_shufflevector(spread, spread, 1, 0, 3, 2);
+    if (spread[0] > range) [[unlikely]]
         return writeClamped<Coding>(prev, group, dst, clamped);
-    return x[16];
+    return v[8][3];
 }
 
 template <class Coding>
@@ -103,11 +177,11 @@ std::int32_t writeZeroRow(std::int32_t, const std::uint8_t*, std::uint8_t* dst, 
     return 0;
 }
 
-// The case of one pattern: the body of its shape and its step.
+// The case of one pattern: the body of its shape and its step as a shift.
 struct GroupWriter {
     std::int32_t (*write)(std::int32_t prev, const std::uint8_t* group, std::uint8_t* dst, std::size_t& clamped,
-                          std::int32_t step);
-    std::int32_t step;
+                          std::int32_t stepShift);
+    std::int32_t stepShift;
 };
 
 // Indexed by patternIndex().
@@ -118,7 +192,8 @@ constexpr std::array<GroupWriter, 256> kGroupWriters = []<std::size_t... I>(std:
         if constexpr (Coding::rows[pattern].isZero())
             return {&writeZeroRow<Coding>, 0};
         else
-            return {&writeShape<Coding, shapeOf<Coding>(pattern)>, Coding::rows[pattern].step};
+            return {&writeShape<Coding, shapeOf<Coding>(pattern)>, std::countr_zero(
+                                                                       static_cast<std::uint32_t>(Coding::rows[pattern].step))};
     };
     return std::array<GroupWriter, 256>{entry.template operator()<I>()...};
 }(std::make_index_sequence<256>{});
@@ -151,7 +226,7 @@ std::int32_t decodeStream(const std::uint8_t* src, std::size_t srcLen, std::size
         const std::size_t end = std::min(full, (k / n + 1) * n);
         for (; k < end; ++k, group += Coding::groupBytes, dst += groupOutBytes) {
             const GroupWriter& writer = kGroupWriters<Coding>[patternIndex(group)];
-            prev = writer.write(prev, group, dst, clamped, writer.step);
+            prev = writer.write(prev, group, dst, clamped, writer.stepShift);
         }
     }
     if (full < decodable) {
