@@ -66,6 +66,7 @@ using I32x4 = std::int32_t __attribute__((vector_size(16)));
 using U32x4 = std::uint32_t __attribute__((vector_size(16)));
 using U64x2 = std::uint64_t __attribute__((vector_size(16)));
 using I16x8 = std::int16_t __attribute__((vector_size(16)));
+using U16x8 = std::uint16_t __attribute__((vector_size(16)));
 
 [[gnu::always_inline]] inline I32x4 add32(I32x4 a, I32x4 b)
 {
@@ -75,6 +76,31 @@ using I16x8 = std::int16_t __attribute__((vector_size(16)));
 [[gnu::always_inline]] inline I32x4 mid32(I32x4 a, I32x4 b)
 {
     return add32(a, b) >> 1;
+}
+
+// The even half in lane 0 and the odd half in lane 1, each aligned to bit 63.
+// Reads exactly groupBytes bytes.
+template <class Coding>
+[[gnu::always_inline]] inline U64x2 halvesOf(const std::uint8_t* group)
+{
+    std::uint64_t head = 0;
+    std::uint32_t tail32 = 0;
+    std::memcpy(&head, group, 8);
+    U64x2 raw{head, 0};
+    if constexpr (Coding::groupBytes == 16) {
+        std::memcpy(&raw[1], group + 8, 8);
+    } else {
+        std::memcpy(&tail32, group + 8, 4);
+        raw[1] = tail32;
+    }
+    U16x8 words = std::bit_cast<U16x8>(raw);
+    words = (words << 8) | (words >> 8); // big-endian words w0 ... w7 (w6, w7 = 0 in MT2)
+    // Within each 64-bit lane: w2 w0 w3 w1 | w6 w4 w7 w5, then lanes of
+    // 32 bits reordered: lane 0 holds w0, w2, w4, w6 from its top down,
+    // lane 1 w1, w3, w5, w7.
+    words = __builtin_shufflevector(words, words, 2, 0, 3, 1, 6, 4, 7, 5);
+    const U32x4 pairs = std::bit_cast<U32x4>(words);
+    return std::bit_cast<U64x2>(__builtin_shufflevector(pairs, pairs, 2, 0, 3, 1));
 }
 
 // One level of prediction on pairs: lane 1 of v[n] is x[n], lane 3 is x[n + 8].
@@ -103,8 +129,7 @@ std::int32_t writeShape(std::int32_t prev, const std::uint8_t* group, std::uint8
     constexpr auto range = static_cast<std::uint32_t>(Coding::high - Coding::low);
     static_assert((range & (range + 1)) == 0, "the range spans a power of two");
 
-    const detail::Halves<Coding> halves(group);
-    const U64x2 both{halves.even, halves.odd};
+    const U64x2 both = halvesOf<Coding>(group);
     const std::int32_t offset = (1 << stepShift) >> 1;
     I32x4 v[9];
     // Field j holds x[8 - j] and x[16 - j]: shifted to the top of each 64-bit
