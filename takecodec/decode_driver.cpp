@@ -83,17 +83,10 @@ using U16x8 = std::uint16_t __attribute__((vector_size(16)));
 template <class Coding>
 [[gnu::always_inline]] inline U64x2 halvesOf(const std::uint8_t* group)
 {
-    std::uint64_t head = 0;
-    std::uint32_t tail32 = 0;
+    std::uint64_t head = 0, tail = 0;
     std::memcpy(&head, group, 8);
-    U64x2 raw{head, 0};
-    if constexpr (Coding::groupBytes == 16) {
-        std::memcpy(&raw[1], group + 8, 8);
-    } else {
-        std::memcpy(&tail32, group + 8, 4);
-        raw[1] = tail32;
-    }
-    U16x8 words = std::bit_cast<U16x8>(raw);
+    std::memcpy(&tail, group + 8, Coding::groupBytes - 8);
+    U16x8 words = std::bit_cast<U16x8>(U64x2{head, tail});
     words = (words << 8) | (words >> 8); // big-endian words w0 ... w7 (w6, w7 = 0 in MT2)
     // Within each 64-bit lane: w2 w0 w3 w1 | w6 w4 w7 w5, then lanes of
     // 32 bits reordered: lane 0 holds w0, w2, w4, w6 from its top down,
@@ -173,7 +166,7 @@ std::int32_t writeShape(std::int32_t prev, const std::uint8_t* group, std::uint8
         // each store's top 2 bytes overwritten by the next; the last stops at
         // the group's end.
         [&]<int... I>(std::integer_sequence<int, I...>) __attribute__((always_inline)) {
-            ([&] __attribute__((always_inline)) {
+            ([&]() __attribute__((always_inline)) {
                 const U64x2 lanes = std::bit_cast<U64x2>(out[I]);
                 const U64x2 packed = (lanes & 0xFFFFFF) | ((lanes >> 8) & 0xFFFFFF000000);
                 const std::uint64_t first = packed[0], second = packed[1];
