@@ -14,24 +14,15 @@
 namespace tapegrove::takecodec {
 namespace {
 
-// Writes a value already within the coding's range as sampleBytes
-// little-endian bytes. On little-endian hosts an MTP sample is stored as 4
-// bytes whose top byte the next sample overwrites, where `OverlapOk` allows it.
-template <class Coding, bool OverlapOk = false>
-[[gnu::always_inline]] inline void put(std::uint8_t* dst, std::int32_t value)
+// Writes a value within the coding's range as sampleBytes little-endian bytes.
+template <class Coding>
+inline void put(std::uint8_t* dst, std::int32_t value)
 {
     const auto u = static_cast<std::uint32_t>(value);
-    if constexpr (std::endian::native == std::endian::little && Coding::sampleBytes == 2) {
-        const auto low = static_cast<std::uint16_t>(u);
-        std::memcpy(dst, &low, 2);
-    } else if constexpr (std::endian::native == std::endian::little && OverlapOk) {
-        std::memcpy(dst, &u, 4);
-    } else {
-        dst[0] = static_cast<std::uint8_t>(u);
-        dst[1] = static_cast<std::uint8_t>(u >> 8);
-        if constexpr (Coding::sampleBytes == 3)
-            dst[2] = static_cast<std::uint8_t>(u >> 16);
-    }
+    dst[0] = static_cast<std::uint8_t>(u);
+    dst[1] = static_cast<std::uint8_t>(u >> 8);
+    if constexpr (Coding::sampleBytes == 3)
+        dst[2] = static_cast<std::uint8_t>(u >> 16);
 }
 
 // Clamps `count` decoded values to the coding's range and writes them;
@@ -96,6 +87,16 @@ template <class Coding>
     return std::bit_cast<U64x2>(__builtin_shufflevector(pairs, pairs, 2, 0, 3, 1));
 }
 
+// Field j of both halves, dequantised: x[8 - j] in lane 1, x[16 - j] in
+// lane 3. Shifted to the top of its 64-bit lane, the field is the top of the
+// lane's upper 32 bits, and >> sign-extends it.
+template <int Top, int Width>
+[[gnu::always_inline]] inline I32x4 fieldPair(U64x2 both, std::int32_t stepShift, I32x4 offset)
+{
+    const I32x4 field = std::bit_cast<I32x4>(both << Top) >> (32 - Width);
+    return add32(std::bit_cast<I32x4>(std::bit_cast<U32x4>(field) << stepShift), offset);
+}
+
 // One level of prediction on pairs: lane 1 of v[n] is x[n], lane 3 is x[n + 8].
 template <int H>
 [[gnu::always_inline]] inline void predictPairs(I32x4* v)
@@ -123,12 +124,10 @@ std::int32_t writeShape(std::int32_t prev, const std::uint8_t* group, std::uint8
     static_assert((range & (range + 1)) == 0, "the range spans a power of two");
 
     const U64x2 both = halvesOf<Coding>(group);
-    const std::int32_t offset = (1 << stepShift) >> 1;
+    const I32x4 offset = I32x4{} + ((1 << stepShift) >> 1);
     I32x4 v[9];
-    // Field j holds x[8 - j] and x[16 - j]: shifted to the top of each 64-bit
-    // lane, it is the top of the lane's upper 32 bits, sign-extended by >>.
     [&]<std::size_t... J>(std::index_sequence<J...>) __attribute__((always_inline)) {
-        ((v[8 - J] = ((std::bit_cast<I32x4>(both << tops[J]) >> (32 - row.widths[J])) << stepShift) + offset), ...);
+        ((v[8 - J] = fieldPair<tops[J], row.widths[J]>(both, stepShift, offset)), ...);
     }(std::make_index_sequence<8>{});
     const I32x4 previous{prev, prev, prev, prev};
     v[0] = __builtin_shufflevector(v[8], previous, 0, 4, 2, 1); // x[0] = prev and x[8]

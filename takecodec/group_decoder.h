@@ -1,8 +1,11 @@
 #pragma once
 // The RDAC group decoders, generated at compile time from the row tables: one
 // straight-line function per pattern, chosen through a 256-entry table indexed
-// by the two high nibbles. Internal to the library (hidden visibility), so
-// the driver's calls bind here and cannot be interposed.
+// by the two high nibbles. They back the exported decodeMT1, decodeMT2 and
+// decodeMTP and the driver's rare cases (a partial last group, a group that
+// needs clamping); the driver's hot path has its own vector form. Internal to
+// the library (hidden visibility), so these calls bind here and cannot be
+// interposed.
 
 #include "takecodec/rdac_rows.h"
 
@@ -101,24 +104,21 @@ template <int H>
 
 } // namespace detail
 
-// Reconstructs one group into x[1] ... x[16] (x[0] is prev) by the field
-// layout and depth of `Shape`'s row, dequantising with `step`, without the
-// row's clamp. Straight-line code: every loop here runs over compile-time
-// indices. Rows of one width family share a shape and differ in their step.
-template <class Coding, int Shape>
-[[gnu::always_inline]] inline void reconstructShape(std::int32_t prev, const std::uint8_t* group, std::int32_t* x,
-                                                    std::int32_t step)
+// Reconstructs one group of a pattern known at compile time into x[1] ...
+// x[16] (x[0] is prev). Straight-line code: every loop here runs over
+// compile-time indices.
+template <class Coding, int Pattern>
+[[gnu::always_inline]] inline void reconstruct(std::int32_t prev, const std::uint8_t* group, std::int32_t* x)
 {
-    constexpr RdacRow row = Coding::rows[Shape];
+    constexpr RdacRow row = Coding::rows[Pattern];
     static_assert(!row.isZero());
-    constexpr std::array<int, 8> tops = detail::fieldTops<Coding, Shape>();
-    const std::int32_t offset = step / 2;
+    constexpr std::array<int, 8> tops = detail::fieldTops<Coding, Pattern>();
 
     const detail::Halves<Coding> halves(group);
     x[0] = prev;
     [&]<std::size_t... J>(std::index_sequence<J...>) __attribute__((always_inline)) {
-        ((x[8 - J] = detail::field<tops[J], row.widths[J]>(halves.even) * step + offset), ...);
-        ((x[16 - J] = detail::field<tops[J], row.widths[J]>(halves.odd) * step + offset), ...);
+        ((x[8 - J] = detail::field<tops[J], row.widths[J]>(halves.even) * row.step + row.offset()), ...);
+        ((x[16 - J] = detail::field<tops[J], row.widths[J]>(halves.odd) * row.step + row.offset()), ...);
     }(std::make_index_sequence<8>{});
 
     if constexpr (row.depth == 0) {
@@ -133,16 +133,8 @@ template <class Coding, int Shape>
         detail::predictLevel<2>(x);
     if constexpr (row.depth >= 1)
         detail::predictLevel<1>(x);
-}
 
-// Reconstructs one group of a pattern known at compile time, with the row's
-// own clamp applied after the whole reconstruction (predictions use the
-// unclamped values).
-template <class Coding, int Pattern>
-[[gnu::always_inline]] inline void reconstruct(std::int32_t prev, const std::uint8_t* group, std::int32_t* x)
-{
-    constexpr RdacRow row = Coding::rows[Pattern];
-    reconstructShape<Coding, Pattern>(prev, group, x, row.step);
+    // After the whole reconstruction: predictions use the unclamped values.
     if constexpr (row.clamps) {
         [x]<int... I>(std::integer_sequence<int, I...>) __attribute__((always_inline)) {
             ((x[I + 1] = std::clamp(x[I + 1], Coding::low, Coding::high)), ...);
