@@ -110,7 +110,7 @@ template <int H>
 // returns the group's last value, the next prev. The two halves share their
 // field layout, so x[n] and x[n + 8] are cut, dequantised and predicted
 // together, as lanes 1 and 3 of one vector. Every pattern of a width family
-// runs this one body with its own step (as a shift): 9 to 14 bodies per
+// runs this one body with its own step (as a shift): 8 or 9 bodies per
 // coding instead of 37 keep the hot code small enough for the instruction
 // cache, which groups of unpredictable patterns otherwise thrash.
 template <class Coding, int Shape>
