@@ -26,7 +26,7 @@ inline void put(std::uint8_t* dst, std::int32_t value)
 }
 
 // Clamps `count` decoded values to the coding's range and writes them;
-// returns how many were clamped. Rare, so kept out of the per-pattern code.
+// returns how many were clamped. Rare, so kept out of the per-shape code.
 template <class Coding>
 [[gnu::noinline]] std::size_t clampAndPut(const std::int32_t* values, int count, std::uint8_t* dst)
 {
@@ -37,19 +37,6 @@ template <class Coding>
         put<Coding>(dst, v);
     }
     return clamped;
-}
-
-// The rare group with a sample out of range: decoded again by its pattern's
-// own decoder (with the row's clamp) and written clamped, over what the fast
-// path wrote. Clamps of the row itself are not counted.
-template <class Coding>
-[[gnu::noinline, gnu::cold]] std::int32_t writeClamped(std::int32_t prev, const std::uint8_t* group,
-                                                       std::uint8_t* dst, std::size_t& clamped)
-{
-    std::int32_t out[kSamplesPerGroup];
-    decodeGroup<Coding>(prev, group, out);
-    clamped += clampAndPut<Coding>(out, kSamplesPerGroup, dst);
-    return out[kSamplesPerGroup - 1];
 }
 
 // Vectors of four 32-bit lanes (SSE2 on x86-64, NEON on arm64).
@@ -115,7 +102,7 @@ template <int H>
 // cache, which groups of unpredictable patterns otherwise thrash.
 template <class Coding, int Shape>
 std::int32_t writeShape(std::int32_t prev, const std::uint8_t* group, std::uint8_t* dst, std::size_t& clamped,
-                        std::int32_t stepShift)
+                        std::int32_t stepShift, bool rowClamps)
 {
     static_assert(std::endian::native == std::endian::little, "the vector stores assume little-endian lanes");
     constexpr RdacRow row = Coding::rows[Shape];
@@ -182,23 +169,32 @@ std::int32_t writeShape(std::int32_t prev, const std::uint8_t* group, std::uint8
                    (std::bit_cast<U32x4>(out[2]) - low) | (std::bit_cast<U32x4>(out[3]) - low);
     spread |= __builtin_shufflevector(spread, spread, 2, 3, 0, 1);
     spread |= __builtin_shufflevector(spread, spread, 1, 0, 3, 2);
-    if (spread[0] > range) [[unlikely]]
-        return writeClamped<Coding>(prev, group, dst, clamped);
+    if (spread[0] > range) [[unlikely]] {
+        // Written again, clamped. A clamping row limits its samples to the
+        // same range itself, so only the other rows' clamps count.
+        std::int32_t values[kSamplesPerGroup];
+        std::memcpy(values, out, sizeof values);
+        const std::size_t n = clampAndPut<Coding>(values, kSamplesPerGroup, dst);
+        if (!rowClamps)
+            clamped += n;
+    }
     return v[8][3];
 }
 
 template <class Coding>
-std::int32_t writeZeroRow(std::int32_t, const std::uint8_t*, std::uint8_t* dst, std::size_t&, std::int32_t)
+std::int32_t writeZeroRow(std::int32_t, const std::uint8_t*, std::uint8_t* dst, std::size_t&, std::int32_t, bool)
 {
     std::memset(dst, 0, kSamplesPerGroup * Coding::sampleBytes);
     return 0;
 }
 
-// The case of one pattern: the body of its shape and its step as a shift.
+// The case of one pattern: the body of its shape, its step as a shift, and
+// whether its row clamps.
 struct GroupWriter {
     std::int32_t (*write)(std::int32_t prev, const std::uint8_t* group, std::uint8_t* dst, std::size_t& clamped,
-                          std::int32_t stepShift);
+                          std::int32_t stepShift, bool rowClamps);
     std::int32_t stepShift;
+    bool rowClamps;
 };
 
 // Indexed by patternIndex().
@@ -206,11 +202,12 @@ template <class Coding>
 constexpr std::array<GroupWriter, 256> kGroupWriters = []<std::size_t... I>(std::index_sequence<I...>) {
     constexpr auto entry = []<std::size_t Index>() -> GroupWriter {
         constexpr int pattern = static_cast<int>(patternOf(Index));
-        if constexpr (Coding::rows[pattern].isZero())
-            return {&writeZeroRow<Coding>, 0};
+        constexpr RdacRow row = Coding::rows[pattern];
+        if constexpr (row.isZero())
+            return {&writeZeroRow<Coding>, 0, false};
         else
-            return {&writeShape<Coding, shapeOf<Coding>(pattern)>, std::countr_zero(
-                                                                       static_cast<std::uint32_t>(Coding::rows[pattern].step))};
+            return {&writeShape<Coding, shapeOf<Coding>(pattern)>, std::countr_zero(static_cast<std::uint32_t>(row.step)),
+                    row.clamps};
     };
     return std::array<GroupWriter, 256>{entry.template operator()<I>()...};
 }(std::make_index_sequence<256>{});
@@ -243,7 +240,7 @@ std::int32_t decodeStream(const std::uint8_t* src, std::size_t srcLen, std::size
         const std::size_t end = std::min(full, (k / n + 1) * n);
         for (; k < end; ++k, group += Coding::groupBytes, dst += groupOutBytes) {
             const GroupWriter& writer = kGroupWriters<Coding>[patternIndex(group)];
-            prev = writer.write(prev, group, dst, clamped, writer.stepShift);
+            prev = writer.write(prev, group, dst, clamped, writer.stepShift, writer.rowClamps);
         }
     }
     if (full < decodable) {
