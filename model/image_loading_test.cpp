@@ -4,6 +4,7 @@
 #include "testing/backup_builder.h"
 #include "testing/fake_services.h"
 #include "testing/image_files.h"
+#include "testing/model_songs.h"
 #include "testing/qt_printers.h"
 #include "testing/record_builders.h"
 #include "testing/user_folders.h"
@@ -24,35 +25,8 @@ using testing::FakeModel;
 using testing::ImageFile;
 using testing::ImageKind;
 
-// One song with two V-Tracks recorded together, named `name`; `comment`
-// changes the image's bytes (and so its digest) without changing the song.
-QByteArray backupWithSongs(const QStringList& names, const QString& comment = {})
-{
-    BackupBuilder builder;
-    int take = 1;
-    for (const QString& name : names) {
-        builder.record(QStringLiteral("SYSTEM"), testing::SystemRecord{{testing::TempoEntry{}}}.bytes())
-            .record(QStringLiteral("SONG"), testing::SongRecord{name, 1, 0}.bytes())
-            .record(QStringLiteral("EVENTLST"),
-                    testing::EventListRecord{{{1, 1, 0, 100, 0, static_cast<std::uint16_t>(take)},
-                                              {2, 1, 0, 100, 0, static_cast<std::uint16_t>(take + 1)}}}
-                        .bytes());
-        if (!comment.isEmpty())
-            builder.record(QStringLiteral("COMMENT"), testing::commentPayload(comment));
-        builder.record(testing::takeName(take), testing::takePayload(1))
-            .record(testing::takeName(take + 1), testing::takePayload(1));
-        take += 2;
-    }
-    return builder.bytes();
-}
-
-QStringList songNames(const TapegroveModel& model)
-{
-    QStringList names;
-    for (const ProjectChoice& entry : model.choices())
-        names.append(entry.project.name);
-    return names;
-}
+using testing::backupWithSongs;
+using testing::songNames;
 
 class ImageLoadingTest : public ::testing::Test {
 protected:

@@ -5,12 +5,10 @@
 #include "model/group_store.h"
 #include "model/model_text.h"
 #include "model/name_store.h"
+#include "model/store_file.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QJsonParseError>
 #include <QSaveFile>
 
 namespace tapegrove {
@@ -34,20 +32,6 @@ std::optional<QString> writeAtomically(const QString& path, const QByteArray& by
         return error;
     }
     return std::nullopt;
-}
-
-// Throws ArchiveError with the reason when the file cannot be read or decoded.
-SessionFile readSession(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ArchiveError(file.errorString());
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError)
-        throw ArchiveError(error.errorString());
-    require(document.isObject(), "JSON inválido: o arquivo não contém um objeto.");
-    return sessionFileFromJson(document.object());
 }
 
 } // namespace
@@ -137,7 +121,7 @@ void TapegroveModel::openSession(const QString& path)
         return;
     SessionFile session;
     try {
-        session = readSession(path);
+        session = sessionFileFromJson(StoreFile::readExisting(path));
     } catch (const ArchiveError& error) {
         appendLog(ModelText::text("ERRO ao abrir a sessão: ") + error.message());
         return;

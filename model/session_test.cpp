@@ -5,6 +5,7 @@
 #include "testing/backup_builder.h"
 #include "testing/fake_services.h"
 #include "testing/image_files.h"
+#include "testing/model_songs.h"
 #include "testing/qt_printers.h"
 #include "testing/record_builders.h"
 #include "testing/user_folders.h"
@@ -26,25 +27,8 @@ using testing::BackupBuilder;
 using testing::FakeModel;
 using testing::ImageFile;
 using testing::ImageKind;
-
-// Songs of two V-Tracks each, one take per V-Track.
-QByteArray backupWithSongs(const QStringList& names)
-{
-    BackupBuilder builder;
-    int take = 1;
-    for (const QString& name : names) {
-        builder.record(QStringLiteral("SYSTEM"), testing::SystemRecord{{testing::TempoEntry{}}}.bytes())
-            .record(QStringLiteral("SONG"), testing::SongRecord{name, 1, 0}.bytes())
-            .record(QStringLiteral("EVENTLST"),
-                    testing::EventListRecord{{{1, 1, 0, 100, 0, static_cast<std::uint16_t>(take)},
-                                              {2, 1, 0, 100, 0, static_cast<std::uint16_t>(take + 1)}}}
-                        .bytes())
-            .record(testing::takeName(take), testing::takePayload(1))
-            .record(testing::takeName(take + 1), testing::takePayload(1));
-        take += 2;
-    }
-    return builder.bytes();
-}
+using testing::backupWithSongs;
+using testing::songNames;
 
 QJsonObject fileObject(const QString& path)
 {
@@ -52,14 +36,6 @@ QJsonObject fileObject(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(file.readAll()).object();
-}
-
-QStringList songNames(const TapegroveModel& model)
-{
-    QStringList names;
-    for (const ProjectChoice& entry : model.choices())
-        names.append(entry.project.name);
-    return names;
 }
 
 class SessionTest : public ::testing::Test {

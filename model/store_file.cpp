@@ -23,9 +23,14 @@ QString StoreFile::folder()
 
 std::optional<QJsonObject> StoreFile::read(const QString& path)
 {
-    QFile file(path);
-    if (!file.exists())
+    if (!QFile::exists(path))
         return std::nullopt;
+    return readExisting(path);
+}
+
+QJsonObject StoreFile::readExisting(const QString& path)
+{
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw ArchiveError(file.errorString());
     QJsonParseError error;

@@ -23,6 +23,8 @@ struct StoreFile {
     // The file's object; absent when there is no file. Throws ArchiveError when
     // the file exists but cannot be read or is not a JSON object.
     static std::optional<QJsonObject> read(const QString& path);
+    // The same for a file that must exist: a missing one throws too.
+    static QJsonObject readExisting(const QString& path);
 
     // Renames a file that could not be read or decoded to a free name beside
     // it, so that the next write does not erase the entries it holds. False

@@ -36,4 +36,35 @@ inline void listAndSelect(TapegroveModel& model, const std::vector<MusicProject>
     model.loadGroups();
 }
 
+// A backup of one song per name, each with two V-Tracks recorded together;
+// `comment` changes the image's bytes (and so its digest) without changing
+// the songs.
+inline QByteArray backupWithSongs(const QStringList& names, const QString& comment = {})
+{
+    BackupBuilder builder;
+    int take = 1;
+    for (const QString& name : names) {
+        builder.record(QStringLiteral("SYSTEM"), SystemRecord{{TempoEntry{}}}.bytes())
+            .record(QStringLiteral("SONG"), SongRecord{name, 1, 0}.bytes())
+            .record(QStringLiteral("EVENTLST"),
+                    EventListRecord{{{1, 1, 0, 100, 0, static_cast<std::uint16_t>(take)},
+                                     {2, 1, 0, 100, 0, static_cast<std::uint16_t>(take + 1)}}}
+                        .bytes());
+        if (!comment.isEmpty())
+            builder.record(QStringLiteral("COMMENT"), commentPayload(comment));
+        builder.record(takeName(take), takePayload(1)).record(takeName(take + 1), takePayload(1));
+        take += 2;
+    }
+    return builder.bytes();
+}
+
+// The names of the listed songs, in list order.
+inline QStringList songNames(const TapegroveModel& model)
+{
+    QStringList names;
+    for (const ProjectChoice& entry : model.choices())
+        names.append(entry.project.name);
+    return names;
+}
+
 } // namespace tapegrove::testing
