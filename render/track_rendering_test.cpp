@@ -1,0 +1,209 @@
+#include "render/audio_exporter.h"
+#include "render/track_decoder.h"
+
+#include "base/errors.h"
+#include "testing/synthetic_song.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace tapegrove {
+namespace {
+
+using testing::randomTakePayload;
+using testing::SongBuilder;
+using testing::SyntheticSong;
+using testing::takeName;
+
+AudioEvent event(std::int64_t start, std::int64_t end, std::int64_t offset, int take)
+{
+    return AudioEvent{start, end, offset, takeName(take)};
+}
+
+AudioTrack trackOf(std::vector<AudioEvent> events)
+{
+    return AudioTrack{1, 1, std::move(events), std::nullopt};
+}
+
+QString messageOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const ArchiveError& error) {
+        return error.message();
+    }
+    return {};
+}
+
+class TrackRenderingTest : public ::testing::TestWithParam<int> {
+protected:
+    int mode() const { return GetParam(); }
+    int width() const { return mode() == 5 ? 3 : 2; }
+    std::int64_t blockCapacity() const { return mode() == 1 ? 2730 * 16 : 2048 * 16; }
+
+    SyntheticSong song(std::vector<std::int64_t> badTakeSectors = {}) const
+    {
+        SongBuilder builder(static_cast<std::uint8_t>(mode()));
+        builder.take(1, randomTakePayload(2, 11)).take(2, randomTakePayload(1, 22));
+        std::vector<std::int64_t> bad;
+        for (const std::int64_t sector : badTakeSectors)
+            bad.push_back(builder.payloadOffset(1) / 2048 + sector);
+        builder.badSectors(bad);
+        return builder.build();
+    }
+
+    // Samples [from, from + count) of a PCM buffer.
+    QByteArray slice(const QByteArray& pcm, std::int64_t from, std::int64_t count) const
+    {
+        return pcm.mid(from * width(), count * width());
+    }
+    QByteArray silence(std::int64_t count) const { return QByteArray(count * width(), '\0'); }
+};
+
+TEST_P(TrackRenderingTest, PlacesEventsOnTheTimeline)
+{
+    const SyntheticSong s = song();
+    const QByteArray take1 = s.decodedTake(takeName(1));
+    const QByteArray take2 = s.decodedTake(takeName(2));
+    const std::int64_t cap2 = blockCapacity();
+    const AudioTrack track = trackOf({
+        event(100, 1100, 50, 1),             // overlapped by the next event from 1000
+        event(1000, 1500, 0, 2),             // the later event wins the overlap
+        event(2000, 2500, 0, 9),             // missing take: silent
+        event(3000, 3300, cap2 - 100, 2),    // plays the take's last 100 samples, then silence
+    });
+
+    const RenderedTrack whole = AudioExporter::renderMono(*s.image, s.project, track, 0, 4000);
+    ASSERT_EQ(whole.pcm.size(), 4000 * width());
+    EXPECT_EQ(slice(whole.pcm, 0, 100), silence(100));
+    EXPECT_EQ(slice(whole.pcm, 100, 900), slice(take1, 50, 900));
+    EXPECT_EQ(slice(whole.pcm, 1000, 500), slice(take2, 0, 500));
+    EXPECT_EQ(slice(whole.pcm, 1500, 1500), silence(1500));
+    EXPECT_EQ(slice(whole.pcm, 3000, 100), slice(take2, cap2 - 100, 100));
+    EXPECT_EQ(slice(whole.pcm, 3100, 900), silence(900));
+
+    // A window from 500: the first event begins before it and is left out
+    // whole; the last runs past its end and is left out whole.
+    const RenderedTrack window = AudioExporter::renderMono(*s.image, s.project, track, 500, 2600);
+    ASSERT_EQ(window.pcm.size(), 2600 * width());
+    EXPECT_EQ(slice(window.pcm, 0, 500), silence(500));
+    EXPECT_EQ(slice(window.pcm, 500, 500), slice(take2, 0, 500));
+    EXPECT_EQ(slice(window.pcm, 1000, 1600), silence(1600));
+
+    EXPECT_TRUE(AudioExporter::renderMono(*s.image, s.project, track, 0, 0).pcm.isEmpty());
+    const RenderedTrack empty = AudioExporter::renderMono(*s.image, s.project, trackOf({}), 0, 300);
+    EXPECT_EQ(empty.pcm, silence(300));
+    EXPECT_EQ(empty.clamped, 0);
+}
+
+TEST_P(TrackRenderingTest, SilencesUnreadableSectors)
+{
+    // Sectors 3 and 20 of take 1's payload (the second lies in its second block).
+    const SyntheticSong s = song({3, 20});
+    const QByteArray take1 = s.decodedTake(takeName(1));
+    const std::int64_t length = 2 * blockCapacity();
+    const AudioTrack track = trackOf({event(1000, 1000 + length, 0, 1)});
+    const std::vector<DamageRange> damage = s.image->damage(s.project, track);
+    ASSERT_EQ(damage.size(), 2u);
+
+    const RenderedTrack rendered = AudioExporter::renderMono(*s.image, s.project, track, 1000, length);
+    std::int64_t at = 0;
+    for (const DamageRange& range : damage) {
+        const std::int64_t lo = range.first - 1000;
+        const std::int64_t hi = range.second - 1000;
+        EXPECT_EQ(slice(rendered.pcm, at, lo - at), slice(take1, at, lo - at));
+        EXPECT_EQ(slice(rendered.pcm, lo, hi - lo), silence(hi - lo));
+        at = hi;
+    }
+    EXPECT_EQ(slice(rendered.pcm, at, length - at), slice(take1, at, length - at));
+
+    // Windows that start or end inside a range clip it (the event itself lies
+    // outside them, so they are silent).
+    const RenderedTrack starting = AudioExporter::renderMono(*s.image, s.project, track, damage[0].first + 10, 100);
+    EXPECT_EQ(starting.pcm, silence(100));
+    const RenderedTrack ending = AudioExporter::renderMono(*s.image, s.project, track, 0, damage[0].first + 10);
+    EXPECT_EQ(ending.pcm, silence(damage[0].first + 10));
+}
+
+TEST_P(TrackRenderingTest, DecodesEachTakeOnceAndCountsItsClamps)
+{
+    const SyntheticSong s = song();
+    // Three events on take 1; the farthest reach is 30000 + 5000.
+    const AudioTrack track = trackOf({event(0, 1000, 0, 1), event(2000, 7000, 30000, 1), event(8000, 9000, 100, 1)});
+    std::size_t clamped = 0;
+    s.decodedTake(takeName(1), 35000, &clamped);
+    ASSERT_GT(clamped, 0u) << "random groups should clamp somewhere";
+    const RenderedTrack rendered = AudioExporter::renderMono(*s.image, s.project, track, 0, 9000);
+    EXPECT_EQ(rendered.clamped, static_cast<std::int64_t>(clamped));
+}
+
+TEST_P(TrackRenderingTest, SamplesAddScaledFloats)
+{
+    const SyntheticSong s = song();
+    const AudioTrack track = trackOf({event(10, 2010, 0, 1)});
+    const RenderedTrack pcm = AudioExporter::renderMono(*s.image, s.project, track, 0, 2100);
+    std::vector<float> buffer(2200, 0.25f);
+    TrackDecoder::samples(*s.image, s.project, track, 0, 2100, buffer);
+
+    const float scale = mode() == 5 ? 1.0f / 8388608.0f : 1.0f / 32768.0f;
+    bool sawFullScale = false;
+    for (std::int64_t i = 0; i < 2100; ++i) {
+        const auto* b = reinterpret_cast<const std::uint8_t*>(pcm.pcm.constData()) + i * width();
+        std::int32_t value = mode() == 5 ? (b[0] | b[1] << 8 | b[2] << 16) : (b[0] | b[1] << 8);
+        const std::int32_t signBit = mode() == 5 ? 0x800000 : 0x8000;
+        if (value & signBit)
+            value -= 2 * signBit;
+        sawFullScale |= value == -signBit;
+        const float expected = value == 0 ? 0.25f : 0.25f + static_cast<float>(value) * scale;
+        ASSERT_EQ(buffer[i], expected) << i;
+        if (value == -signBit)
+            EXPECT_EQ(static_cast<float>(value) * scale, -1.0f);
+    }
+    EXPECT_TRUE(sawFullScale);
+    EXPECT_EQ(buffer[2100], 0.25f); // beyond the window: untouched
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, TrackRenderingTest, ::testing::Values(0, 1, 5),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 0 ? "MT1" : info.param == 1 ? "MT2" : "MTP";
+                         });
+
+TEST(TrackRenderingErrorsTest, FailuresAndCancellation)
+{
+    const SyntheticSong s = SongBuilder(0).take(1, randomTakePayload(1, 5)).build();
+    const AudioTrack track = trackOf({event(0, 100, 0, 1), event(200, 300, 0, 1)});
+
+    int polls = 0;
+    EXPECT_THROW(AudioExporter::renderMono(*s.image, s.project, track, 0, 300, [&] { return ++polls == 2; }),
+                 CancellationError);
+    EXPECT_EQ(polls, 2);
+
+    // Windows that cannot be held are refused before any allocation.
+    EXPECT_EQ(messageOf([&] { AudioExporter::renderMono(*s.image, s.project, track, 0, std::int64_t{1} << 61); }),
+              QStringLiteral("Trecho grande demais para renderizar: 2305843009213693952 amostras."));
+    EXPECT_EQ(messageOf([&] { AudioExporter::renderMono(*s.image, s.project, track, 0, -1); }),
+              QStringLiteral("Trecho grande demais para renderizar: -1 amostras."));
+    MusicProject mtp = s.project;
+    mtp.mode = 5;
+    EXPECT_EQ(messageOf([&] { AudioExporter::renderMono(*s.image, mtp, track, 0, std::int64_t{1} << 62); }),
+              QStringLiteral("Trecho grande demais para renderizar: 4611686018427387904 amostras."));
+
+    // An unsupported mode: the decoder refuses it in renderMono, samples refuses it first.
+    MusicProject mode2 = s.project;
+    mode2.mode = 2;
+    EXPECT_EQ(messageOf([&] { AudioExporter::renderMono(*s.image, mode2, track, 0, 300); }),
+              QStringLiteral("Falha RDAC 1 em TAKE0001."));
+    std::vector<float> buffer(300);
+    EXPECT_EQ(messageOf([&] { TrackDecoder::samples(*s.image, mode2, track, 0, 300, buffer); }),
+              QStringLiteral("Modo Não suportado (2) não suportado."));
+
+    // A take record that runs past the image fails the read.
+    MusicProject cut = s.project;
+    cut.takes[takeName(1)].size = 10 * 32768;
+    EXPECT_EQ(messageOf([&] { AudioExporter::renderMono(*s.image, cut, track, 0, 300); }),
+              QStringLiteral("Registro truncado: TAKE0001."));
+}
+
+} // namespace
+} // namespace tapegrove
