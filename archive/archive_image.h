@@ -37,6 +37,10 @@ public:
     // (valid while `data` is). Fails with "Registro truncado: <name>.".
     static QByteArrayView readRecord(const ArchiveRecord& record, QByteArrayView data);
 
+    // The V-Tracks with events of one EVENTLST payload, by track and V-Track,
+    // each one's events ordered by start (in samples). Fails on a malformed list.
+    static std::vector<AudioTrack> parseEvents(QByteArrayView payload);
+
     // One disc image read from its files (IBP/IBQ, ISO/CUE, VSIMG/VSMAP).
     static ArchiveVolume loadVolume(const QString& path);
     // The discs of one multi-CD backup spliced into one volume, in any order.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/archive_record.h"
 #include "archive/project_metadata.h"
 
 #include <QByteArray>
@@ -16,16 +17,7 @@ namespace tapegrove {
 
 // Byte offsets count from the first byte of the image data (the signature);
 // sample positions are frames at the song's rate. All are 64-bit.
-
-// One record of the backup as the record directory lists it.
-struct ArchiveRecord {
-    QString name;          // at most 8 ASCII characters, trimmed
-    std::int64_t header = 0;  // offset of the 32768-byte header block
-    std::int64_t payload = 0; // header + 32768
-    std::int64_t size = 0;    // contents in bytes (0 to 4294967295)
-
-    friend bool operator==(const ArchiveRecord&, const ArchiveRecord&) = default;
-};
+// ArchiveRecord lives in archive_record.h, since the song metadata holds records.
 
 // One event of a V-Track: the take's audio from `offset` plays over [start, end).
 struct AudioEvent {
@@ -85,12 +77,10 @@ struct ArchiveVolume {
     int total() const;        // big-endian 16 bits at 40, 0 read as 1; 1 when short
 };
 
-QJsonObject toJson(const ArchiveRecord& record);
 QJsonObject toJson(const AudioEvent& event);
 QJsonObject toJson(const AudioTrack& track);
 
 // Strict readers: missing keys or wrong types throw ArchiveError.
-ArchiveRecord archiveRecordFromJson(const QJsonObject& object);
 AudioEvent audioEventFromJson(const QJsonObject& object);
 AudioTrack audioTrackFromJson(const QJsonObject& object);
 
