@@ -1,4 +1,5 @@
 #include "archive/archive_image.h"
+#include "archive/damage_ranges.h"
 #include "testing/synthetic_song.h"
 
 #include <gtest/gtest.h>

@@ -17,7 +17,7 @@ QString AudioExporter::exportTrack(const ArchiveImage& image, const MusicProject
     const int width = WavExport::sampleWidth(project);
     const std::int64_t origin = leadingSilence ? 0 : track.start();
     const std::int64_t frames = track.end() - origin;
-    const std::optional<WavTempo> tempo = WavExport::songTempo(project);
+    const std::optional<TempoCandidate> tempo = WavExport::songTempo(project);
     WavExport::checkSize(frames, 1, width, tempo.has_value());
 
     const QString base = baseName.value_or(

@@ -45,7 +45,7 @@ QString AudioExporter::exportPair(const ArchiveImage& image, const MusicProject&
     const int width = WavExport::sampleWidth(project);
     const std::int64_t origin = leadingSilence ? 0 : std::min(left.start(), right.start());
     const std::int64_t frames = std::max(left.end(), right.end()) - origin;
-    const std::optional<WavTempo> tempo = WavExport::songTempo(project);
+    const std::optional<TempoCandidate> tempo = WavExport::songTempo(project);
     WavExport::checkSize(frames, 2, width, tempo.has_value());
 
     const WavExport::Targets targets = WavExport::targets(folder, baseName, reportFolder, !collectInfo);

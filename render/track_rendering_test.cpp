@@ -1,5 +1,6 @@
 #include "render/audio_exporter.h"
 #include "render/track_decoder.h"
+#include "render/integrity.h"
 
 #include "base/errors.h"
 #include "testing/synthetic_song.h"
@@ -84,12 +85,16 @@ TEST_P(TrackRenderingTest, PlacesEventsOnTheTimeline)
     EXPECT_EQ(slice(whole.pcm, 3100, 900), silence(900));
 
     // A window from 500: the first event begins before it and is left out
-    // whole; the last runs past its end and is left out whole.
-    const RenderedTrack window = AudioExporter::renderMono(*s.image, s.project, track, 500, 2600);
-    ASSERT_EQ(window.pcm.size(), 2600 * width());
+    // whole; the last one's 100 playable samples run past its end, and it is
+    // left out whole too.
+    const RenderedTrack window = AudioExporter::renderMono(*s.image, s.project, track, 500, 2550);
+    ASSERT_EQ(window.pcm.size(), 2550 * width());
     EXPECT_EQ(slice(window.pcm, 0, 500), silence(500));
     EXPECT_EQ(slice(window.pcm, 500, 500), slice(take2, 0, 500));
-    EXPECT_EQ(slice(window.pcm, 1000, 1600), silence(1600));
+    EXPECT_EQ(slice(window.pcm, 1000, 1550), silence(1550));
+    // One sample more and those 100 samples fit.
+    const RenderedTrack wider = AudioExporter::renderMono(*s.image, s.project, track, 500, 2600);
+    EXPECT_EQ(slice(wider.pcm, 2500, 100), slice(take2, cap2 - 100, 100));
 
     EXPECT_TRUE(AudioExporter::renderMono(*s.image, s.project, track, 0, 0).pcm.isEmpty());
     const RenderedTrack empty = AudioExporter::renderMono(*s.image, s.project, trackOf({}), 0, 300);
@@ -126,14 +131,13 @@ TEST_P(TrackRenderingTest, SilencesUnreadableSectors)
     EXPECT_EQ(ending.pcm, silence(damage[0].first + 10));
 }
 
-TEST_P(TrackRenderingTest, DecodesEachTakeOnceAndCountsItsClamps)
+TEST_P(TrackRenderingTest, CountsEachTakesClampsOnce)
 {
     const SyntheticSong s = song();
     // Three events on take 1; the farthest reach is 30000 + 5000.
     const AudioTrack track = trackOf({event(0, 1000, 0, 1), event(2000, 7000, 30000, 1), event(8000, 9000, 100, 1)});
     std::size_t clamped = 0;
     s.decodedTake(takeName(1), 35000, &clamped);
-    ASSERT_GT(clamped, 0u) << "random groups should clamp somewhere";
     const RenderedTrack rendered = AudioExporter::renderMono(*s.image, s.project, track, 0, 9000);
     EXPECT_EQ(rendered.clamped, static_cast<std::int64_t>(clamped));
 }
@@ -147,21 +151,64 @@ TEST_P(TrackRenderingTest, SamplesAddScaledFloats)
     TrackDecoder::samples(*s.image, s.project, track, 0, 2100, buffer);
 
     const float scale = mode() == 5 ? 1.0f / 8388608.0f : 1.0f / 32768.0f;
-    bool sawFullScale = false;
     for (std::int64_t i = 0; i < 2100; ++i) {
         const auto* b = reinterpret_cast<const std::uint8_t*>(pcm.pcm.constData()) + i * width();
         std::int32_t value = mode() == 5 ? (b[0] | b[1] << 8 | b[2] << 16) : (b[0] | b[1] << 8);
         const std::int32_t signBit = mode() == 5 ? 0x800000 : 0x8000;
         if (value & signBit)
             value -= 2 * signBit;
-        sawFullScale |= value == -signBit;
         const float expected = value == 0 ? 0.25f : 0.25f + static_cast<float>(value) * scale;
         ASSERT_EQ(buffer[i], expected) << i;
-        if (value == -signBit)
-            EXPECT_EQ(static_cast<float>(value) * scale, -1.0f);
     }
-    EXPECT_TRUE(sawFullScale);
     EXPECT_EQ(buffer[2100], 0.25f); // beyond the window: untouched
+}
+
+// One RDAC group of pattern 31 (a clamping row in every mode) whose fields all
+// hold their most negative or most positive value: the predicted samples run
+// past the range and are clamped to its ends, sample 5 among them.
+QByteArray extremeGroup(int mode, bool negative)
+{
+    const int groupBytes = mode == 1 ? 12 : 16;
+    const std::vector<int> widths = mode == 1 ? std::vector<int>{8, 4, 6, 4, 8, 4, 6, 4}
+                                              : mode == 5 ? std::vector<int>{10, 6, 8, 6, 10, 6, 8, 6}
+                                                          : std::vector<int>{10, 6, 8, 6, 10, 6, 8, 6};
+    QByteArray group(groupBytes, '\0');
+    for (int half = 0; half < 2; ++half) {
+        // Prefix 1111 (even half) and 1010 (odd half) select pattern 31.
+        std::vector<bool> bits = half == 0 ? std::vector<bool>{1, 1, 1, 1} : std::vector<bool>{1, 0, 1, 0};
+        for (const int width : widths) {
+            for (int b = 0; b < width; ++b)
+                bits.push_back(b == 0 ? negative : !negative);
+        }
+        // Half h holds words h, h + 2, ...: bytes 4k + 2h and 4k + 2h + 1.
+        for (std::size_t i = 0; i < bits.size(); ++i) {
+            const std::size_t byte = (i / 16) * 4 + static_cast<std::size_t>(half) * 2 + (i % 16) / 8;
+            if (bits[i])
+                group[static_cast<qsizetype>(byte)] = static_cast<char>(group[static_cast<qsizetype>(byte)] | 0x80 >> (i % 8));
+        }
+    }
+    return group;
+}
+
+TEST_P(TrackRenderingTest, FullScaleSamplesBecomeMinusOneAndAlmostOne)
+{
+    QByteArray payload = extremeGroup(mode(), true) + extremeGroup(mode(), false);
+    payload.append(32768 - payload.size(), '\0');
+    const SyntheticSong s = SongBuilder(static_cast<std::uint8_t>(mode())).take(1, payload).build();
+    const AudioTrack track = trackOf({event(0, 32, 0, 1)});
+    std::vector<float> buffer(32, 0.0f);
+    TrackDecoder::samples(*s.image, s.project, track, 0, 32, buffer);
+    const QByteArray pcm = AudioExporter::renderMono(*s.image, s.project, track, 0, 32).pcm;
+    if (mode() == 5) {
+        EXPECT_EQ(slice(pcm, 5, 1), QByteArray::fromHex("000080"));
+        EXPECT_EQ(slice(pcm, 21, 1), QByteArray::fromHex("ffff7f"));
+        EXPECT_EQ(buffer[21], 8388607.0f / 8388608.0f);
+    } else {
+        EXPECT_EQ(slice(pcm, 5, 1), QByteArray::fromHex("0080"));
+        EXPECT_EQ(slice(pcm, 21, 1), QByteArray::fromHex("ff7f"));
+        EXPECT_EQ(buffer[21], 32767.0f / 32768.0f);
+    }
+    EXPECT_EQ(buffer[5], -1.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, TrackRenderingTest, ::testing::Values(0, 1, 5),

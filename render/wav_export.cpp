@@ -25,12 +25,11 @@ void checkSize(std::int64_t frames, int channels, int width, bool hasTempo)
     require(frames >= 1 && frames <= maxFrames, "WAV ultrapassa o limite RIFF de 4 GB.");
 }
 
-std::optional<WavTempo> songTempo(const MusicProject& project)
+std::optional<TempoCandidate> songTempo(const MusicProject& project)
 {
     if (project.metadata.tempoCandidates.empty())
         return std::nullopt;
-    const TempoCandidate& tempo = project.metadata.tempoCandidates.front();
-    return WavTempo{tempo.bpm(), static_cast<int>(tempo.numerator()), static_cast<int>(tempo.denominator())};
+    return project.metadata.tempoCandidates.front();
 }
 
 QString existsMessage(const QString& base)

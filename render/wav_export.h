@@ -27,7 +27,7 @@ int sampleWidth(const MusicProject& project);
 void checkSize(std::int64_t frames, int channels, int width, bool hasTempo);
 
 // The song's first tempo candidate, for the acid chunk.
-std::optional<WavTempo> songTempo(const MusicProject& project);
+std::optional<TempoCandidate> songTempo(const MusicProject& project);
 
 // Where an export goes. Refuses a base that is not a plain file name and
 // targets that exist already.

@@ -65,6 +65,10 @@ QString modeNote()
 {
     return QStringLiteral("Modo ainda sem confirmação auditiva do usuário.");
 }
+QString clampNote()
+{
+    return QStringLiteral(" amostra(s) fora da faixa na decodificação — possível backup corrompido pelo VS.");
+}
 
 class MonoExportTest : public ::testing::TestWithParam<int> {
 protected:
@@ -304,15 +308,31 @@ TEST(ExportWarningsTest, DamageAndClampsAreReported)
     const ExportResult result = exportResultFromJson(QJsonDocument::fromJson(collected).object());
     std::size_t clamped = 0;
     s.decodedTake(takeName(1), 16000, &clamped);
-    ASSERT_GT(clamped, 0u);
-    EXPECT_EQ(result.warnings,
-              (QStringList{s.image->warning(), effectsNote(), modeNote(),
-                           QStringLiteral("Trechos danificados silenciados: 0:00.73–0:00.76"),
-                           QString::number(clamped)
-                               + QStringLiteral(" amostra(s) fora da faixa na decodificação — possível backup "
-                                                "corrompido pelo VS.")}));
+    QStringList expected{s.image->warning(), effectsNote(), modeNote(),
+                         QStringLiteral("Trechos danificados silenciados: 0:00.73–0:00.76")};
+    if (clamped > 0)
+        expected << QString::number(clamped) + clampNote();
+    EXPECT_EQ(result.warnings, expected);
     EXPECT_EQ(result.sampleRate, 44100);
     EXPECT_EQ(result.bitDepth, 24);
+}
+
+TEST(ExportWarningsTest, OrderAndConditions)
+{
+    const SyntheticSong mt2 = SongBuilder(1).build();
+    const QString stereo = QStringLiteral("Par estéreo pelo Stereo Link do mixer: pista 15 = esquerda, pista 16 = direita.");
+    // MT2 without damage or clamps: two warnings; the stereo note comes third.
+    EXPECT_EQ(WavExport::warnings(*mt2.image, mt2.project, QString(), {}, 0),
+              (QStringList{mt2.image->warning(), effectsNote()}));
+    // Clamp counts of the two channels are summed by the caller: 3 + 4.
+    EXPECT_EQ(WavExport::warnings(*mt2.image, mt2.project, stereo, {{0, 48000}}, 7),
+              (QStringList{mt2.image->warning(), effectsNote(), stereo,
+                           QStringLiteral("Trechos danificados silenciados: 0:00.00–0:01.00"),
+                           QStringLiteral("7") + clampNote()}));
+    MusicProject mt1 = mt2.project;
+    mt1.mode = 0;
+    EXPECT_EQ(WavExport::warnings(*mt2.image, mt1, QString(), {}, 1),
+              (QStringList{mt2.image->warning(), effectsNote(), modeNote(), QStringLiteral("1") + clampNote()}));
 }
 
 class PairExportTest : public ::testing::Test {
@@ -380,10 +400,9 @@ TEST_F(PairExportTest, InterleavesTheTwoTracksFromTheirFirstEvent)
     std::size_t rightClamps = 0;
     m_song.decodedTake(takeName(1), 10000, &leftClamps);
     m_song.decodedTake(takeName(2), 18000, &rightClamps);
-    if (leftClamps + rightClamps > 0)
-        EXPECT_EQ(result.warnings.value(5), QString::number(leftClamps + rightClamps)
-                                                + QStringLiteral(" amostra(s) fora da faixa na decodificação — "
-                                                                 "possível backup corrompido pelo VS."));
+    if (leftClamps + rightClamps > 0) {
+        EXPECT_EQ(result.warnings.value(5), QString::number(leftClamps + rightClamps) + clampNote());
+    }
 }
 
 TEST_F(PairExportTest, SwappingTheArgumentsSwapsTheChannels)

@@ -57,10 +57,10 @@ std::int64_t checkedProduct(std::int64_t a, std::int64_t b)
     return product;
 }
 
-std::int64_t beatCount(std::int64_t frames, int sampleRate, const WavTempo& tempo)
+std::int64_t beatCount(std::int64_t frames, int sampleRate, const TempoCandidate& tempo)
 {
     const double seconds = static_cast<double>(frames) / static_cast<double>(sampleRate);
-    const double beats = tempo.bpm * seconds / 60 * 4 / tempo.denominator;
+    const double beats = tempo.bpm() * seconds / 60 * 4 / static_cast<double>(tempo.denominator());
     // Within ±2^63 so that the truncation below is defined.
     require(std::isfinite(beats) && std::fabs(beats) < 9.2e18, "Contagem de tempos do WAV inválida.");
     return static_cast<std::int64_t>(beats);
@@ -69,7 +69,7 @@ std::int64_t beatCount(std::int64_t frames, int sampleRate, const WavTempo& temp
 } // namespace
 
 QByteArray header(int channels, int sampleRate, int width, std::int64_t frames, std::int64_t timeReference,
-                  const QString& description, const std::optional<WavTempo>& tempo)
+                  const QString& description, const std::optional<TempoCandidate>& tempo)
 {
     const std::int64_t dataSize = checkedProduct(checkedProduct(channels, frames), width);
     std::int64_t riffSize = 0;
@@ -112,9 +112,9 @@ QByteArray header(int channels, int sampleRate, int width, std::int64_t frames, 
         out.u16(0x8000);
         out.f32(0.0f);
         out.u32(static_cast<std::uint64_t>(beatCount(frames, sampleRate, *tempo)));
-        out.u16(static_cast<std::uint32_t>(tempo->denominator));
-        out.u16(static_cast<std::uint32_t>(tempo->numerator));
-        out.f32(static_cast<float>(tempo->bpm));
+        out.u16(static_cast<std::uint32_t>(tempo->denominator()));
+        out.u16(static_cast<std::uint32_t>(tempo->numerator()));
+        out.f32(static_cast<float>(tempo->bpm()));
     }
 
     out.tag("data");

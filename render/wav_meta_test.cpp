@@ -29,6 +29,14 @@ float floatAt(const QByteArray& bytes, qsizetype offset)
     return value;
 }
 
+TempoCandidate tempo(int bpmTenths, int beatCode)
+{
+    TempoCandidate candidate;
+    candidate.bpmTenths = bpmTenths;
+    candidate.beatCode = beatCode;
+    return candidate;
+}
+
 TEST(WavMetaTest, LayoutWithoutTempo)
 {
     const QByteArray header = WavMeta::header(1, 44100, 3, 1000, 1000000, QStringLiteral("Demo"), std::nullopt);
@@ -65,14 +73,14 @@ TEST(WavMetaTest, AcidChunkAndBeatCount)
 {
     const struct {
         std::int64_t frames;
-        WavTempo tempo;
+        TempoCandidate tempo;
         std::uint32_t beats;
     } cases[] = {
-        {96000, {120.0, 4, 4}, 4},
-        {96000, {120.0, 6, 8}, 2},
-        {95875, {120.0, 4, 4}, 3},   // 3.99 beats truncate toward zero
-        {191760, {120.0, 4, 4}, 7},  // 7.99
-        {48000, {92.5, 3, 4}, 1},
+        {96000, tempo(1200, 19), 4},   // 120 BPM, 4/4
+        {96000, tempo(1200, 29), 2},   // 6/8
+        {95875, tempo(1200, 19), 3},   // 3.99 beats truncate toward zero
+        {191760, tempo(1200, 19), 7},  // 7.99
+        {48000, tempo(925, 18), 1},    // 92.5 BPM, 3/4
     };
     for (const auto& c : cases) {
         const QByteArray header = WavMeta::header(2, 48000, 2, c.frames, 0, QString(), c.tempo);
@@ -87,14 +95,14 @@ TEST(WavMetaTest, AcidChunkAndBeatCount)
         EXPECT_EQ(field(header, 660, 2), 0x8000u);
         EXPECT_EQ(floatAt(header, 662), 0.0f);
         EXPECT_EQ(field(header, 666, 4), c.beats) << c.frames;
-        EXPECT_EQ(field(header, 670, 2), static_cast<std::uint64_t>(c.tempo.denominator));
-        EXPECT_EQ(field(header, 672, 2), static_cast<std::uint64_t>(c.tempo.numerator));
-        EXPECT_EQ(floatAt(header, 674), static_cast<float>(c.tempo.bpm));
+        EXPECT_EQ(field(header, 670, 2), static_cast<std::uint64_t>(c.tempo.denominator()));
+        EXPECT_EQ(field(header, 672, 2), static_cast<std::uint64_t>(c.tempo.numerator()));
+        EXPECT_EQ(floatAt(header, 674), static_cast<float>(c.tempo.bpm()));
         EXPECT_EQ(header.mid(678, 4), QByteArray("data"));
         EXPECT_EQ(field(header, 682, 4), 4u * c.frames);
     }
-    // A zero denominator makes the beat count infinite.
-    EXPECT_THROW(WavMeta::header(1, 48000, 2, 100, 0, QString(), WavTempo{120.0, 4, 0}), ArchiveError);
+    // A denominator of 2^64 reads as 0 and makes the beat count infinite.
+    EXPECT_THROW(WavMeta::header(1, 48000, 2, 100, 0, QString(), tempo(1200, 64 << 3)), ArchiveError);
 }
 
 TEST(WavMetaTest, DescriptionIsCutToItsUtf8Field)
@@ -122,7 +130,7 @@ TEST(WavMetaTest, IndependentReadersAcceptTheHeader)
         samples.append(static_cast<char>(i * 7));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(WavMeta::header(2, 32000, 3, 50, 0, QStringLiteral("Teste"), WavTempo{100.0, 3, 4}));
+    file.write(WavMeta::header(2, 32000, 3, 50, 0, QStringLiteral("Teste"), tempo(1000, 18)));
     file.write(samples);
     file.close();
 

@@ -56,8 +56,6 @@ WavReport inspectWav(const QString& path)
     WavReport report;
     const QString json = run(QStringLiteral("/usr/bin/python3"),
                              {QStringLiteral("-c"), QString::fromUtf8(kScript), path}, &report.error);
-    if (json.isEmpty())
-        return report;
     const QJsonObject object = QJsonDocument::fromJson(json.toUtf8()).object();
     report.channels = object.value(QStringLiteral("channels")).toInt();
     report.sampleRate = object.value(QStringLiteral("rate")).toInt();

@@ -15,7 +15,7 @@ namespace tapegrove::testing {
 // meant to write.
 struct WavReport {
     bool ok = false;         // every reader ran and accepted the file
-    QString error;           // why not
+    QString error;           // why not (Python's `wave` reads integer PCM only: soxi's fields still come)
     int channels = 0;
     int sampleRate = 0;
     int sampleWidth = 0;     // bytes
