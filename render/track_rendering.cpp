@@ -12,6 +12,8 @@
 #include <map>
 #include <new>
 
+#include <sys/mman.h>
+
 namespace tapegrove {
 
 namespace {
@@ -27,6 +29,18 @@ std::int64_t groupsPerBlock(int mode)
     return mode == 1 ? 2730 : 2048;
 }
 
+// A rendering of an hour is hundreds of megabytes touched once: in 2 MiB
+// pages the kernel takes a few hundred faults for it instead of ~100,000.
+void preferHugePages(QByteArray& buffer)
+{
+    constexpr std::uintptr_t kHuge = 2 << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data());
+    const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t last = (begin + static_cast<std::uintptr_t>(buffer.size())) & ~(kHuge - 1);
+    if (first < last)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE); // only a hint
+}
+
 // Event lists come from disc data and can ask for billions of samples: a
 // rendering that cannot be held is refused instead of failing the allocation.
 QByteArray allocateSamples(std::int64_t count, int width, bool zeroed)
@@ -37,11 +51,16 @@ QByteArray allocateSamples(std::int64_t count, int width, bool zeroed)
     const QString tooLarge = QStringLiteral("Trecho grande demais para renderizar: ") + integerText(count)
                              + QStringLiteral(" amostras.");
     require(fits, tooLarge);
+    QByteArray samples;
     try {
-        return zeroed ? QByteArray(bytes, '\0') : QByteArray(bytes, Qt::Uninitialized);
+        samples = QByteArray(bytes, Qt::Uninitialized);
     } catch (const std::bad_alloc&) {
         throw ArchiveError(tooLarge);
     }
+    preferHugePages(samples);
+    if (zeroed)
+        std::memset(samples.data(), 0, static_cast<std::size_t>(bytes));
+    return samples;
 }
 
 // The decoded-take cache of one rendering: each take once, from its first
