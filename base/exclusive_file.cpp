@@ -24,8 +24,8 @@ QByteArray nativePath(const QString& path)
 
 [[noreturn]] void throwSystemError(const char* what, const QString& path, int error)
 {
-    throw ArchiveError(QString::fromUtf8(what) + path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error))
-                       + QLatin1Char('.'));
+    throw ArchiveError(QString::fromUtf8(what) + path + QStringLiteral(": ")
+        + QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char('.'));
 }
 
 void writeAll(int fd, QByteArrayView bytes, const QString& path)

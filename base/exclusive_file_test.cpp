@@ -1,6 +1,7 @@
 #include "base/exclusive_file.h"
 
 #include "base/errors.h"
+#include "testing/error_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,8 +9,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <functional>
 
 #include <unistd.h>
 
@@ -26,16 +25,6 @@ QByteArray readAll(const QString& path)
 QStringList entries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
-QString messageOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const ArchiveError& error) {
-        return error.message();
-    }
-    return {};
 }
 
 TEST(ExclusiveFileTest, WritesHiddenPartialThenMovesIntoPlace)
@@ -63,7 +52,7 @@ TEST(ExclusiveFileTest, NeverReplacesAndRemovesItsTemporary)
     {
         ExclusiveFile file(dir.path());
         file.write("new");
-        EXPECT_EQ(messageOf([&] { file.commit(target, QStringLiteral("Destino já existe: a.")); }),
+        EXPECT_EQ(testing::errorOf([&] { file.commit(target, QStringLiteral("Destino já existe: a.")); }),
                   QStringLiteral("Destino já existe: a."));
     }
     EXPECT_EQ(readAll(target), QByteArray("old"));
@@ -73,9 +62,9 @@ TEST(ExclusiveFileTest, NeverReplacesAndRemovesItsTemporary)
     const QString link = dir.filePath(QStringLiteral("b.wav"));
     ASSERT_EQ(::symlink("nowhere", QFile::encodeName(link).constData()), 0);
     EXPECT_TRUE(pathExists(link));
-    EXPECT_EQ(messageOf([&] { writeNewFile(link, "x", QStringLiteral("existe")); }), QStringLiteral("existe"));
+    EXPECT_EQ(testing::errorOf([&] { writeNewFile(link, "x", QStringLiteral("existe")); }), QStringLiteral("existe"));
     ExclusiveFile file(dir.path());
-    EXPECT_EQ(messageOf([&] { file.commit(link, QStringLiteral("existe")); }), QStringLiteral("existe"));
+    EXPECT_EQ(testing::errorOf([&] { file.commit(link, QStringLiteral("existe")); }), QStringLiteral("existe"));
 }
 
 TEST(ExclusiveFileTest, AbandonedTemporaryIsRemoved)
@@ -94,7 +83,7 @@ TEST(ExclusiveFileTest, MissingFolderFailsWithItsPath)
 {
     QTemporaryDir dir;
     const QString missing = dir.filePath(QStringLiteral("nao/existe"));
-    const QString message = messageOf([&] { ExclusiveFile file(missing); });
+    const QString message = testing::errorOf([&] { ExclusiveFile file(missing); });
     EXPECT_TRUE(message.startsWith(QStringLiteral("Falha ao criar ") + missing)) << message.toStdString();
 }
 

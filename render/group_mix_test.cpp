@@ -1,6 +1,7 @@
 #include "render/track_decoder.h"
 
 #include "base/errors.h"
+#include "testing/error_text.h"
 #include "testing/synthetic_song.h"
 #include "testing/wav_inspector.h"
 
@@ -16,25 +17,12 @@
 namespace tapegrove {
 namespace {
 
+using testing::errorOf;
+using testing::trackWith;
 using testing::randomTakePayload;
 using testing::SongBuilder;
 using testing::SyntheticSong;
 using testing::takeName;
-
-QString messageOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const ArchiveError& error) {
-        return error.message();
-    }
-    return QStringLiteral("(no error)");
-}
-
-AudioTrack trackOf(int number, std::vector<AudioEvent> events)
-{
-    return AudioTrack{number, 1, std::move(events), std::nullopt};
-}
 
 struct FloatWav {
     QByteArray header;
@@ -73,9 +61,9 @@ protected:
 TEST_F(GroupMixTest, LoudSumsAreScaledToTheCeiling)
 {
     // Tracks starting at 5 s and 7 s (32 kHz): the file starts at 5 s.
-    const std::vector<AudioTrack> tracks{trackOf(1, {AudioEvent{160000, 180000, 0, takeName(1)}}),
-                                         trackOf(2, {AudioEvent{224000, 250000, 0, takeName(2)}}),
-                                         trackOf(3, {AudioEvent{170000, 178000, 100, takeName(2)}})};
+    const std::vector<AudioTrack> tracks{trackWith({AudioEvent{160000, 180000, 0, takeName(1)}}, 1),
+                                         trackWith({AudioEvent{224000, 250000, 0, takeName(2)}}, 2),
+                                         trackWith({AudioEvent{170000, 178000, 100, takeName(2)}}, 3)};
     const auto [path, origin] = TrackDecoder::renderMix(*m_song.image, m_song.project, tracks, m_dir.path());
     EXPECT_EQ(path, QDir(m_dir.path()).filePath(QStringLiteral("grupo.wav")));
     EXPECT_EQ(origin, 5 * 32000);
@@ -109,12 +97,13 @@ TEST_F(GroupMixTest, QuietMixesAreNotRaised)
     const QByteArray take = m_song.decodedTake(takeName(1));
     std::int64_t quiet = 0;
     const auto sampleAt = [&](std::int64_t i) {
-        return static_cast<std::int16_t>(static_cast<std::uint8_t>(take[i * 2]) | static_cast<std::uint8_t>(take[i * 2 + 1]) << 8);
+        return static_cast<std::int16_t>(
+            static_cast<std::uint8_t>(take[i * 2]) | static_cast<std::uint8_t>(take[i * 2 + 1]) << 8);
     };
     while (sampleAt(quiet) == 0 || std::abs(sampleAt(quiet)) > 8000 || sampleAt(quiet + 1) == 0
            || std::abs(sampleAt(quiet + 1)) > 8000)
         ++quiet;
-    const std::vector<AudioTrack> tracks{trackOf(1, {AudioEvent{1000, 1002, quiet, takeName(1)}})};
+    const std::vector<AudioTrack> tracks{trackWith({AudioEvent{1000, 1002, quiet, takeName(1)}}, 1)};
     const auto [path, origin] = TrackDecoder::renderMix(*m_song.image, m_song.project, tracks, m_dir.path());
     EXPECT_EQ(origin, 1000);
     EXPECT_EQ(readFloatWav(path).samples, (std::vector<float>{static_cast<float>(sampleAt(quiet)) / 32768.0f,
@@ -124,27 +113,27 @@ TEST_F(GroupMixTest, QuietMixesAreNotRaised)
 TEST_F(GroupMixTest, SilentGroupsAndErrors)
 {
     // Every event on a missing take: a file of zeros, replacing the last one.
-    const std::vector<AudioTrack> silent{trackOf(1, {AudioEvent{100, 1100, 0, takeName(9)}})};
+    const std::vector<AudioTrack> silent{trackWith({AudioEvent{100, 1100, 0, takeName(9)}}, 1)};
     const auto [path, origin] = TrackDecoder::renderMix(*m_song.image, m_song.project, silent, m_dir.path());
     TrackDecoder::renderMix(*m_song.image, m_song.project, silent, m_dir.path());
     EXPECT_EQ(origin, 100);
     EXPECT_EQ(readFloatWav(path).samples, std::vector<float>(1000, 0.0f));
 
-    EXPECT_EQ(messageOf([&] { TrackDecoder::renderMix(*m_song.image, m_song.project, {}, m_dir.path()); }),
+    EXPECT_EQ(errorOf([&] { TrackDecoder::renderMix(*m_song.image, m_song.project, {}, m_dir.path()); }),
               QStringLiteral("Grupo vazio."));
     const QString tooLong = QStringLiteral("Grupo longo demais para o preview.");
-    EXPECT_EQ(messageOf([&] {
-                  TrackDecoder::renderMix(*m_song.image, m_song.project, {trackOf(1, {})}, m_dir.path());
+    EXPECT_EQ(errorOf([&] {
+                  TrackDecoder::renderMix(*m_song.image, m_song.project, {trackWith({}, 1)}, m_dir.path());
               }),
               tooLong);
-    EXPECT_EQ(messageOf([&] {
+    EXPECT_EQ(errorOf([&] {
                   TrackDecoder::renderMix(*m_song.image, m_song.project,
-                                          {trackOf(1, {AudioEvent{0, 1073741759, 0, takeName(9)}})}, m_dir.path());
+                                          {trackWith({AudioEvent{0, 1073741759, 0, takeName(9)}}, 1)}, m_dir.path());
               }),
               tooLong);
     MusicProject mode4 = m_song.project;
     mode4.mode = 4;
-    EXPECT_EQ(messageOf([&] { TrackDecoder::renderMix(*m_song.image, mode4, silent, m_dir.path()); }),
+    EXPECT_EQ(errorOf([&] { TrackDecoder::renderMix(*m_song.image, mode4, silent, m_dir.path()); }),
               QStringLiteral("Modo Não suportado (4) não suportado."));
     EXPECT_THROW(TrackDecoder::renderMix(*m_song.image, m_song.project, silent, m_dir.path(), [] { return true; }),
                  CancellationError);

@@ -39,17 +39,9 @@ QString AudioExporter::exportTrack(const ArchiveImage& image, const MusicProject
     wav.write(rendered.pcm);
 
     ExportResult result;
-    result.project = project.name;
-    result.mode = project.modeName();
-    result.sampleRate = project.sampleRate;
-    result.bitDepth = width * 8;
-    result.source = image.url();
-    result.sourceSHA256 = image.digest();
+    WavExport::describeSource(result, image, project, width, origin, frames);
     result.track = track;
-    result.timelineOrigin = origin;
-    result.samples = frames;
     result.warnings = WavExport::warnings(image, project, QString(), image.damage(project, track), rendered.clamped);
-    result.metadata = project.metadata;
 
     return WavExport::deliver(wav, targets, WavExport::sidecar(toJson(result), extraJSON), collectInfo);
 }

@@ -69,23 +69,14 @@ QString AudioExporter::exportPair(const ArchiveImage& image, const MusicProject&
     const std::vector<DamageRange> rightDamage = image.damage(project, right);
     damage.insert(damage.end(), rightDamage.begin(), rightDamage.end());
     const QString stereoNote = QStringLiteral("Par estéreo pelo Stereo Link do mixer: pista ") + integerText(left.track)
-                               + QStringLiteral(" = esquerda, pista ") + integerText(right.track)
-                               + QStringLiteral(" = direita.");
+        + QStringLiteral(" = esquerda, pista ") + integerText(right.track) + QStringLiteral(" = direita.");
 
     PairExportResult result;
-    result.project = project.name;
-    result.mode = project.modeName();
-    result.sampleRate = project.sampleRate;
-    result.bitDepth = width * 8;
-    result.source = image.url();
-    result.sourceSHA256 = image.digest();
+    WavExport::describeSource(result, image, project, width, origin, frames);
     result.left = left;
     result.right = right;
-    result.timelineOrigin = origin;
-    result.samples = frames;
     result.warnings = WavExport::warnings(image, project, stereoNote, Integrity::merge(std::move(damage)),
                                           leftPcm.clamped + rightPcm.clamped);
-    result.metadata = project.metadata;
 
     return WavExport::deliver(wav, targets, WavExport::sidecar(toJson(result), extraJSON), collectInfo);
 }

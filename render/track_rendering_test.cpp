@@ -3,6 +3,7 @@
 #include "render/integrity.h"
 
 #include "base/errors.h"
+#include "testing/error_text.h"
 #include "testing/synthetic_song.h"
 
 #include <gtest/gtest.h>
@@ -12,30 +13,13 @@
 namespace tapegrove {
 namespace {
 
+using testing::errorOf;
+using testing::takeEvent;
+using testing::trackWith;
 using testing::randomTakePayload;
 using testing::SongBuilder;
 using testing::SyntheticSong;
 using testing::takeName;
-
-AudioEvent event(std::int64_t start, std::int64_t end, std::int64_t offset, int take)
-{
-    return AudioEvent{start, end, offset, takeName(take)};
-}
-
-AudioTrack trackOf(std::vector<AudioEvent> events)
-{
-    return AudioTrack{1, 1, std::move(events), std::nullopt};
-}
-
-QString messageOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const ArchiveError& error) {
-        return error.message();
-    }
-    return {};
-}
 
 class TrackRenderingTest : public ::testing::TestWithParam<int> {
 protected:
@@ -68,11 +52,11 @@ TEST_P(TrackRenderingTest, PlacesEventsOnTheTimeline)
     const QByteArray take1 = s.decodedTake(takeName(1));
     const QByteArray take2 = s.decodedTake(takeName(2));
     const std::int64_t cap2 = blockCapacity();
-    const AudioTrack track = trackOf({
-        event(100, 1100, 50, 1),             // overlapped by the next event from 1000
-        event(1000, 1500, 0, 2),             // the later event wins the overlap
-        event(2000, 2500, 0, 9),             // missing take: silent
-        event(3000, 3300, cap2 - 100, 2),    // plays the take's last 100 samples, then silence
+    const AudioTrack track = trackWith({
+        takeEvent(100, 1100, 50, 1),             // overlapped by the next event from 1000
+        takeEvent(1000, 1500, 0, 2),             // the later event wins the overlap
+        takeEvent(2000, 2500, 0, 9),             // missing take: silent
+        takeEvent(3000, 3300, cap2 - 100, 2),    // plays the take's last 100 samples, then silence
     });
 
     const RenderedTrack whole = AudioExporter::renderMono(*s.image, s.project, track, 0, 4000);
@@ -97,7 +81,7 @@ TEST_P(TrackRenderingTest, PlacesEventsOnTheTimeline)
     EXPECT_EQ(slice(wider.pcm, 2500, 100), slice(take2, cap2 - 100, 100));
 
     EXPECT_TRUE(AudioExporter::renderMono(*s.image, s.project, track, 0, 0).pcm.isEmpty());
-    const RenderedTrack empty = AudioExporter::renderMono(*s.image, s.project, trackOf({}), 0, 300);
+    const RenderedTrack empty = AudioExporter::renderMono(*s.image, s.project, trackWith({}), 0, 300);
     EXPECT_EQ(empty.pcm, silence(300));
     EXPECT_EQ(empty.clamped, 0);
 }
@@ -108,7 +92,7 @@ TEST_P(TrackRenderingTest, SilencesUnreadableSectors)
     const SyntheticSong s = song({3, 20});
     const QByteArray take1 = s.decodedTake(takeName(1));
     const std::int64_t length = 2 * blockCapacity();
-    const AudioTrack track = trackOf({event(1000, 1000 + length, 0, 1)});
+    const AudioTrack track = trackWith({takeEvent(1000, 1000 + length, 0, 1)});
     const std::vector<DamageRange> damage = s.image->damage(s.project, track);
     ASSERT_EQ(damage.size(), 2u);
 
@@ -135,7 +119,8 @@ TEST_P(TrackRenderingTest, CountsEachTakesClampsOnce)
 {
     const SyntheticSong s = song();
     // Three events on take 1; the farthest reach is 30000 + 5000.
-    const AudioTrack track = trackOf({event(0, 1000, 0, 1), event(2000, 7000, 30000, 1), event(8000, 9000, 100, 1)});
+    const AudioTrack track
+        = trackWith({ takeEvent(0, 1000, 0, 1), takeEvent(2000, 7000, 30000, 1), takeEvent(8000, 9000, 100, 1) });
     std::size_t clamped = 0;
     s.decodedTake(takeName(1), 35000, &clamped);
     const RenderedTrack rendered = AudioExporter::renderMono(*s.image, s.project, track, 0, 9000);
@@ -145,7 +130,7 @@ TEST_P(TrackRenderingTest, CountsEachTakesClampsOnce)
 TEST_P(TrackRenderingTest, SamplesAddScaledFloats)
 {
     const SyntheticSong s = song();
-    const AudioTrack track = trackOf({event(10, 2010, 0, 1)});
+    const AudioTrack track = trackWith({takeEvent(10, 2010, 0, 1)});
     const RenderedTrack pcm = AudioExporter::renderMono(*s.image, s.project, track, 0, 2100);
     std::vector<float> buffer(2200, 0.25f);
     TrackDecoder::samples(*s.image, s.project, track, 0, 2100, buffer);
@@ -184,7 +169,8 @@ QByteArray extremeGroup(int mode, bool negative)
         for (std::size_t i = 0; i < bits.size(); ++i) {
             const std::size_t byte = (i / 16) * 4 + static_cast<std::size_t>(half) * 2 + (i % 16) / 8;
             if (bits[i])
-                group[static_cast<qsizetype>(byte)] = static_cast<char>(group[static_cast<qsizetype>(byte)] | 0x80 >> (i % 8));
+                group[static_cast<qsizetype>(byte)]
+                    = static_cast<char>(group[static_cast<qsizetype>(byte)] | 0x80 >> (i % 8));
         }
     }
     return group;
@@ -195,7 +181,7 @@ TEST_P(TrackRenderingTest, FullScaleSamplesBecomeMinusOneAndAlmostOne)
     QByteArray payload = extremeGroup(mode(), true) + extremeGroup(mode(), false);
     payload.append(32768 - payload.size(), '\0');
     const SyntheticSong s = SongBuilder(static_cast<std::uint8_t>(mode())).take(1, payload).build();
-    const AudioTrack track = trackOf({event(0, 32, 0, 1)});
+    const AudioTrack track = trackWith({takeEvent(0, 32, 0, 1)});
     std::vector<float> buffer(32, 0.0f);
     TrackDecoder::samples(*s.image, s.project, track, 0, 32, buffer);
     const QByteArray pcm = AudioExporter::renderMono(*s.image, s.project, track, 0, 32).pcm;
@@ -219,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, TrackRenderingTest, ::testing::Values(0, 1, 5),
 TEST(TrackRenderingErrorsTest, FailuresAndCancellation)
 {
     const SyntheticSong s = SongBuilder(0).take(1, randomTakePayload(1, 5)).build();
-    const AudioTrack track = trackOf({event(0, 100, 0, 1), event(200, 300, 0, 1)});
+    const AudioTrack track = trackWith({takeEvent(0, 100, 0, 1), takeEvent(200, 300, 0, 1)});
 
     int polls = 0;
     EXPECT_THROW(AudioExporter::renderMono(*s.image, s.project, track, 0, 300, [&] { return ++polls == 2; }),
@@ -227,28 +213,28 @@ TEST(TrackRenderingErrorsTest, FailuresAndCancellation)
     EXPECT_EQ(polls, 2);
 
     // Windows that cannot be held are refused before any allocation.
-    EXPECT_EQ(messageOf([&] { AudioExporter::renderMono(*s.image, s.project, track, 0, std::int64_t{1} << 61); }),
+    EXPECT_EQ(errorOf([&] { AudioExporter::renderMono(*s.image, s.project, track, 0, std::int64_t{1} << 61); }),
               QStringLiteral("Trecho grande demais para renderizar: 2305843009213693952 amostras."));
-    EXPECT_EQ(messageOf([&] { AudioExporter::renderMono(*s.image, s.project, track, 0, -1); }),
+    EXPECT_EQ(errorOf([&] { AudioExporter::renderMono(*s.image, s.project, track, 0, -1); }),
               QStringLiteral("Trecho grande demais para renderizar: -1 amostras."));
     MusicProject mtp = s.project;
     mtp.mode = 5;
-    EXPECT_EQ(messageOf([&] { AudioExporter::renderMono(*s.image, mtp, track, 0, std::int64_t{1} << 62); }),
+    EXPECT_EQ(errorOf([&] { AudioExporter::renderMono(*s.image, mtp, track, 0, std::int64_t{1} << 62); }),
               QStringLiteral("Trecho grande demais para renderizar: 4611686018427387904 amostras."));
 
     // An unsupported mode: the decoder refuses it in renderMono, samples refuses it first.
     MusicProject mode2 = s.project;
     mode2.mode = 2;
-    EXPECT_EQ(messageOf([&] { AudioExporter::renderMono(*s.image, mode2, track, 0, 300); }),
+    EXPECT_EQ(errorOf([&] { AudioExporter::renderMono(*s.image, mode2, track, 0, 300); }),
               QStringLiteral("Falha RDAC 1 em TAKE0001."));
     std::vector<float> buffer(300);
-    EXPECT_EQ(messageOf([&] { TrackDecoder::samples(*s.image, mode2, track, 0, 300, buffer); }),
+    EXPECT_EQ(errorOf([&] { TrackDecoder::samples(*s.image, mode2, track, 0, 300, buffer); }),
               QStringLiteral("Modo Não suportado (2) não suportado."));
 
     // A take record that runs past the image fails the read.
     MusicProject cut = s.project;
     cut.takes[takeName(1)].size = 10 * 32768;
-    EXPECT_EQ(messageOf([&] { AudioExporter::renderMono(*s.image, cut, track, 0, 300); }),
+    EXPECT_EQ(errorOf([&] { AudioExporter::renderMono(*s.image, cut, track, 0, 300); }),
               QStringLiteral("Registro truncado: TAKE0001."));
 }
 

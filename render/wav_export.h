@@ -47,6 +47,22 @@ QString existsMessage(const QString& base);
 QStringList warnings(const ArchiveImage& image, const MusicProject& project, const QString& stereoNote,
                      const std::vector<DamageRange>& damage, std::int64_t clamped);
 
+// Fills the description's fields that every export shares.
+template <typename Result>
+void describeSource(Result& result, const ArchiveImage& image, const MusicProject& project, int width,
+                    std::int64_t origin, std::int64_t frames)
+{
+    result.project = project.name;
+    result.mode = project.modeName();
+    result.sampleRate = project.sampleRate;
+    result.bitDepth = width * 8;
+    result.source = image.url();
+    result.sourceSHA256 = image.digest();
+    result.timelineOrigin = origin;
+    result.samples = frames;
+    result.metadata = project.metadata;
+}
+
 // The description as indented JSON with sorted keys, `extraJSON` pairs set at its top level.
 QByteArray sidecar(QJsonObject description, const QMap<QString, QString>& extraJSON);
 

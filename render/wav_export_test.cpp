@@ -4,6 +4,7 @@
 #include "render/wav_export.h"
 
 #include "base/errors.h"
+#include "testing/error_text.h"
 #include "testing/synthetic_song.h"
 #include "testing/wav_inspector.h"
 
@@ -18,22 +19,13 @@
 namespace tapegrove {
 namespace {
 
+using testing::errorOf;
 using testing::littleEndian;
 using testing::randomTakePayload;
 using testing::SongBuilder;
 using testing::StoredEvent;
 using testing::SyntheticSong;
 using testing::takeName;
-
-QString messageOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const ArchiveError& error) {
-        return error.message();
-    }
-    return QStringLiteral("(no error)");
-}
 
 QStringList entries(const QString& folder)
 {
@@ -141,7 +133,7 @@ TEST_P(MonoExportTest, WritesWavAndDescriptionFromTimelineZero)
     s.decodedTake(takeName(1), 16000, &clamped);
     if (clamped > 0)
         warnings << QString::number(clamped)
-                        + QStringLiteral(" amostra(s) fora da faixa na decodificação — possível backup corrompido pelo VS.");
+                + QStringLiteral(" amostra(s) fora da faixa na decodificação — possível backup corrompido pelo VS.");
     EXPECT_EQ(result.warnings, warnings);
 }
 
@@ -203,9 +195,9 @@ protected:
 TEST_F(ExportFilesTest, RefusesExistingTargetsAndLeavesThemAlone)
 {
     plant("a.wav");
-    EXPECT_EQ(messageOf([&] { exportTo(QStringLiteral("a")); }), QStringLiteral("Destino já existe: a."));
+    EXPECT_EQ(errorOf([&] { exportTo(QStringLiteral("a")); }), QStringLiteral("Destino já existe: a."));
     plant("b.json");
-    EXPECT_EQ(messageOf([&] { exportTo(QStringLiteral("b")); }), QStringLiteral("Destino já existe: b."));
+    EXPECT_EQ(errorOf([&] { exportTo(QStringLiteral("b")); }), QStringLiteral("Destino já existe: b."));
     EXPECT_EQ(entries(m_dir.path()), (QStringList{QStringLiteral("a.wav"), QStringLiteral("b.json")}));
     QFile old(path("a.wav"));
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
@@ -221,7 +213,8 @@ TEST_F(ExportFilesTest, RefusesExistingTargetsAndLeavesThemAlone)
     // Names that are not plain file names never reach the file system.
     for (const QString& bad : {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("x/y"),
                                QStringLiteral("../fora")})
-        EXPECT_EQ(messageOf([&] { exportTo(bad); }), QStringLiteral("Nome de arquivo inválido: ") + bad + QLatin1Char('.'));
+        EXPECT_EQ(
+            errorOf([&] { exportTo(bad); }), QStringLiteral("Nome de arquivo inválido: ") + bad + QLatin1Char('.'));
 }
 
 TEST_F(ExportFilesTest, CancellationAndLateFailuresLeaveNothingBehind)
@@ -237,7 +230,7 @@ TEST_F(ExportFilesTest, CancellationAndLateFailuresLeaveNothingBehind)
     // The WAV appears while the export runs: the sidecar it wrote goes again,
     // and so does its temporary file.
     int polls = 0;
-    EXPECT_EQ(messageOf([&] {
+    EXPECT_EQ(errorOf([&] {
                   exportTo(QStringLiteral("d"), {}, [&] {
                       if (++polls == 2)
                           plant("d.wav");
@@ -257,17 +250,17 @@ TEST_F(ExportFilesTest, RefusesUnsupportedModesAndOversizedFiles)
 {
     MusicProject mode3 = m_song.project;
     mode3.mode = 3;
-    EXPECT_EQ(messageOf([&] {
+    EXPECT_EQ(errorOf([&] {
                   AudioExporter::exportTrack(*m_song.image, mode3, track(), m_dir.path(), true);
               }),
               QStringLiteral("Modo Não suportado (3) não suportado."));
 
     const QString tooLarge = QStringLiteral("WAV ultrapassa o limite RIFF de 4 GB.");
     const AudioTrack empty{1, 1, {}, std::nullopt};
-    EXPECT_EQ(messageOf([&] { AudioExporter::exportTrack(*m_song.image, m_song.project, empty, m_dir.path(), true); }),
+    EXPECT_EQ(errorOf([&] { AudioExporter::exportTrack(*m_song.image, m_song.project, empty, m_dir.path(), true); }),
               tooLarge);
     const AudioTrack huge{1, 1, {AudioEvent{0, 2147483325, 0, takeName(1)}}, std::nullopt};
-    EXPECT_EQ(messageOf([&] { AudioExporter::exportTrack(*m_song.image, m_song.project, huge, m_dir.path(), true); }),
+    EXPECT_EQ(errorOf([&] { AudioExporter::exportTrack(*m_song.image, m_song.project, huge, m_dir.path(), true); }),
               tooLarge);
     EXPECT_TRUE(entries(m_dir.path()).isEmpty());
 
@@ -287,7 +280,7 @@ TEST_F(ExportFilesTest, RefusesUnsupportedModesAndOversizedFiles)
         {-5, 2, 2, true, false},
     };
     for (const auto& l : limits) {
-        EXPECT_EQ(messageOf([&] { WavExport::checkSize(l.frames, l.channels, l.width, l.tempo); }) == tooLarge,
+        EXPECT_EQ(errorOf([&] { WavExport::checkSize(l.frames, l.channels, l.width, l.tempo); }) == tooLarge,
                   !l.fits)
             << l.frames;
     }
@@ -320,7 +313,8 @@ TEST(ExportWarningsTest, DamageAndClampsAreReported)
 TEST(ExportWarningsTest, OrderAndConditions)
 {
     const SyntheticSong mt2 = SongBuilder(1).build();
-    const QString stereo = QStringLiteral("Par estéreo pelo Stereo Link do mixer: pista 15 = esquerda, pista 16 = direita.");
+    const QString stereo
+        = QStringLiteral("Par estéreo pelo Stereo Link do mixer: pista 15 = esquerda, pista 16 = direita.");
     // MT2 without damage or clamps: two warnings; the stereo note comes third.
     EXPECT_EQ(WavExport::warnings(*mt2.image, mt2.project, QString(), {}, 0),
               (QStringList{mt2.image->warning(), effectsNote()}));
@@ -384,18 +378,19 @@ TEST_F(PairExportTest, InterleavesTheTwoTracksFromTheirFirstEvent)
     EXPECT_EQ(bext.left(256), QByteArray("DEMO - Tracks 15/16 V-Track 01 - Teclado").leftJustified(256, '\0'));
     EXPECT_EQ(littleEndian(bext, 338, 8), 10000u);
 
-    const PairExportResult result = pairExportResultFromJson(readJson(QDir(m_dir.path()).filePath(QStringLiteral("par.json"))));
+    const PairExportResult result
+        = pairExportResultFromJson(readJson(QDir(m_dir.path()).filePath(QStringLiteral("par.json"))));
     EXPECT_EQ(result.left, named);
     EXPECT_EQ(result.right, right());
     EXPECT_EQ(result.timelineOrigin, 10000);
     EXPECT_EQ(result.samples, 20000);
     ASSERT_GE(result.warnings.size(), 5);
     EXPECT_EQ(result.warnings.mid(0, 5),
-              (QStringList{m_song.image->warning(), effectsNote(),
-                           QStringLiteral("Par estéreo pelo Stereo Link do mixer: pista 15 = esquerda, pista 16 = direita."),
-                           modeNote(),
-                           // [20800, 22400) on the left and [21600, 23200) on the right, listed once.
-                           QStringLiteral("Trechos danificados silenciados: 0:00.43–0:00.48")}));
+        (QStringList { m_song.image->warning(), effectsNote(),
+            QStringLiteral("Par estéreo pelo Stereo Link do mixer: pista 15 = esquerda, pista 16 = direita."),
+            modeNote(),
+            // [20800, 22400) on the left and [21600, 23200) on the right, listed once.
+            QStringLiteral("Trechos danificados silenciados: 0:00.43–0:00.48") }));
     std::size_t leftClamps = 0;
     std::size_t rightClamps = 0;
     m_song.decodedTake(takeName(1), 10000, &leftClamps);

@@ -22,6 +22,16 @@ QByteArray randomTakePayload(int blocks, std::uint32_t seed)
     return bytes;
 }
 
+AudioEvent takeEvent(std::int64_t start, std::int64_t end, std::int64_t offset, int take)
+{
+    return AudioEvent{start, end, offset, takeName(take)};
+}
+
+AudioTrack trackWith(std::vector<AudioEvent> events, int track)
+{
+    return AudioTrack{track, 1, std::move(events), std::nullopt};
+}
+
 QByteArray SyntheticSong::decodedTake(const QString& take, std::optional<std::int64_t> count,
                                       std::size_t* clamped) const
 {

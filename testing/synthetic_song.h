@@ -17,6 +17,12 @@ namespace tapegrove::testing {
 // the audio it expects in a rendering.
 QByteArray randomTakePayload(int blocks, std::uint32_t seed);
 
+// An event that plays take number `take` from its sample `offset` over [start, end).
+AudioEvent takeEvent(std::int64_t start, std::int64_t end, std::int64_t offset, int take = 1);
+
+// V-Track 1 of `track` with these events.
+AudioTrack trackWith(std::vector<AudioEvent> events, int track = 1);
+
 // One song on a synthetic image, as song assembly reads it.
 struct SyntheticSong {
     std::shared_ptr<const ArchiveImage> image;
@@ -33,7 +39,10 @@ struct SyntheticSong {
 //   SyntheticSong song = SongBuilder(0).take(1, randomTakePayload(2, 7)).event({1, 1, 0, 100, 0, 1}).build();
 class SongBuilder {
 public:
-    explicit SongBuilder(std::uint8_t mode, std::uint8_t rateCode = 0) : m_song{QStringLiteral("DEMO"), rateCode, mode} {}
+    explicit SongBuilder(std::uint8_t mode, std::uint8_t rateCode = 0)
+        : m_song { QStringLiteral("DEMO"), rateCode, mode }
+    {
+    }
 
     SongBuilder& name(const QString& name);
     SongBuilder& tempo(const TempoEntry& entry);
