@@ -1,8 +1,10 @@
-// Scanning the record directory and hashing a 700 MB image, beside
-// `openssl dgst -sha256` of the same bytes, so the ratio can be read.
+// Scanning the record directory and hashing a 700 MB image, and opening it
+// from its file (read, hash, scan, parse), beside `openssl dgst -sha256` of
+// the same bytes, so the ratios can be read.
 #include "archive/archive_image.h"
 #include "base/sha256.h"
-#include "testing/backup_builder.h"
+#include "testing/image_files.h"
+#include "testing/large_backup.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,24 +18,9 @@ namespace {
 
 using namespace tapegrove;
 
-// About 700 MB: a song header, event lists and takes of 20 MB each, filled
-// with varied bytes so hashing cannot shortcut anything.
 const QByteArray& image()
 {
-    static const QByteArray bytes = [] {
-        QByteArray take(20 * 1024 * 1024, Qt::Uninitialized);
-        std::uint32_t x = 12345;
-        for (char& c : take) {
-            x = x * 1664525u + 1013904223u;
-            c = static_cast<char>(x >> 24);
-        }
-        testing::BackupBuilder builder;
-        builder.record("SONG", QByteArray(512, '\1')).record("EVENTLST", QByteArray(65536, '\2'));
-        for (int i = 0; builder.size() < 700'000'000; ++i)
-            builder.record(QStringLiteral("TAKE%1").arg(i, 4, 16, QLatin1Char('0')).toUpper(), take);
-        return builder.bytes();
-    }();
-    return bytes;
+    return testing::largeBackup();
 }
 
 void BM_RecordDirectory(benchmark::State& state)
@@ -60,6 +47,17 @@ void BM_ScanAndHash(benchmark::State& state)
         benchmark::DoNotOptimize(hexDigest(Sha256::of(data)));
     }
     state.SetBytesProcessed(state.iterations() * data.size());
+}
+
+// What opening an image costs: the file read into memory, hashed, scanned and
+// its song parsed (from the page cache after the first run).
+void BM_Open(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString iso = testing::writeImage(dir.path(), image(), {.kind = testing::ImageKind::Iso});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ArchiveImage::open(iso));
+    state.SetBytesProcessed(state.iterations() * image().size());
 }
 
 // The reference: the openssl program hashing the same bytes from a file
@@ -89,4 +87,5 @@ void BM_OpensslDgst(benchmark::State& state)
 BENCHMARK(BM_RecordDirectory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sha256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanAndHash)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpensslDgst)->Unit(benchmark::kMillisecond)->UseRealTime();
