@@ -1,0 +1,7 @@
+#include "cdread/cd_reader.h"
+
+namespace tapegrove {
+
+CDReader::~CDReader() = default;
+
+} // namespace tapegrove

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tapegrove {
+
+// What an open panel shows and allows.
+struct OpenPanelOptions {
+    QString title;
+    QString message;
+    QStringList extensions; // allowed file-name extensions, lower case, without the dot
+    bool multipleFiles = false;
+    bool chooseFolders = false;
+};
+
+// The file panels the model shows. The window implements them with dialogs;
+// tests answer them from a script, so nothing ever blocks.
+class FilePanel {
+public:
+    virtual ~FilePanel() = default;
+    // The chosen paths, or absent when the user cancels.
+    virtual std::optional<QStringList> open(const OpenPanelOptions& options) = 0;
+};
+
+} // namespace tapegrove

@@ -1,0 +1,84 @@
+#include "model/name_store.h"
+
+#include "base/errors.h"
+#include "model/store_file.h"
+
+namespace tapegrove {
+
+namespace {
+
+// Throws ArchiveError when the file exists but is unreadable or of the wrong shape.
+std::map<QString, SavedNames> readChecked(const QString& path)
+{
+    std::map<QString, SavedNames> all;
+    const std::optional<QJsonObject> object = StoreFile::read(path);
+    if (!object)
+        return all;
+    for (auto it = object->begin(); it != object->end(); ++it) {
+        require(it.value().isObject(), "JSON inválido: nomes de uma música não são um objeto.");
+        all.emplace(it.key(), savedNamesFromJson(it.value().toObject()));
+    }
+    return all;
+}
+
+QJsonObject encode(const std::map<QString, SavedNames>& all)
+{
+    QJsonObject object;
+    for (const auto& [id, names] : all)
+        object.insert(id, toJson(names));
+    return object;
+}
+
+} // namespace
+
+QString NameStore::file()
+{
+    return StoreFile::folder() + QStringLiteral("/nomes.json");
+}
+
+std::map<QString, SavedNames> NameStore::loadAll()
+{
+    try {
+        return readChecked(file());
+    } catch (const ArchiveError&) {
+        return {};
+    }
+}
+
+SavedNames NameStore::load(const QString& id)
+{
+    const std::map<QString, SavedNames> all = loadAll();
+    const auto entry = all.find(id);
+    return entry == all.end() ? SavedNames() : entry->second;
+}
+
+void NameStore::save(const SavedNames& names, const QString& id)
+{
+    StoreFile::update(
+        file(), readChecked,
+        [&](std::map<QString, SavedNames>& all) {
+            if (names.isEmpty())
+                all.erase(id);
+            else
+                all[id] = names;
+        },
+        encode, QJsonDocument::Indented);
+}
+
+MusicProject NameStore::apply(MusicProject project)
+{
+    if (project.vsName.isEmpty())
+        project.vsName = project.name;
+    const SavedNames names = load(project.id);
+    project.name = names.song && !names.song->isEmpty() ? *names.song : project.vsName;
+    for (AudioTrack& track : project.tracks) {
+        const auto saved = names.tracks.find(track.id());
+        if (saved != names.tracks.end() && !saved->second.isEmpty())
+            track.name = saved->second;
+        else
+            track.name.reset();
+    }
+    return project;
+}
+
+} // namespace tapegrove

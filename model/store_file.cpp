@@ -1,0 +1,71 @@
+#include "model/store_file.h"
+
+#include "base/errors.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace tapegrove {
+
+Q_LOGGING_CATEGORY(lcStores, "tapegrove.stores")
+
+QString StoreFile::folder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                           + QStringLiteral("/Tapegrove");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+std::optional<QJsonObject> StoreFile::read(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly))
+        throw ArchiveError(file.errorString());
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError)
+        throw ArchiveError(error.errorString());
+    require(document.isObject(), "JSON inválido: o arquivo não contém um objeto.");
+    return document.object();
+}
+
+bool StoreFile::setAside(const QString& path)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = path + QStringLiteral(".danificado-") + stamp;
+    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+        aside = path + QStringLiteral(".danificado-") + stamp + QLatin1Char('-') + QString::number(n);
+    if (!QFile::rename(path, aside)) {
+        qCWarning(lcStores).noquote() << "Could not read" << path << "and could not move it aside to" << aside
+                                      << "- leaving it untouched and not writing the change.";
+        return false;
+    }
+    qCWarning(lcStores).noquote() << "Could not read" << path << "- kept it as" << aside
+                                  << "and started a new file.";
+    return true;
+}
+
+bool StoreFile::write(const QString& path, const QJsonObject& object, QJsonDocument::JsonFormat format)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qCWarning(lcStores).noquote() << "Could not write" << path << ":" << file.errorString();
+        return false;
+    }
+    const QByteArray bytes = QJsonDocument(object).toJson(format);
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        qCWarning(lcStores).noquote() << "Could not write" << path << ":" << file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+} // namespace tapegrove

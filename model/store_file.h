@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QString>
+
+#include "base/errors.h"
+
+#include <optional>
+
+namespace tapegrove {
+
+Q_DECLARE_LOGGING_CATEGORY(lcStores)
+
+// The per-user files of the group and name stores: one JSON object each,
+// read whole and replaced whole.
+struct StoreFile {
+    // The per-user data folder (".../Tapegrove"), created when missing; a
+    // failure to create it is ignored.
+    static QString folder();
+
+    // The file's object; absent when there is no file. Throws ArchiveError when
+    // the file exists but cannot be read or is not a JSON object.
+    static std::optional<QJsonObject> read(const QString& path);
+
+    // Renames a file that could not be read or decoded to a free name beside
+    // it, so that the next write does not erase the entries it holds. False
+    // (and logged) when that fails.
+    static bool setAside(const QString& path);
+
+    // Replaces the file atomically; a failure is logged and leaves the old file.
+    static bool write(const QString& path, const QJsonObject& object, QJsonDocument::JsonFormat format);
+
+    // Read-modify-write of a whole store: `readChecked(path)` gives the map or
+    // throws ArchiveError, `change` edits it, `encode` turns it into the
+    // object written. A damaged file is moved aside first, so the other songs'
+    // entries it may still hold are not erased; when that fails nothing is
+    // written.
+    template <typename ReadChecked, typename Change, typename Encode>
+    static void update(const QString& path, ReadChecked readChecked, Change change, Encode encode,
+                       QJsonDocument::JsonFormat format)
+    {
+        decltype(readChecked(path)) entries{};
+        try {
+            entries = readChecked(path);
+        } catch (const ArchiveError&) {
+            if (!setAside(path))
+                return;
+        }
+        change(entries);
+        write(path, encode(entries), format);
+    }
+};
+
+} // namespace tapegrove
