@@ -52,20 +52,21 @@ void resetPeak()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-testing::SyntheticSong hourLongSong(int mode)
+// One event plays the whole take, from its sample `offset`.
+testing::SyntheticSong hourLongSong(int mode, std::uint32_t offset)
 {
     const std::int64_t perBlock = (mode == 1 ? 2730 : 2048) * 16;
-    const int blocks = static_cast<int>((kFrames + perBlock - 1) / perBlock);
+    const int blocks = static_cast<int>((kFrames + offset + perBlock - 1) / perBlock);
     return testing::SongBuilder(static_cast<std::uint8_t>(mode))
         .take(1, testing::randomTakePayload(blocks, 1234))
-        .event(testing::StoredEvent{1, 1, 0, static_cast<std::uint32_t>(kFrames / 16), 0, 1})
+        .event(testing::StoredEvent{1, 1, 0, static_cast<std::uint32_t>(kFrames / 16), offset / 16, 1})
         .build();
 }
 
 void BM_ExportHour(benchmark::State& state)
 {
     const int mode = static_cast<int>(state.range(0));
-    const testing::SyntheticSong song = hourLongSong(mode);
+    const testing::SyntheticSong song = hourLongSong(mode, static_cast<std::uint32_t>(state.range(1)));
     const AudioTrack& track = song.project.tracks.at(0);
     QTemporaryDir dir(benchFolder() + QStringLiteral("/tapegrove-bench-XXXXXX"));
     const std::int64_t wavBytes = kFrames * (mode == 5 ? 3 : 2) + 654;
@@ -119,8 +120,10 @@ void BM_PlainCopy(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * bytes);
 }
 
-// 0 MT1, 1 MT2, 5 MTP.
-BENCHMARK(BM_ExportHour)->Arg(0)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// Mode (0 MT1, 1 MT2, 5 MTP) and the event's offset in its take: from the
+// take's start the take is decoded straight into the rendering; from further
+// in, it is decoded whole and its played part copied.
+BENCHMARK(BM_ExportHour)->Args({0, 0})->Args({1, 0})->Args({5, 0})->Args({0, 16})->Args({5, 16})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PlainCopy)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace

@@ -77,7 +77,16 @@ public:
         const auto cached = m_cache.find(take.name);
         if (cached != m_cache.end())
             return cached->second;
+        const std::int64_t count = decodeLength(take);
+        QByteArray samples = allocateSamples(count, m_width, false);
+        decodeInto(take, samples.data(), count);
+        return m_cache.emplace(take.name, std::move(samples)).first->second;
+    }
 
+    // The smaller of the take's capacity and the farthest sample any event of
+    // the track plays from it.
+    std::int64_t decodeLength(const ArchiveRecord& take) const
+    {
         const std::int64_t capacity = take.size / ArchiveImage::kBlockSize * groupsPerBlock(m_project.mode) * 16;
         std::int64_t reach = 0;
         for (const AudioEvent& event : m_track.events) {
@@ -86,22 +95,32 @@ public:
                 && !__builtin_add_overflow(event.offset, event.end - event.start, &eventReach))
                 reach = std::max(reach, eventReach);
         }
-        const std::int64_t count = std::min(capacity, reach);
+        return std::min(capacity, reach);
+    }
 
+    // True when no other event of the track plays this event's take.
+    bool playedOnlyBy(const AudioEvent& event) const
+    {
+        return std::count_if(m_track.events.begin(), m_track.events.end(),
+                             [&](const AudioEvent& other) { return other.take == event.take; })
+               == 1;
+    }
+
+    // Decodes the take's first `count` samples into `destination`.
+    void decodeInto(const ArchiveRecord& take, char* destination, std::int64_t count)
+    {
         const QByteArrayView payload = ArchiveImage::readRecord(take, m_image.data());
-        QByteArray samples = allocateSamples(count, m_width, false);
         std::size_t clipped = 0;
         const int result = vs_decode_counting(reinterpret_cast<const unsigned char*>(payload.data()),
                                               static_cast<std::size_t>(payload.size()),
                                               static_cast<std::int32_t>(m_project.mode),
                                               static_cast<std::size_t>(count),
-                                              reinterpret_cast<unsigned char*>(samples.data()),
-                                              static_cast<std::size_t>(samples.size()), &clipped);
+                                              reinterpret_cast<unsigned char*>(destination),
+                                              static_cast<std::size_t>(count * m_width), &clipped);
         if (result != 0)
             throw ArchiveError(QStringLiteral("Falha RDAC ") + integerText(result) + QStringLiteral(" em ") + take.name
                                + QLatin1Char('.'));
         m_clamped += static_cast<std::int64_t>(clipped);
-        return m_cache.emplace(take.name, std::move(samples)).first->second;
     }
 
     std::int64_t clamped() const { return m_clamped; }
@@ -133,12 +152,23 @@ RenderedTrack AudioExporter::renderMono(const ArchiveImage& image, const MusicPr
         const auto take = project.takes.find(event.take);
         if (take == project.takes.end())
             continue;
-        const QByteArray& decoded = takes.decoded(take->second);
+        const std::int64_t destination = event.start - origin;
+
+        // A take that only this event plays, from its first sample on, is
+        // decoded straight into place: the same samples, without holding and
+        // copying a second rendering of them.
+        if (event.offset == 0 && takes.playedOnlyBy(event)) {
+            const std::int64_t count = takes.decodeLength(take->second);
+            if (count > 0 && destination >= 0 && destination <= frames - count) {
+                takes.decodeInto(take->second, out + destination * width, count);
+                continue;
+            }
+        }
 
         // Only an event that lies wholly inside the window is copied.
+        const QByteArray& decoded = takes.decoded(take->second);
         const std::int64_t available = decoded.size() / width - event.offset;
         const std::int64_t count = std::max<std::int64_t>(0, std::min(available, event.end - event.start));
-        const std::int64_t destination = event.start - origin;
         if (count > 0 && event.offset >= 0 && destination >= 0 && destination <= frames - count)
             std::memcpy(out + destination * width, decoded.constData() + event.offset * width,
                         static_cast<std::size_t>(count * width));
