@@ -80,6 +80,14 @@ TEST_P(TrackRenderingTest, PlacesEventsOnTheTimeline)
     const RenderedTrack wider = AudioExporter::renderMono(*s.image, s.project, track, 500, 2600);
     EXPECT_EQ(slice(wider.pcm, 2500, 100), slice(take2, cap2 - 100, 100));
 
+    // A take that one event plays from its start (decoded straight into
+    // place) follows the same window rules.
+    const AudioTrack sole = trackWith({takeEvent(100, 1100, 0, 1)});
+    const RenderedTrack inside = AudioExporter::renderMono(*s.image, s.project, sole, 0, 1100);
+    EXPECT_EQ(inside.pcm, silence(100) + slice(take1, 0, 1000));
+    EXPECT_EQ(AudioExporter::renderMono(*s.image, s.project, sole, 200, 1000).pcm, silence(1000));
+    EXPECT_EQ(AudioExporter::renderMono(*s.image, s.project, sole, 0, 1099).pcm, silence(1099));
+
     EXPECT_TRUE(AudioExporter::renderMono(*s.image, s.project, track, 0, 0).pcm.isEmpty());
     const RenderedTrack empty = AudioExporter::renderMono(*s.image, s.project, trackWith({}), 0, 300);
     EXPECT_EQ(empty.pcm, silence(300));
