@@ -22,11 +22,11 @@ QString clock(std::int64_t sample, std::int64_t rate)
 
 QString describe(const std::vector<DamageRange>& ranges, std::int64_t rate)
 {
-    QStringList pieces;
-    pieces.reserve(static_cast<qsizetype>(ranges.size()));
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(ranges.size()));
     for (const DamageRange& range : ranges)
-        pieces << clock(range.first, rate) + QChar(0x2013) + clock(range.second, rate);
-    return pieces.join(QStringLiteral(", "));
+        texts << clock(range.first, rate) + QChar(0x2013) + clock(range.second, rate);
+    return texts.join(QStringLiteral(", "));
 }
 
 } // namespace tapegrove::Integrity
