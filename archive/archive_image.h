@@ -54,6 +54,7 @@ public:
     QString folderLabel() const;
     // The integrity note that heads every export's warnings.
     QString warning() const;
+    std::vector<std::pair<std::int64_t, std::int64_t>> damage(const MusicProject& project, const AudioTrack& track) const; // silent stretches [first, second), merged
 
     const QString& url() const { return m_url; }
     const QByteArray& data() const { return m_data; }

@@ -1,0 +1,140 @@
+#include "base/exclusive_file.h"
+
+#include "base/errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tapegrove {
+
+namespace {
+
+QByteArray nativePath(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+[[noreturn]] void throwSystemError(const char* what, const QString& path, int error)
+{
+    throw ArchiveError(QString::fromUtf8(what) + path + QStringLiteral(": ")
+        + QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char('.'));
+}
+
+void writeAll(int fd, QByteArrayView bytes, const QString& path)
+{
+    const char* data = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        // Linux moves at most about 2 GiB per call; larger requests come back short.
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            throwSystemError("Falha ao gravar ", path, errno);
+        }
+        data += written;
+        left -= written;
+    }
+}
+
+// Moves `from` to `to` unless `to` exists. Returns the errno of the failure, 0 on success.
+int moveNoReplace(const QByteArray& from, const QByteArray& to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return errno;
+    // Without RENAME_NOREPLACE: link() refuses an existing target just the same.
+    if (::link(from.constData(), to.constData()) != 0)
+        return errno;
+    ::unlink(from.constData());
+    return 0;
+}
+
+} // namespace
+
+ExclusiveFile::ExclusiveFile(const QString& folder)
+{
+    const QString name = QLatin1Char('.') + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
+                         + QStringLiteral(".partial");
+    m_temporary = QDir(folder).filePath(name);
+    m_fd = ::open(nativePath(m_temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (m_fd < 0)
+        throwSystemError("Falha ao criar ", m_temporary, errno);
+}
+
+ExclusiveFile::~ExclusiveFile()
+{
+    if (!m_committed)
+        discard();
+}
+
+void ExclusiveFile::write(QByteArrayView bytes)
+{
+    require(m_fd >= 0 && !m_committed, "Arquivo temporário já fechado.");
+    writeAll(m_fd, bytes, m_temporary);
+}
+
+void ExclusiveFile::commit(const QString& target, const QString& existsMessage)
+{
+    require(m_fd >= 0 && !m_committed, "Arquivo temporário já fechado.");
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        throwSystemError("Falha ao gravar ", m_temporary, errno);
+    const int error = moveNoReplace(nativePath(m_temporary), nativePath(target));
+    if (error == EEXIST)
+        throw ArchiveError(existsMessage);
+    if (error != 0)
+        throwSystemError("Falha ao mover para ", target, error);
+    m_committed = true;
+}
+
+void ExclusiveFile::discard() noexcept
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temporary.isEmpty())
+        ::unlink(nativePath(m_temporary).constData());
+}
+
+void writeNewFile(const QString& path, QByteArrayView bytes, const QString& existsMessage)
+{
+    const QByteArray native = nativePath(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            throw ArchiveError(existsMessage);
+        throwSystemError("Falha ao criar ", path, errno);
+    }
+    try {
+        writeAll(fd, bytes, path);
+    } catch (...) {
+        ::close(fd);
+        ::unlink(native.constData());
+        throw;
+    }
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(native.constData());
+        throwSystemError("Falha ao gravar ", path, error);
+    }
+}
+
+bool pathExists(const QString& path)
+{
+    struct stat info;
+    return ::lstat(nativePath(path).constData(), &info) == 0;
+}
+
+} // namespace tapegrove

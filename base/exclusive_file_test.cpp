@@ -1,0 +1,91 @@
+#include "base/exclusive_file.h"
+
+#include "base/errors.h"
+#include "testing/error_text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace tapegrove {
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+TEST(ExclusiveFileTest, WritesHiddenPartialThenMovesIntoPlace)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("a.wav"));
+    ExclusiveFile file(dir.path());
+    const QString name = QFileInfo(file.temporaryPath()).fileName();
+    EXPECT_TRUE(name.startsWith(QLatin1Char('.')));
+    EXPECT_TRUE(name.endsWith(QStringLiteral(".partial")));
+    EXPECT_EQ(name.size(), 1 + 36 + 8);
+    file.write("abc");
+    file.write("def");
+    EXPECT_FALSE(pathExists(target));
+    file.commit(target, QStringLiteral("existe"));
+    EXPECT_EQ(readAll(target), QByteArray("abcdef"));
+    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("a.wav")});
+}
+
+TEST(ExclusiveFileTest, NeverReplacesAndRemovesItsTemporary)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("a.wav"));
+    writeNewFile(target, "old", QStringLiteral("existe"));
+    {
+        ExclusiveFile file(dir.path());
+        file.write("new");
+        EXPECT_EQ(testing::errorOf([&] { file.commit(target, QStringLiteral("Destino já existe: a.")); }),
+                  QStringLiteral("Destino já existe: a."));
+    }
+    EXPECT_EQ(readAll(target), QByteArray("old"));
+    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("a.wav")});
+
+    // A dangling symbolic link counts as an existing target too.
+    const QString link = dir.filePath(QStringLiteral("b.wav"));
+    ASSERT_EQ(::symlink("nowhere", QFile::encodeName(link).constData()), 0);
+    EXPECT_TRUE(pathExists(link));
+    EXPECT_EQ(testing::errorOf([&] { writeNewFile(link, "x", QStringLiteral("existe")); }), QStringLiteral("existe"));
+    ExclusiveFile file(dir.path());
+    EXPECT_EQ(testing::errorOf([&] { file.commit(link, QStringLiteral("existe")); }), QStringLiteral("existe"));
+}
+
+TEST(ExclusiveFileTest, AbandonedTemporaryIsRemoved)
+{
+    QTemporaryDir dir;
+    try {
+        ExclusiveFile file(dir.path());
+        file.write("partial");
+        throw CancellationError();
+    } catch (const CancellationError&) {
+    }
+    EXPECT_TRUE(entries(dir.path()).isEmpty());
+}
+
+TEST(ExclusiveFileTest, MissingFolderFailsWithItsPath)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("nao/existe"));
+    const QString message = testing::errorOf([&] { ExclusiveFile file(missing); });
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Falha ao criar ") + missing)) << message.toStdString();
+}
+
+} // namespace
+} // namespace tapegrove

@@ -1,0 +1,84 @@
+#include "render/audio_exporter.h"
+
+#include "base/errors.h"
+#include "base/exclusive_file.h"
+#include "base/number_text.h"
+#include "render/export_result.h"
+#include "render/wav_export.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tapegrove {
+
+namespace {
+
+// Interleaves the two channels a slice at a time straight into the file, so
+// that memory holds the two renderings and one small slice, never a third copy.
+void writeInterleaved(ExclusiveFile& wav, const QByteArray& left, const QByteArray& right, int width,
+                      std::int64_t frames)
+{
+    constexpr std::int64_t kSliceFrames = 65536;
+    QByteArray slice(std::min(frames, kSliceFrames) * 2 * width, Qt::Uninitialized);
+    for (std::int64_t first = 0; first < frames; first += kSliceFrames) {
+        const std::int64_t count = std::min(kSliceFrames, frames - first);
+        const char* l = left.constData() + first * width;
+        const char* r = right.constData() + first * width;
+        char* out = slice.data();
+        for (std::int64_t i = 0; i < count; ++i) {
+            std::memcpy(out, l + i * width, static_cast<std::size_t>(width));
+            std::memcpy(out + width, r + i * width, static_cast<std::size_t>(width));
+            out += 2 * width;
+        }
+        wav.write(QByteArrayView(slice.constData(), count * 2 * width));
+    }
+}
+
+} // namespace
+
+QString AudioExporter::exportPair(const ArchiveImage& image, const MusicProject& project, const AudioTrack& left,
+                                  const AudioTrack& right, const QString& folder, bool leadingSilence,
+                                  const QString& baseName, const std::optional<QString>& reportFolder,
+                                  const QMap<QString, QString>& extraJSON, const InfoCollector& collectInfo,
+                                  const CancelCheck& cancelled)
+{
+    const int width = WavExport::sampleWidth(project);
+    const std::int64_t origin = leadingSilence ? 0 : std::min(left.start(), right.start());
+    const std::int64_t frames = std::max(left.end(), right.end()) - origin;
+    const std::optional<TempoCandidate> tempo = WavExport::songTempo(project);
+    WavExport::checkSize(frames, 2, width, tempo.has_value());
+
+    const WavExport::Targets targets = WavExport::targets(folder, baseName, reportFolder, !collectInfo);
+
+    const RenderedTrack leftPcm = renderMono(image, project, left, origin, frames, cancelled);
+    const RenderedTrack rightPcm = renderMono(image, project, right, origin, frames, cancelled);
+
+    QString description = project.name + QStringLiteral(" - ")
+                          + QString::asprintf("Tracks %02d/%02d V-Track %02d", left.track, right.track, left.vtrack);
+    if (left.name)
+        description += QStringLiteral(" - ") + *left.name;
+    const QByteArray header = WavMeta::header(2, project.sampleRate, width, frames, origin, description, tempo);
+
+    if (cancelled && cancelled())
+        throw CancellationError();
+    ExclusiveFile wav(folder);
+    wav.write(header);
+    writeInterleaved(wav, leftPcm.pcm, rightPcm.pcm, width, frames);
+
+    std::vector<DamageRange> damage = image.damage(project, left);
+    const std::vector<DamageRange> rightDamage = image.damage(project, right);
+    damage.insert(damage.end(), rightDamage.begin(), rightDamage.end());
+    const QString stereoNote = QStringLiteral("Par estéreo pelo Stereo Link do mixer: pista ") + integerText(left.track)
+        + QStringLiteral(" = esquerda, pista ") + integerText(right.track) + QStringLiteral(" = direita.");
+
+    PairExportResult result;
+    WavExport::describeSource(result, image, project, width, origin, frames);
+    result.left = left;
+    result.right = right;
+    result.warnings = WavExport::warnings(image, project, stereoNote, Integrity::merge(std::move(damage)),
+                                          leftPcm.clamped + rightPcm.clamped);
+
+    return WavExport::deliver(wav, targets, WavExport::sidecar(toJson(result), extraJSON), collectInfo);
+}
+
+} // namespace tapegrove

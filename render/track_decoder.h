@@ -1,0 +1,31 @@
+#pragma once
+
+#include "render/audio_exporter.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace tapegrove {
+
+// Rendering V-Tracks as floating-point samples, for previews, waveforms and the mixer.
+namespace TrackDecoder {
+
+// Adds the window's samples, scaled to -1…1 in single precision, into the
+// first `frames` elements of `into` (element i is timeline sample origin + i);
+// silent samples leave their element untouched. Refuses unsupported modes.
+void samples(const ArchiveImage& image, const MusicProject& project, const AudioTrack& track, std::int64_t origin,
+             std::int64_t frames, std::span<float> into, const CancelCheck& cancelled = {});
+
+// Mixes `tracks` over their joint span into `folder`/"grupo.wav" (mono 32-bit
+// float, replacing an existing file), scaled down to a peak of 0.98 when
+// louder. Returns the file's path and the timeline sample of its first frame.
+std::pair<QString, std::int64_t> renderMix(const ArchiveImage& image, const MusicProject& project,
+                                           const std::vector<AudioTrack>& tracks, const QString& folder,
+                                           const CancelCheck& cancelled = {});
+
+} // namespace TrackDecoder
+} // namespace tapegrove

@@ -1,0 +1,220 @@
+#include "render/audio_exporter.h"
+#include "render/track_decoder.h"
+
+#include "base/errors.h"
+#include "base/number_text.h"
+#include "render/integrity.h"
+#include "takecodec/takecodec.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <new>
+
+#include <sys/mman.h>
+
+namespace tapegrove {
+
+namespace {
+
+int sampleWidth(int mode)
+{
+    return mode == 5 ? 3 : 2;
+}
+
+// RDAC groups per 32 KiB block; each group gives 16 samples.
+std::int64_t groupsPerBlock(int mode)
+{
+    return mode == 1 ? 2730 : 2048;
+}
+
+// A rendering of an hour is hundreds of megabytes touched once: in 2 MiB
+// pages the kernel takes a few hundred faults for it instead of ~100,000.
+void preferHugePages(QByteArray& buffer)
+{
+    constexpr std::uintptr_t kHuge = 2 << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data());
+    const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t last = (begin + static_cast<std::uintptr_t>(buffer.size())) & ~(kHuge - 1);
+    if (first < last)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE); // only a hint
+}
+
+// Event lists come from disc data and can ask for billions of samples: a
+// rendering that cannot be held is refused instead of failing the allocation.
+QByteArray allocateSamples(std::int64_t count, int width, bool zeroed)
+{
+    std::int64_t bytes = 0;
+    const bool fits = count >= 0 && !__builtin_mul_overflow(count, width, &bytes)
+                      && bytes <= std::numeric_limits<qsizetype>::max() / 2;
+    const QString tooLarge = QStringLiteral("Trecho grande demais para renderizar: ") + integerText(count)
+                             + QStringLiteral(" amostras.");
+    require(fits, tooLarge);
+    QByteArray samples;
+    try {
+        samples = QByteArray(bytes, Qt::Uninitialized);
+    } catch (const std::bad_alloc&) {
+        throw ArchiveError(tooLarge);
+    }
+    preferHugePages(samples);
+    if (zeroed)
+        std::memset(samples.data(), 0, static_cast<std::size_t>(bytes));
+    return samples;
+}
+
+// The decoded-take cache of one rendering: each take once, from its first
+// sample up to the farthest sample any event of the track plays.
+class TakeCache {
+public:
+    TakeCache(const ArchiveImage& image, const MusicProject& project, const AudioTrack& track)
+        : m_image(image), m_project(project), m_track(track), m_width(sampleWidth(project.mode))
+    {
+    }
+
+    const QByteArray& decoded(const ArchiveRecord& take)
+    {
+        const auto cached = m_cache.find(take.name);
+        if (cached != m_cache.end())
+            return cached->second;
+        const std::int64_t count = decodeLength(take);
+        QByteArray samples = allocateSamples(count, m_width, false);
+        decodeInto(take, samples.data(), count);
+        return m_cache.emplace(take.name, std::move(samples)).first->second;
+    }
+
+    // The smaller of the take's capacity and the farthest sample any event of
+    // the track plays from it.
+    std::int64_t decodeLength(const ArchiveRecord& take) const
+    {
+        const std::int64_t capacity = take.size / ArchiveImage::kBlockSize * groupsPerBlock(m_project.mode) * 16;
+        std::int64_t reach = 0;
+        for (const AudioEvent& event : m_track.events) {
+            std::int64_t eventReach = 0;
+            if (event.take == take.name
+                && !__builtin_add_overflow(event.offset, event.end - event.start, &eventReach))
+                reach = std::max(reach, eventReach);
+        }
+        return std::min(capacity, reach);
+    }
+
+    // True when no other event of the track plays this event's take.
+    bool playedOnlyBy(const AudioEvent& event) const
+    {
+        return std::count_if(m_track.events.begin(), m_track.events.end(),
+                             [&](const AudioEvent& other) { return other.take == event.take; })
+               == 1;
+    }
+
+    // Decodes the take's first `count` samples into `destination`.
+    void decodeInto(const ArchiveRecord& take, char* destination, std::int64_t count)
+    {
+        const QByteArrayView payload = ArchiveImage::readRecord(take, m_image.data());
+        std::size_t clipped = 0;
+        const int result = vs_decode_counting(reinterpret_cast<const unsigned char*>(payload.data()),
+                                              static_cast<std::size_t>(payload.size()),
+                                              static_cast<std::int32_t>(m_project.mode),
+                                              static_cast<std::size_t>(count),
+                                              reinterpret_cast<unsigned char*>(destination),
+                                              static_cast<std::size_t>(count * m_width), &clipped);
+        if (result != 0)
+            throw ArchiveError(QStringLiteral("Falha RDAC ") + integerText(result) + QStringLiteral(" em ") + take.name
+                               + QLatin1Char('.'));
+        m_clamped += static_cast<std::int64_t>(clipped);
+    }
+
+    std::int64_t clamped() const { return m_clamped; }
+
+private:
+    const ArchiveImage& m_image;
+    const MusicProject& m_project;
+    const AudioTrack& m_track;
+    const int m_width;
+    std::map<QString, QByteArray> m_cache;
+    std::int64_t m_clamped = 0;
+};
+
+} // namespace
+
+RenderedTrack AudioExporter::renderMono(const ArchiveImage& image, const MusicProject& project,
+                                        const AudioTrack& track, std::int64_t origin, std::int64_t frames,
+                                        const CancelCheck& cancelled)
+{
+    const int width = sampleWidth(project.mode);
+    RenderedTrack rendered{allocateSamples(frames, width, true), 0};
+    char* out = rendered.pcm.data();
+    TakeCache takes(image, project, track);
+
+    for (const AudioEvent& event : track.events) {
+        if (cancelled && cancelled())
+            throw CancellationError();
+        // A missing take is silence; the damage ranges report it.
+        const auto take = project.takes.find(event.take);
+        if (take == project.takes.end())
+            continue;
+        const std::int64_t destination = event.start - origin;
+
+        // A take that only this event plays, from its first sample on, is
+        // decoded straight into place: the same samples, without holding and
+        // copying a second rendering of them.
+        if (event.offset == 0 && takes.playedOnlyBy(event)) {
+            const std::int64_t count = takes.decodeLength(take->second);
+            if (count > 0 && destination >= 0 && destination <= frames - count) {
+                takes.decodeInto(take->second, out + destination * width, count);
+                continue;
+            }
+        }
+
+        // Only an event that lies wholly inside the window is copied.
+        const QByteArray& decoded = takes.decoded(take->second);
+        const std::int64_t available = decoded.size() / width - event.offset;
+        const std::int64_t count = std::max<std::int64_t>(0, std::min(available, event.end - event.start));
+        if (count > 0 && event.offset >= 0 && destination >= 0 && destination <= frames - count)
+            std::memcpy(out + destination * width, decoded.constData() + event.offset * width,
+                        static_cast<std::size_t>(count * width));
+    }
+
+    for (const DamageRange& range : image.damage(project, track)) {
+        const std::int64_t lo = std::max<std::int64_t>(range.first - origin, 0);
+        const std::int64_t hi = std::min(range.second - origin, frames);
+        if (lo < hi)
+            std::memset(out + lo * width, 0, static_cast<std::size_t>((hi - lo) * width));
+    }
+    rendered.clamped = takes.clamped();
+    return rendered;
+}
+
+void TrackDecoder::samples(const ArchiveImage& image, const MusicProject& project, const AudioTrack& track,
+                           std::int64_t origin, std::int64_t frames, std::span<float> into,
+                           const CancelCheck& cancelled)
+{
+    require(project.supported(), QStringLiteral("Modo ") + project.modeName() + QStringLiteral(" não suportado."));
+    require(frames >= 0 && static_cast<std::uint64_t>(frames) <= into.size(),
+            "Buffer de amostras menor que o trecho pedido.");
+    const RenderedTrack rendered = AudioExporter::renderMono(image, project, track, origin, frames, cancelled);
+    const auto* pcm = reinterpret_cast<const std::uint8_t*>(rendered.pcm.constData());
+    float* target = into.data();
+
+    if (project.mode == 5) {
+        const float scale = 1.0f / 8388608.0f;
+        for (std::int64_t i = 0; i < frames; ++i) {
+            const std::uint8_t* s = pcm + i * 3;
+            // Sign-extend 24 bits through the top of a 32-bit word.
+            const auto value = static_cast<std::int32_t>(static_cast<std::uint32_t>(s[0]) << 8
+                                                         | static_cast<std::uint32_t>(s[1]) << 16
+                                                         | static_cast<std::uint32_t>(s[2]) << 24)
+                               >> 8;
+            if (value != 0)
+                target[i] += static_cast<float>(value) * scale;
+        }
+    } else {
+        const float scale = 1.0f / 32768.0f;
+        for (std::int64_t i = 0; i < frames; ++i) {
+            const auto value = static_cast<std::int16_t>(pcm[i * 2] | pcm[i * 2 + 1] << 8);
+            if (value != 0)
+                target[i] += static_cast<float>(value) * scale;
+        }
+    }
+}
+
+} // namespace tapegrove
