@@ -30,6 +30,11 @@ void TapegroveModel::loadGroups()
     setScenes(SceneReader::read(image, project));
     setLinkedPairs(SceneReader::linkedPairs(image, project));
     DamageMap damage;
+    for (const AudioTrack& track : project.tracks) {
+        std::vector<SampleRange> ranges = image.damage(project, track);
+        if (!ranges.empty())
+            damage.emplace(track.id(), std::move(ranges));
+    }
     setDamage(std::move(damage));
     const auto state = m_mixerStates.find(project.id);
     setActiveScene(state == m_mixerStates.end() ? OptionalIndex() : state->second.scene);

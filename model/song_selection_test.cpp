@@ -19,8 +19,8 @@ using testing::BackupBuilder;
 using testing::FakeModel;
 
 // One song of four V-Tracks from three takes, with scenes 1 and 3 stored and
-// channels 1-2 linked.
-ImageRef backupWithScenes()
+// channels 1-2 linked; `bad` lists unreadable sectors.
+ImageRef backupWithScenes(std::vector<std::int64_t> bad = {})
 {
     testing::MixerRecord mixer;
     mixer.stored = {1, 0, 1, 0, 0, 0, 0, 0};
@@ -39,7 +39,19 @@ ImageRef backupWithScenes()
             .record(testing::takeName(2), testing::takePayload(1))
             .record(testing::takeName(3), testing::takePayload(1))
             .bytes();
-    return std::make_shared<const ArchiveImage>(testing::volumeOf(backup));
+    ArchiveVolume volume = testing::volumeOf(backup);
+    volume.bad = std::move(bad);
+    return std::make_shared<const ArchiveImage>(std::move(volume));
+}
+
+// The sector holding the first byte of a record's contents.
+std::int64_t firstSectorOf(const ArchiveImage& image, const QString& record)
+{
+    for (const ArchiveRecord& header : ArchiveImage::recordHeaders(image.data())) {
+        if (header.name == record)
+            return header.payload / ArchiveImage::kSectorSize;
+    }
+    return -1;
 }
 
 class SongSelectionTest : public ::testing::Test {
@@ -117,6 +129,25 @@ TEST_F(SongSelectionTest, TheMixerIsUnloadedAndTheTabDecidesTheTransport)
     select();
     EXPECT_TRUE(model->mixerTransport());
     EXPECT_EQ(model.player->mixerPosition(), 0.0);
+}
+
+TEST_F(SongSelectionTest, DamageIsKeptForDamagedVTracksOnly)
+{
+    select();
+    EXPECT_TRUE(model->damage().empty());
+
+    // Take 3 plays on 2-2 and 3-1; take 1 on 1-1 stays whole.
+    image = backupWithScenes({firstSectorOf(*image, testing::takeName(3))});
+    select();
+    const DamageMap& damage = model->damage();
+    EXPECT_EQ(damage.size(), 2u);
+    for (const AudioTrack& track : project().tracks) {
+        const auto kept = damage.find(track.id());
+        EXPECT_EQ(kept == damage.end() ? std::vector<SampleRange>{} : kept->second, image->damage(project(), track))
+            << track.id().toStdString();
+    }
+    ASSERT_EQ(damage.count(QStringLiteral("3-1")), 1u);
+    EXPECT_EQ(damage.at(QStringLiteral("3-1")).front().first, 0);
 }
 
 TEST_F(SongSelectionTest, WithoutASelectionOnlyTheGroupsAreEmptied)
