@@ -4,6 +4,7 @@
 
 #include <QVariant>
 
+#include <cfloat>
 #include <cmath>
 
 namespace tapegrove {
@@ -22,6 +23,14 @@ QJsonValue present(const QJsonObject& object, const char* key)
     if (value.isUndefined())
         badKey(key);
     return value;
+}
+
+// Casting a double beyond the float range is undefined behaviour.
+float narrowToFloat(double value, const char* key)
+{
+    if (std::isfinite(value) && std::fabs(value) > static_cast<double>(FLT_MAX))
+        badKey(key);
+    return static_cast<float>(value);
 }
 
 } // namespace
@@ -54,6 +63,11 @@ double requireDouble(const QJsonObject& object, const char* key)
     if (!value.isDouble())
         badKey(key);
     return value.toDouble();
+}
+
+float requireFloat(const QJsonObject& object, const char* key)
+{
+    return narrowToFloat(requireDouble(object, key), key);
 }
 
 bool requireBool(const QJsonObject& object, const char* key)
@@ -110,6 +124,14 @@ std::optional<double> optionalDouble(const QJsonObject& object, const char* key)
     if (!value.isDouble())
         badKey(key);
     return value.toDouble();
+}
+
+std::optional<float> optionalFloat(const QJsonObject& object, const char* key)
+{
+    const std::optional<double> value = optionalDouble(object, key);
+    if (!value)
+        return std::nullopt;
+    return narrowToFloat(*value, key);
 }
 
 std::optional<std::int64_t> optionalInt(const QJsonObject& object, const char* key, std::int64_t min, std::int64_t max)

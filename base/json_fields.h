@@ -19,6 +19,8 @@ std::optional<std::int64_t> jsonInteger(const QJsonValue& value);
 std::int64_t requireInt(const QJsonObject& object, const char* key,
                         std::int64_t min = INT64_MIN, std::int64_t max = INT64_MAX);
 double requireDouble(const QJsonObject& object, const char* key);
+// A number that fits a float; a larger magnitude is refused, never cast.
+float requireFloat(const QJsonObject& object, const char* key);
 bool requireBool(const QJsonObject& object, const char* key);
 QString requireString(const QJsonObject& object, const char* key);
 QJsonArray requireArray(const QJsonObject& object, const char* key);
@@ -28,6 +30,7 @@ QJsonObject requireObject(const QJsonValue& value, const char* what);
 // Absent (or null) keys give nullopt; a present key of the wrong type throws.
 std::optional<QString> optionalString(const QJsonObject& object, const char* key);
 std::optional<double> optionalDouble(const QJsonObject& object, const char* key);
+std::optional<float> optionalFloat(const QJsonObject& object, const char* key);
 std::optional<std::int64_t> optionalInt(const QJsonObject& object, const char* key,
                                         std::int64_t min = INT64_MIN, std::int64_t max = INT64_MAX);
 

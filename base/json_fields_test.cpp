@@ -27,6 +27,16 @@ TEST(JsonFields, IntegersAreCheckedForTypeAndRange)
     EXPECT_THROW(optionalInt(o, "c"), ArchiveError);
 }
 
+TEST(JsonFields, FloatsOutsideTheFloatRangeAreRefused)
+{
+    const QJsonObject o = parse(R"({"a": 0.5, "b": 1e300, "c": -1e39, "d": 3.4e38})");
+    EXPECT_EQ(requireFloat(o, "a"), 0.5f);
+    EXPECT_EQ(requireFloat(o, "d"), 3.4e38f);
+    EXPECT_THROW(requireFloat(o, "b"), ArchiveError);
+    EXPECT_THROW(optionalFloat(o, "c"), ArchiveError);
+    EXPECT_FALSE(optionalFloat(o, "missing").has_value());
+}
+
 TEST(JsonFields, MessageNamesTheKey)
 {
     try {

@@ -92,9 +92,8 @@ MixerChannel mixerChannelFromJson(const QJsonObject& object)
 {
     MixerChannel channel;
     channel.vtrack = static_cast<int>(requireInt(object, "vtrack", INT32_MIN, INT32_MAX));
-    const std::optional<double> decibels = optionalDouble(object, "decibels");
-    channel.decibels = decibels ? std::optional<float>(static_cast<float>(*decibels)) : std::nullopt;
-    channel.pan = static_cast<float>(requireDouble(object, "pan"));
+    channel.decibels = optionalFloat(object, "decibels");
+    channel.pan = requireFloat(object, "pan");
     channel.mute = requireBool(object, "mute");
     channel.solo = requireBool(object, "solo");
     return channel;
@@ -106,8 +105,7 @@ MixerState mixerStateFromJson(const QJsonObject& object)
     state.channels.clear();
     for (const QJsonValue& channel : requireArray(object, "channels"))
         state.channels.push_back(mixerChannelFromJson(requireObject(channel, "channels")));
-    const std::optional<double> master = optionalDouble(object, "masterDB");
-    state.masterDB = master ? std::optional<float>(static_cast<float>(*master)) : std::nullopt;
+    state.masterDB = optionalFloat(object, "masterDB");
     const std::optional<std::int64_t> scene = optionalInt(object, "scene", INT32_MIN, INT32_MAX);
     state.scene = scene ? std::optional<int>(static_cast<int>(*scene)) : std::nullopt;
     return state;
