@@ -219,6 +219,15 @@ TEST_F(Discreader, MissingProgressFolderDoesNotStopTheCopy)
     EXPECT_TRUE(exists(m_map));
 }
 
+TEST_F(Discreader, LeftoverTemporaryDoesNotBlockTheProgress)
+{
+    writeFile(m_device, text(testing::cookedDisc(40)));
+    writeFile(m_progress + ".tmp", "");
+    const Outcome outcome = run(arguments());
+    ASSERT_EQ(outcome.status, 0) << outcome.message;
+    EXPECT_EQ(contents(m_progress), "40 40 0\n");
+}
+
 TEST_F(Discreader, CancelFileBeforeTheStartStopsAtTheFirstChunk)
 {
     writeFile(m_device, text(testing::cookedDisc(100)));

@@ -1,6 +1,7 @@
 #include "discreader/progress_file.h"
 
 #include <cerrno>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,9 +14,11 @@ void ProgressFile::progress(const std::string &path, std::int64_t done, std::int
 {
     const std::string line =
         std::to_string(done) + ' ' + std::to_string(total) + ' ' + std::to_string(bad) + '\n';
-    const std::string temporary = path + ".tmp";
-    // Never through a link or over someone else's file: the folder may be writable by others.
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    // A new name for every report (mkstemp creates it exclusively, never through a
+    // link), so a leftover from a killed run, or a file planted in a shared folder,
+    // cannot block the reports.
+    std::string temporary = path + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return;
     ssize_t written;
@@ -24,7 +27,7 @@ void ProgressFile::progress(const std::string &path, std::int64_t done, std::int
     while (written < 0 && errno == EINTR);
     (void)::fchmod(fd, 0644);
     const bool closed = ::close(fd) == 0;
-    // A cut line must not replace a whole one; a leftover would block every later report.
+    // A cut line must not replace a whole one.
     if (written != static_cast<ssize_t>(line.size()) || !closed
         || ::rename(temporary.c_str(), path.c_str()) != 0)
         ::unlink(temporary.c_str());
