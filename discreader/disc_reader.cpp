@@ -142,6 +142,13 @@ int DiscReader::run(std::span<const std::string_view> arguments, const char *pke
     if (!geometry)
         return Failed;
 
+    // The map is created only after the whole copy; a map already there (or a link
+    // at its path) would then fail the run and leave an image without its map.
+    const std::string mapPath = SectorMap::mapPath(line->image);
+    struct stat mapStat {};
+    if (::lstat(mapPath.c_str(), &mapStat) == 0)
+        return failWith("Não foi possível criar " + mapPath + ": " + std::strerror(EEXIST));
+
     // Never through a link, never over an existing file.
     UniqueFd image(::open(line->image.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (!image)
@@ -173,7 +180,7 @@ int DiscReader::run(std::span<const std::string_view> arguments, const char *pke
     std::tm created{};
     ::localtime_r(&now, &created);
     const std::string mapText = SectorMap::text(geometry->sectors, line->attempts, created, result.bad);
-    if (!SectorMap::write(SectorMap::mapPath(line->image), mapText, line->owner, line->group, error))
+    if (!SectorMap::write(mapPath, mapText, line->owner, line->group, error))
         return failWith(error);
 
     observer.progress(geometry->sectors, geometry->sectors, badCount);

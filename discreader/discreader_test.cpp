@@ -361,7 +361,7 @@ TEST_F(Discreader, RefusesWhatCouldHarmFilesOrGiveThemToSomeoneElse)
         {"existing image", false, [&](auto &, auto &) { writeFile(m_image, "keep"); },
          "Não foi possível criar " + m_image + ": File exists"},
         {"existing map", false, [&](auto &, auto &) { writeFile(m_map, "keep"); },
-         "Não foi possível criar " + m_map},
+         "Não foi possível criar " + m_map + ": File exists"},
         {"malformed uid", false, [](auto &args, auto &) { args[5] = "abc"; },
          "Valor inválido para uid: \"abc\"."},
         {"negative uid", false, [](auto &args, auto &) { args[5] = "-1"; }, "Valor inválido para uid: \"-1\"."},
@@ -404,7 +404,7 @@ TEST_F(Discreader, RefusesWhatCouldHarmFilesOrGiveThemToSomeoneElse)
             ASSERT_EQ(::lstat(m_image.c_str(), &after), 0);
             EXPECT_EQ(after.st_ino, before.st_ino);
             EXPECT_EQ(after.st_size, before.st_size);
-        } else if (std::string(c.name) != "existing map") {
+        } else {
             EXPECT_FALSE(exists(m_image));
         }
         if (std::string(c.name) == "existing map")
