@@ -6,7 +6,7 @@
 
 #include "testing/rdac_encoder.h"
 #include "testing/synthetic_song.h"
-#include "testing/wav_inspector.h"
+#include "testing/wav_probe.h"
 
 #include <QFile>
 #include <QTemporaryDir>

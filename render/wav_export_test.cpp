@@ -6,7 +6,7 @@
 #include "base/errors.h"
 #include "testing/error_text.h"
 #include "testing/synthetic_song.h"
-#include "testing/wav_inspector.h"
+#include "testing/wav_probe.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "render/wav_meta.h"
 
 #include "base/errors.h"
-#include "testing/wav_inspector.h"
+#include "testing/wav_probe.h"
 
 #include <QDate>
 #include <QFile>

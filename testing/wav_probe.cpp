@@ -1,4 +1,4 @@
-#include "testing/wav_inspector.h"
+#include "testing/wav_probe.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
