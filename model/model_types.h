@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/damage_ranges.h"
 #include "archive/song_model.h"
 
 #include <QString>
@@ -35,8 +36,5 @@ struct CombinePart {
 
     friend bool operator==(const CombinePart&, const CombinePart&) = default;
 };
-
-// Half-open ranges of timeline samples lost to damage, sorted and merged.
-using SampleRange = std::pair<std::int64_t, std::int64_t>;
 
 } // namespace tapegrove

@@ -31,7 +31,7 @@ void TapegroveModel::loadGroups()
     setLinkedPairs(SceneReader::linkedPairs(image, project));
     DamageMap damage;
     for (const AudioTrack& track : project.tracks) {
-        std::vector<SampleRange> ranges = image.damage(project, track);
+        std::vector<DamageRange> ranges = image.damage(project, track);
         if (!ranges.empty())
             damage.emplace(track.id(), std::move(ranges));
     }

@@ -143,7 +143,7 @@ TEST_F(SongSelectionTest, DamageIsKeptForDamagedVTracksOnly)
     EXPECT_EQ(damage.size(), 2u);
     for (const AudioTrack& track : project().tracks) {
         const auto kept = damage.find(track.id());
-        EXPECT_EQ(kept == damage.end() ? std::vector<SampleRange>{} : kept->second, image->damage(project(), track))
+        EXPECT_EQ(kept == damage.end() ? std::vector<DamageRange>{} : kept->second, image->damage(project(), track))
             << track.id().toStdString();
     }
     ASSERT_EQ(damage.count(QStringLiteral("3-1")), 1u);
