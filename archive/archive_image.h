@@ -21,8 +21,8 @@ using ImageRef = std::shared_ptr<const ArchiveImage>;
 // held once, whatever holds the image.
 class ArchiveImage {
 public:
-    static constexpr std::int64_t kBlockSize = 32768;   // header block and page
-    static constexpr std::int64_t kEntryOffset = 9268;  // directory entry in a header block
+    static constexpr std::int64_t kBlockSize = 32768;  // header block and page
+    static constexpr std::int64_t kEntryOffset = 9268; // directory entry in a header block
     static constexpr std::int64_t kEntrySize = 64;
     static constexpr std::int64_t kSectorSize = 2048;
 
@@ -54,7 +54,8 @@ public:
     QString folderLabel() const;
     // The integrity note that heads every export's warnings.
     QString warning() const;
-    std::vector<std::pair<std::int64_t, std::int64_t>> damage(const MusicProject& project, const AudioTrack& track) const; // silent stretches [first, second), merged
+    std::vector<std::pair<std::int64_t, std::int64_t>> damage(
+        const MusicProject& project, const AudioTrack& track) const; // silent stretches [first, second), merged
 
     const QString& url() const { return m_url; }
     const QByteArray& data() const { return m_data; }

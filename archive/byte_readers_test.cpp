@@ -48,7 +48,8 @@ TEST(Ascii, TrimsBlanksAndControlsAtTheEndsOnly)
 
 TEST(Ascii, Failures)
 {
-    EXPECT_EQ(errorOf([] { ascii(QByteArray("ab\xe9"), 0, 3); }), QStringLiteral("Nome não ASCII; formato não suportado."));
+    EXPECT_EQ(errorOf([] { ascii(QByteArray("ab\xe9"), 0, 3); }),
+              QStringLiteral("Nome não ASCII; formato não suportado."));
     EXPECT_EQ(errorOf([] { ascii(QByteArray(10, 'a'), 6, 12); }), QStringLiteral("Nome truncado."));
     EXPECT_EQ(errorOf([] { ascii(QByteArray(10, 'a'), -1, 2); }), QStringLiteral("Nome truncado."));
 }

@@ -125,17 +125,16 @@ ArchiveVolume loadSectorImage(const QString& path, const QString& extension)
     // occurrence leaves the data as read, and the final check refuses it.
     std::int64_t shift = 0;
     if (!data.startsWith(ArchiveImage::signature())) {
-        const qsizetype at = QByteArrayView(data).first(std::min(data.size(), kSignatureSearch))
-                                 .indexOf(ArchiveImage::signature());
+        const qsizetype at =
+            QByteArrayView(data).first(std::min(data.size(), kSignatureSearch)).indexOf(ArchiveImage::signature());
         if (at > 0 && at % sector == 0) {
             shift = at / sector;
             data.remove(0, at); // drops the front without copying the rest
         }
     }
 
-    const QString mapPath = extension == QLatin1StringView("vsmap")
-                                ? path
-                                : DiscImage::partnerPath(dataPath, QStringLiteral("vsmap"));
+    const QString mapPath =
+        extension == QLatin1StringView("vsmap") ? path : DiscImage::partnerPath(dataPath, QStringLiteral("vsmap"));
     std::optional<std::vector<std::int64_t>> listed = SectorMapReader::read(mapPath);
     std::vector<std::int64_t> bad;
     if (listed)

@@ -89,11 +89,8 @@ TEST_F(DiscImageTest, SectorImagesAndTheirMaps)
         Sectors bad;
         bool mapFound;
     } cases[] = {
-        {"a.iso", "a.iso", {2}, true},
-        {"b.iso", "b.iso", {}, false},
-        {"c.vsimg", "c.vsimg", {0, 3}, true},
-        {"c.vsmap", "c.vsimg", {0, 3}, true},
-        {"d.vsimg", "d.vsimg", {}, false},
+        {"a.iso", "a.iso", {2}, true},        {"b.iso", "b.iso", {}, false},     {"c.vsimg", "c.vsimg", {0, 3}, true},
+        {"c.vsmap", "c.vsimg", {0, 3}, true}, {"d.vsimg", "d.vsimg", {}, false},
     };
     for (const auto& c : cases) {
         const ArchiveVolume volume = ArchiveImage::loadVolume(path(c.given));
@@ -136,8 +133,9 @@ TEST_F(DiscImageTest, SignatureSearch)
         QString error;
     } cases[] = {
         // The first occurrence decides, even when a later one is aligned.
-        {"misaligned first", QByteArray(1000, '\0') + ArchiveImage::signature().toByteArray()
-                                 + QByteArray(2 * kSector - 1032, '\0') + sectors(m_backup),
+        {"misaligned first",
+         QByteArray(1000, '\0') + ArchiveImage::signature().toByteArray() + QByteArray(2 * kSector - 1032, '\0')
+             + sectors(m_backup),
          missing},
         {"last sector of 8 MiB", QByteArray(lastInWindow, '\0') + sectors(m_backup), QString()},
         {"after 8 MiB", QByteArray(lastInWindow + kSector, '\0') + sectors(m_backup), missing},
@@ -161,9 +159,8 @@ TEST_F(DiscImageTest, IncompleteSectorImages)
 TEST_F(DiscImageTest, BrokenSectorMapsCountAsAbsent)
 {
     writeImage(m_dir.path(), m_backup, {.kind = ImageKind::Vsimg});
-    for (const QByteArray& map : {QByteArray("{\"bad\": [5, \"x\"]}"), QByteArray("{\"bad\": [5,"),
-                                  QByteArray("[5]"), QByteArray("{\"bad\": 5}"), QByteArray("{\"bad\": [1.5]}"),
-                                  QByteArray("{}")}) {
+    for (const QByteArray& map : {QByteArray("{\"bad\": [5, \"x\"]}"), QByteArray("{\"bad\": [5,"), QByteArray("[5]"),
+                                  QByteArray("{\"bad\": 5}"), QByteArray("{\"bad\": [1.5]}"), QByteArray("{}")}) {
         writeFile(path("CD.vsmap"), map);
         const ArchiveVolume volume = ArchiveImage::loadVolume(path("CD.vsimg"));
         EXPECT_FALSE(volume.mapFound) << map.toStdString();
@@ -200,11 +197,9 @@ TEST_F(DiscImageTest, UpperCasePartnerFiles)
         const char* url;
         bool mapFound;
     } cases[] = {
-        {"up/CD.IBP", "up/CD.IBQ", true},
-        {"up/CD.IBQ", "up/CD.IBQ", true},
+        {"up/CD.IBP", "up/CD.IBQ", true},       {"up/CD.IBQ", "up/CD.IBQ", true},
         {"mixed/CD.IBQ", "mixed/CD.IBQ", true}, // its description under the lower-case name
-        {"map/CD.VSIMG", "map/CD.VSIMG", true},
-        {"map/CD.VSMAP", "map/CD.VSIMG", true},
+        {"map/CD.VSIMG", "map/CD.VSIMG", true}, {"map/CD.VSMAP", "map/CD.VSIMG", true},
         {"cue/CD.CUE", "cue/CD.ISO", false},
     };
     for (const auto& c : cases) {
@@ -238,8 +233,8 @@ TEST_F(DiscImageTest, IsoBusterRefusals)
         {"no sectors", testing::isoBusterDescription(0, {}), QByteArray(), geometry},
         {"version 3", version3, data, QStringLiteral("Somente o perfil IBP versão 2 observado é suportado.")},
         {"not an ibp", QByteArray(400, 'x'), data, QStringLiteral("IBP não reconhecido.")},
-        {"ibq without signature", testing::isoBusterDescription(n + 16, {}),
-         QByteArray(16 * kSector, '\0') + data, QStringLiteral("Assinatura Roland VS-1680 ausente.")},
+        {"ibq without signature", testing::isoBusterDescription(n + 16, {}), QByteArray(16 * kSector, '\0') + data,
+         QStringLiteral("Assinatura Roland VS-1680 ausente.")},
     };
     for (const auto& c : cases) {
         writeFile(path("CD.ibp"), c.ibp);
@@ -256,7 +251,8 @@ TEST_F(DiscImageTest, UnreadableFilesAndOtherExtensions)
     // The system's reason, naming the file that could not be read.
     const QString lone = writeImage(path("lone"), m_backup, {.kind = ImageKind::IsoBuster});
     QFile::remove(lone);
-    EXPECT_TRUE(loadError(path("lone/CD.ibp")).startsWith(QStringLiteral("CD.ibq: "))) << loadError(path("lone/CD.ibp")).toStdString();
+    EXPECT_TRUE(loadError(path("lone/CD.ibp")).startsWith(QStringLiteral("CD.ibq: ")))
+        << loadError(path("lone/CD.ibp")).toStdString();
     QFile::remove(path("lone/CD.ibp"));
     EXPECT_TRUE(loadError(lone).startsWith(QStringLiteral("CD.ibp: ")));
     EXPECT_TRUE(loadError(path("none.cue")).startsWith(QStringLiteral("none.iso: ")));
@@ -287,8 +283,9 @@ TEST_F(DiscImageTest, OpenedImage)
     EXPECT_EQ(image->volumes(), QStringList{vsimg});
     EXPECT_EQ(image->badSectors(), (Sectors{1}));
     EXPECT_EQ(image->folderLabel(), QStringLiteral("Disco1"));
-    EXPECT_EQ(image->warning(),
-              QStringLiteral("CD lido pelo app: 1 setor(es) ilegível(is) — trechos afetados são silenciados e listados."));
+    EXPECT_EQ(
+        image->warning(),
+        QStringLiteral("CD lido pelo app: 1 setor(es) ilegível(is) — trechos afetados são silenciados e listados."));
     ASSERT_EQ(image->projects().size(), 1u);
     EXPECT_EQ(image->projects()[0].name, QStringLiteral("DEMO"));
 

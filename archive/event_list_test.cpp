@@ -38,18 +38,18 @@ TEST(EventList, FieldsAtTheirWidestDoNotOverflow)
     const QByteArray payload = EventListRecord{{{1, 1, 0xFFFFFFFE, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFF}}}.bytes();
     const std::vector<AudioTrack> tracks = ArchiveImage::parseEvents(payload);
     ASSERT_EQ(tracks.size(), 1u);
-    EXPECT_EQ(tracks[0].events[0],
-              (AudioEvent{0xFFFFFFFEll * 16, 0xFFFFFFFFll * 16, 0xFFFFFFFFll * 16, "TAKEFFFF"}));
+    EXPECT_EQ(tracks[0].events[0], (AudioEvent{0xFFFFFFFEll * 16, 0xFFFFFFFFll * 16, 0xFFFFFFFFll * 16, "TAKEFFFF"}));
 }
 
 TEST(EventList, OnlyListsWithEventsInTrackOrder)
 {
-    const QByteArray payload = EventListRecord{{
-        {16, 16, 10, 20, 0, 2},
-        {3, 2, 500, 600, 0, 1},
-        {3, 2, 100, 200, 0, 2},
-        {3, 2, 100, 300, 0, 3},
-    }}.bytes();
+    const QByteArray payload = EventListRecord{
+        {
+            {16, 16, 10, 20, 0, 2},
+            {3, 2, 500, 600, 0, 1},
+            {3, 2, 100, 200, 0, 2},
+            {3, 2, 100, 300, 0, 3},
+        }}.bytes();
     const std::vector<AudioTrack> tracks = ArchiveImage::parseEvents(payload);
     ASSERT_EQ(tracks.size(), 2u);
     EXPECT_EQ(tracks[0].id(), QStringLiteral("3-2"));
@@ -79,7 +79,11 @@ TEST(EventList, MalformedPayloads)
     // header and 19 events.
     const qsizetype twentieth = 18 + 16 * 18 + 18 + 19 * 64;
 
-    struct Case { const char* what; QByteArray payload; const char* message; };
+    struct Case {
+        const char* what;
+        QByteArray payload;
+        const char* message;
+    };
     const Case cases[] = {
         {"wrong magic", badMagic, "EVENTLST não reconhecido."},
         {"too short for the magic", empty.left(10), "EVENTLST não reconhecido."},
@@ -90,8 +94,7 @@ TEST(EventList, MalformedPayloads)
         {"hostile event count", hugeCount, "Evento truncado."},
         {"cut inside the 20th event", twentyEvents.left(twentieth + 30), "Evento truncado."},
         {"event of no duration", EventListRecord{{{1, 1, 7, 7, 0, 1}}}.bytes(), "Duração de evento inválida."},
-        {"event ending before its start", EventListRecord{{{1, 1, 8, 7, 0, 1}}}.bytes(),
-         "Duração de evento inválida."},
+        {"event ending before its start", EventListRecord{{{1, 1, 8, 7, 0, 1}}}.bytes(), "Duração de evento inválida."},
         {"one byte left over", empty + QByteArray(1, '\0'), "Tamanho de EVENTLST inconsistente."},
     };
     for (const Case& c : cases)

@@ -10,9 +10,9 @@ namespace tapegrove {
 
 namespace {
 
-constexpr std::int64_t kMinimumSize = 320;     // magic, version and the whole geometry block
+constexpr std::int64_t kMinimumSize = 320; // magic, version and the whole geometry block
 constexpr std::int64_t kGeometryOffset = 96;
-constexpr char kGeometryKey = 0x14;            // IsoBuster stores the geometry XOR-ed with this
+constexpr char kGeometryKey = 0x14; // IsoBuster stores the geometry XOR-ed with this
 
 // A little-endian 32-bit field of the geometry block, undoing the XOR.
 std::int64_t geometryField(QByteArrayView ibp, std::int64_t offset)

@@ -12,9 +12,9 @@ namespace tapegrove {
 struct IsoBusterDescription {
     static constexpr std::int64_t kBitmapOffset = 419;
 
-    std::int64_t sectors = 0;     // n: sectors of the .ibq
-    std::int64_t sectorSize = 0;  // must be 2048 for a usable pair
-    bool mapFound = false;        // the file is long enough to hold the whole bitmap
+    std::int64_t sectors = 0;      // n: sectors of the .ibq
+    std::int64_t sectorSize = 0;   // must be 2048 for a usable pair
+    bool mapFound = false;         // the file is long enough to hold the whole bitmap
     std::vector<std::int64_t> bad; // unreadable sectors below n, ascending; empty without a map
 
     // Reads the bytes of a .ibp. Fails with "IBP não reconhecido." (too short,

@@ -9,9 +9,9 @@ namespace tapegrove {
 
 // One of the recorder's mixer scenes: the V-Track each track plays.
 struct MixScene {
-    int index = 0;                   // 0 = the mix as saved, 1-8 = stored scenes
-    std::array<int, 16> vtracks{};   // V-Track (1-16) of tracks 1-16
-    bool lastUsed = false;           // the stored scene last used on the recorder
+    int index = 0;                 // 0 = the mix as saved, 1-8 = stored scenes
+    std::array<int, 16> vtracks{}; // V-Track (1-16) of tracks 1-16
+    bool lastUsed = false;         // the stored scene last used on the recorder
 
     int id() const { return index; }
     // "Mix ao salvar" for index 0, else "Cena <index>".

@@ -57,9 +57,8 @@ std::vector<KeptRange> keptRanges(const std::vector<ArchiveVolume>& discs)
             const ArchiveRecord& last = recs.back();
             const std::vector<ArchiveRecord>& next = directories[i + 1];
             if (!next.empty() && next.front().header == 0 && next.front().name == last.name) {
-                const std::int64_t nextEnd = next.size() >= 2
-                                                 ? next[1].header
-                                                 : static_cast<std::int64_t>(discs[i + 1].data.size()) - kDiscTail;
+                const std::int64_t nextEnd =
+                    next.size() >= 2 ? next[1].header : static_cast<std::int64_t>(discs[i + 1].data.size()) - kDiscTail;
                 const std::int64_t later =
                     std::max<std::int64_t>(0, floorDiv(nextEnd - ArchiveImage::kBlockSize, ArchiveImage::kBlockSize));
                 range.end = last.payload + std::max<std::int64_t>(0, pagesOf(last) - later) * ArchiveImage::kBlockSize;

@@ -29,15 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if ((kind & 1) == 0)
                 continue;
             const std::uint32_t recordSize = in.u16() * 977u;
-            bytes.replace(p * kPage, kPage, testing::headerBlock(QString::fromLatin1(names[(kind >> 1) % 4]), recordSize));
+            bytes.replace(p * kPage, kPage,
+                          testing::headerBlock(QString::fromLatin1(names[(kind >> 1) % 4]), recordSize));
         }
         if (bytes.size() >= 42)
             bytes[39] = static_cast<char>(in.byte() % 4);
         std::vector<std::int64_t> bad;
         for (unsigned b = in.byte() % 4; b > 0; --b)
             bad.push_back(static_cast<std::int64_t>(in.u16()) - 8);
-        volumes.push_back(ArchiveVolume{QStringLiteral("/d%1.ibq").arg(d), bytes, bad, (in.byte() & 1) != 0,
-                                        {QStringLiteral("/d%1.ibq").arg(d)}});
+        volumes.push_back(ArchiveVolume{
+            QStringLiteral("/d%1.ibq").arg(d), bytes, bad, (in.byte() & 1) != 0, {QStringLiteral("/d%1.ibq").arg(d)}});
     }
 
     try {

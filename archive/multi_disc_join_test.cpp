@@ -136,8 +136,7 @@ TEST(MultiDiscJoin, MiddleDiscWithoutRecordsIsKeptWhole)
 {
     const QByteArray middle = pages(4, 'm');
     const ArchiveVolume joined = ArchiveImage::join({disc(kDisc0, 0), disc(middle, 1), disc(kDisc1, 2)});
-    EXPECT_EQ(joined.data,
-              disc(kDisc0, 0).data.left(98304 + 5 * kPage) + disc(middle, 1).data + disc(kDisc1, 2).data);
+    EXPECT_EQ(joined.data, disc(kDisc0, 0).data.left(98304 + 5 * kPage) + disc(middle, 1).data + disc(kDisc1, 2).data);
 }
 
 TEST(MultiDiscJoin, MapFoundOnlyWhenEveryDiscHadOne)
@@ -155,7 +154,8 @@ TEST(MultiDiscJoin, Refusals)
     // A disc shorter than its tail whose continued record would end beyond it.
     const QByteArray shortDisc =
         BackupBuilder().record("SONG", QByteArray(100, 's')).record(kTake, pages(2, 'a'), 40 * kPage).bytes();
-    const QByteArray next = BackupBuilder().raw(headerBlock(kTake, 40 * kPage)).record("TAKE0002", pages(1, 'c')).bytes();
+    const QByteArray next =
+        BackupBuilder().raw(headerBlock(kTake, 40 * kPage)).record("TAKE0002", pages(1, 'c')).bytes();
     EXPECT_EQ(joinError({disc(shortDisc, 0), disc(next, 1)}),
               QStringLiteral("Não foi possível juntar os discos do backup."));
     // A continuing disc that is nothing but the repeated header block.

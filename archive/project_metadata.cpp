@@ -87,23 +87,23 @@ QString gridHypothesis(const std::vector<TempoCandidate>& candidates, int sample
     for (std::size_t i = 1; i < candidates.size(); ++i) {
         const TempoCandidate& a = candidates[i - 1];
         const TempoCandidate& b = candidates[i];
-        const double blocks = double(sampleRate) * 60.0 * a.numerator() * 4.0
-                              / (a.bpm() * double(a.denominator()) * 16.0);
+        const double blocks =
+            double(sampleRate) * 60.0 * a.numerator() * 4.0 / (a.bpm() * double(a.denominator()) * 16.0);
         const auto bar = static_cast<std::int64_t>(std::ceil(blocks));
-        const std::int64_t drift = (b.rawPosition - a.rawPosition)
-                                   - std::int64_t{b.rawMeasure - a.rawMeasure} * bar;
+        const std::int64_t drift = (b.rawPosition - a.rawPosition) - std::int64_t{b.rawMeasure - a.rawMeasure} * bar;
         if (std::llabs(drift) <= 1)
             ++compatible;
     }
     const auto pairs = static_cast<std::int64_t>(candidates.size()) - 1;
-    return QStringLiteral("Hipótese de posição em blocos de 16 amostras: ") + integerText(compatible)
-           + QLatin1Char('/') + integerText(pairs)
-           + QStringLiteral(" intervalos compatíveis com duração por compasso arredondada para cima. "
-                            "Não constitui prova do Sync Offset.");
+    return QStringLiteral("Hipótese de posição em blocos de 16 amostras: ") + integerText(compatible) + QLatin1Char('/')
+           + integerText(pairs)
+           + QStringLiteral(
+               " intervalos compatíveis com duração por compasso arredondada para cima. "
+               "Não constitui prova do Sync Offset.");
 }
 
-void readTempoTable(ProjectMetadata& metadata, const std::vector<ArchiveRecord>& records,
-                    QByteArrayView data, int sampleRate)
+void readTempoTable(ProjectMetadata& metadata, const std::vector<ArchiveRecord>& records, QByteArrayView data,
+                    int sampleRate)
 {
     const ArchiveRecord* record = firstNamed(records, QLatin1String("SYSTEM"));
     if (!record)
@@ -169,10 +169,12 @@ ProjectMetadata ProjectMetadata::read(const std::vector<ArchiveRecord>& records,
                                       QByteArrayView data, int sampleRate)
 {
     ProjectMetadata metadata;
-    metadata.notes << QStringLiteral("BPM, compasso e número de entradas são interpretações empíricas; "
-                                     "sem confirmação no aparelho.")
-                   << QStringLiteral("Sync Offset, MTC, datas e origem do compasso 1 ainda não interpretados. "
-                                     "Nenhum ajuste de áudio é aplicado.");
+    metadata.notes << QStringLiteral(
+        "BPM, compasso e número de entradas são interpretações empíricas; "
+        "sem confirmação no aparelho.")
+                   << QStringLiteral(
+                          "Sync Offset, MTC, datas e origem do compasso 1 ainda não interpretados. "
+                          "Nenhum ajuste de áudio é aplicado.");
     metadata.comment = readComment(records, data);
     readTempoTable(metadata, records, data, sampleRate);
     metadata.songHeaderHex = hex(song);

@@ -16,12 +16,12 @@ namespace tapegrove {
 // One entry of the SYSTEM tempo table, kept raw; the derived members are the
 // cautious reading of it that every user of the song's tempo goes through.
 struct TempoCandidate {
-    int index = 0;                 // 1-based entry number
-    std::int64_t rawPosition = 0;  // unsigned 32 bits as stored
-    std::int64_t rawFraction = 0;  // unsigned 32 bits as stored
-    int bpmTenths = 0;             // tempo in tenths of a beat per minute
-    int rawMeasure = 0;            // bar number counted from 0
-    int beatCode = 0;              // numerator - 1 in bits 0-2, log2(denominator) above
+    int index = 0;                // 1-based entry number
+    std::int64_t rawPosition = 0; // unsigned 32 bits as stored
+    std::int64_t rawFraction = 0; // unsigned 32 bits as stored
+    int bpmTenths = 0;            // tempo in tenths of a beat per minute
+    int rawMeasure = 0;           // bar number counted from 0
+    int beatCode = 0;             // numerator - 1 in bits 0-2, log2(denominator) above
     int reserved = 0;
 
     double bpm() const { return bpmTenths / 10.0; }
@@ -41,18 +41,18 @@ struct ProjectMetadata {
 
     QString interpretation = fixedInterpretation();
     std::optional<QString> comment;
-    QString songHeaderHex;                       // the whole SONG payload, hex form
+    QString songHeaderHex; // the whole SONG payload, hex form
     std::vector<TempoCandidate> tempoCandidates;
-    std::optional<int> tempoCountByte;           // byte 844 of an 862-byte SYSTEM record
-    std::optional<QString> systemPrefixHex;      // first 44 bytes of the SYSTEM record
-    std::vector<ArchiveRecord> records;          // the song's metadata range
+    std::optional<int> tempoCountByte;      // byte 844 of an 862-byte SYSTEM record
+    std::optional<QString> systemPrefixHex; // first 44 bytes of the SYSTEM record
+    std::vector<ArchiveRecord> records;     // the song's metadata range
     QStringList notes;
 
     // Builds the metadata of one song from its metadata range (`records`), its
     // SONG payload and the image data. Never fails: a missing or odd record
     // only leaves fields empty.
-    static ProjectMetadata read(const std::vector<ArchiveRecord>& records, QByteArrayView song,
-                                QByteArrayView data, int sampleRate);
+    static ProjectMetadata read(const std::vector<ArchiveRecord>& records, QByteArrayView song, QByteArrayView data,
+                                int sampleRate);
 
     // Two lower-case hex digits per byte, joined by single blanks ("0a ff 00").
     static QString hex(QByteArrayView bytes);

@@ -28,8 +28,9 @@ const QString kOrderNote = QStringLiteral("Ordem da tabela SYSTEM inconsistente;
 
 QString hypothesis(int compatible, int pairs)
 {
-    return QStringLiteral("Hipótese de posição em blocos de 16 amostras: %1/%2 intervalos compatíveis com "
-                          "duração por compasso arredondada para cima. Não constitui prova do Sync Offset.")
+    return QStringLiteral(
+               "Hipótese de posição em blocos de 16 amostras: %1/%2 intervalos compatíveis com "
+               "duração por compasso arredondada para cima. Não constitui prova do Sync Offset.")
         .arg(compatible)
         .arg(pairs);
 }
@@ -68,11 +69,11 @@ TEST(ProjectMetadata, NothingToReadLeavesTheFixedNotes)
 TEST(ProjectMetadata, RecordsAreKeptAndTheFirstSystemAndCommentAreRead)
 {
     const QByteArray image = BackupBuilder()
-        .record("SYSTEM", SystemRecord{{TempoEntry{}}, {}, QByteArray("\x01\x02", 2)}.bytes())
-        .record("COMMENT", QByteArray("  take 3 ruim\r\n"))
-        .record("SYSTEM", SystemRecord{{TempoEntry{0, 0, 900}}}.bytes())
-        .record("COMMENT", QByteArray("outro"))
-        .bytes();
+                                 .record("SYSTEM", SystemRecord{{TempoEntry{}}, {}, QByteArray("\x01\x02", 2)}.bytes())
+                                 .record("COMMENT", QByteArray("  take 3 ruim\r\n"))
+                                 .record("SYSTEM", SystemRecord{{TempoEntry{0, 0, 900}}}.bytes())
+                                 .record("COMMENT", QByteArray("outro"))
+                                 .bytes();
     const ProjectMetadata m = metadataOf(image);
     EXPECT_EQ(m.records, ArchiveImage::recordHeaders(image));
     EXPECT_EQ(m.comment, QStringLiteral("take 3 ruim"));
@@ -154,7 +155,12 @@ TEST(ProjectMetadata, GridHypothesis)
 {
     // One bar of 4/4 at 120 BPM and 48 kHz is 6000 blocks of 16 samples; at
     // 130 BPM and 44.1 kHz it is 5088.46..., rounded up to 5089.
-    struct Case { int rate; std::uint16_t bpmTenths; std::vector<std::uint32_t> positions; QString note; };
+    struct Case {
+        int rate;
+        std::uint16_t bpmTenths;
+        std::vector<std::uint32_t> positions;
+        QString note;
+    };
     const Case cases[] = {
         {48000, 1200, {0, 6000}, hypothesis(1, 1)},
         {48000, 1200, {0, 6001}, hypothesis(1, 1)},
@@ -183,10 +189,23 @@ TEST(ProjectMetadata, GridHypothesis)
 
 TEST(TempoCandidate, Meters)
 {
-    struct Case { int beatCode; int numerator; std::int64_t denominator; };
+    struct Case {
+        int beatCode;
+        int numerator;
+        std::int64_t denominator;
+    };
     const Case cases[] = {
-        {0, 1, 1}, {3, 4, 1}, {19, 4, 4}, {10, 3, 2}, {29, 6, 8}, {31, 8, 8},
-        {-1, 8, 0}, {-8, 1, 0}, {62 << 3, 1, std::int64_t{1} << 62}, {63 << 3, 1, INT64_MIN}, {64 << 3, 1, 0},
+        {0, 1, 1},
+        {3, 4, 1},
+        {19, 4, 4},
+        {10, 3, 2},
+        {29, 6, 8},
+        {31, 8, 8},
+        {-1, 8, 0},
+        {-8, 1, 0},
+        {62 << 3, 1, std::int64_t{1} << 62},
+        {63 << 3, 1, INT64_MIN},
+        {64 << 3, 1, 0},
     };
     for (const Case& c : cases) {
         TempoCandidate t;
@@ -201,7 +220,8 @@ TEST(TempoCandidate, Meters)
 
 TEST(ProjectMetadata, JsonRoundTrip)
 {
-    ProjectMetadata full = tableOf(SystemRecord{{TempoEntry{0, 5, 1200, 0, 19, 0}, TempoEntry{6000, 0, 900, 1, 19, 2}}});
+    ProjectMetadata full =
+        tableOf(SystemRecord{{TempoEntry{0, 5, 1200, 0, 19, 0}, TempoEntry{6000, 0, 900, 1, 19, 2}}});
     full.comment = QStringLiteral("Olá");
     full.songHeaderHex = QStringLiteral("00 01");
     const QJsonObject json = toJson(full);
@@ -209,8 +229,8 @@ TEST(ProjectMetadata, JsonRoundTrip)
                                         "systemPrefixHex", "tempoCandidates", "tempoCountByte"}));
     EXPECT_EQ(json.value("tempoCountByte").toInt(), 2);
     const QJsonObject candidate = json.value("tempoCandidates").toArray().at(1).toObject();
-    EXPECT_EQ(candidate.keys(), (QStringList{"beatCode", "bpmTenths", "index", "rawFraction", "rawMeasure",
-                                             "rawPosition", "reserved"}));
+    EXPECT_EQ(candidate.keys(),
+              (QStringList{"beatCode", "bpmTenths", "index", "rawFraction", "rawMeasure", "rawPosition", "reserved"}));
     EXPECT_EQ(candidate.value("rawPosition").toInt(), 6000);
     EXPECT_EQ(projectMetadataFromJson(json), full);
 

@@ -47,8 +47,8 @@ std::vector<ArchiveRecord> ArchiveImage::recordHeaders(QByteArrayView data)
 QByteArrayView ArchiveImage::readRecord(const ArchiveRecord& record, QByteArrayView data)
 {
     const std::int64_t length = data.size();
-    const bool inside = record.payload >= 0 && record.size >= 0 && record.payload <= length
-                        && record.size <= length - record.payload;
+    const bool inside =
+        record.payload >= 0 && record.size >= 0 && record.payload <= length && record.size <= length - record.payload;
     require(inside, QStringLiteral("Registro truncado: ") + record.name + QLatin1Char('.'));
     return data.sliced(record.payload, record.size);
 }

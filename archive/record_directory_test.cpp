@@ -62,12 +62,14 @@ TEST(RecordDirectory, HostileEntriesAreSkipped)
     notAscii[ArchiveImage::kEntryOffset + 20] = '\xc1';
 
     const QByteArray image = BackupBuilder()
-        .raw(QByteArray(2048, '\0')).raw(ArchiveImage::signature().toByteArray()) // misaligned: not a record
-        .pad(kBlock).raw(badExtension)
-        .raw(badCopy)
-        .raw(notAscii)
-        .record("SYSTEM", payload(10, 2))
-        .bytes();
+                                 .raw(QByteArray(2048, '\0'))
+                                 .raw(ArchiveImage::signature().toByteArray()) // misaligned: not a record
+                                 .pad(kBlock)
+                                 .raw(badExtension)
+                                 .raw(badCopy)
+                                 .raw(notAscii)
+                                 .record("SYSTEM", payload(10, 2))
+                                 .bytes();
     const auto records = ArchiveImage::recordHeaders(image);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0], (ArchiveRecord{"SYSTEM", 4 * kBlock, 5 * kBlock, 10}));
@@ -82,11 +84,11 @@ TEST(RecordDirectory, FullDirectoryInOrder)
     take.replace(100, 32, ArchiveImage::signature().toByteArray());
     take.replace(kBlock, kBlock, headerBlock("TAKE0ABC", 5)); // aligned inside the contents
     const QByteArray image = BackupBuilder()
-        .record("SONG", payload(200, 4))
-        .record("MIXER   ", payload(kBlock + 7, 5))
-        .record("TAKE0001", take)
-        .record("COMMENT", QByteArray())
-        .bytes();
+                                 .record("SONG", payload(200, 4))
+                                 .record("MIXER   ", payload(kBlock + 7, 5))
+                                 .record("TAKE0001", take)
+                                 .record("COMMENT", QByteArray())
+                                 .bytes();
 
     const std::vector<ArchiveRecord> expected = {
         {"SONG", 0, kBlock, 200},
@@ -113,11 +115,7 @@ TEST(RecordDirectory, ReadRecordRefusesHostileOffsets)
 {
     const QByteArray image(kBlock, '\0');
     const ArchiveRecord cases[] = {
-        {"A", 0, kBlock + 1, 0},
-        {"B", 0, kBlock, 1},
-        {"C", 0, INT64_MAX, INT64_MAX},
-        {"D", 0, -1, 1},
-        {"E", 0, 1, -1},
+        {"A", 0, kBlock + 1, 0}, {"B", 0, kBlock, 1}, {"C", 0, INT64_MAX, INT64_MAX}, {"D", 0, -1, 1}, {"E", 0, 1, -1},
     };
     for (const ArchiveRecord& r : cases)
         EXPECT_THROW(ArchiveImage::readRecord(r, image), ArchiveError) << r.name.toStdString();

@@ -15,9 +15,9 @@ struct MusicProject;
 // of the song's metadata records). Neither reading fails: a song without a
 // usable MIXER record has no scenes and no links.
 struct SceneReader {
-    static constexpr std::int64_t mixerSize = 20424;   // the whole MIXER payload
-    static constexpr std::int64_t currentSize = 2248;  // the mix as saved
-    static constexpr std::int64_t sceneSize = 2236;    // one stored scene
+    static constexpr std::int64_t mixerSize = 20424;  // the whole MIXER payload
+    static constexpr std::int64_t currentSize = 2248; // the mix as saved
+    static constexpr std::int64_t sceneSize = 2236;   // one stored scene
 
     // Scene 0 (the mix as saved) and the stored scenes 1-8 whose V-Track
     // bytes are valid, in index order.

@@ -104,7 +104,10 @@ TEST(SceneReader, NoUsableRecordGivesNothing)
     MixerRecord linked;
     linked.links[0] = linked.links[1] = 1;
     const QByteArray full = linked.bytes();
-    struct Case { const char* what; std::vector<QByteArray> mixers; };
+    struct Case {
+        const char* what;
+        std::vector<QByteArray> mixers;
+    };
     const Case cases[] = {
         {"no MIXER record", {}},
         {"one byte short", {full.left(SceneReader::mixerSize - 1)}},

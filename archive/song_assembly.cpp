@@ -16,10 +16,14 @@ namespace {
 std::optional<int> sampleRateOf(std::uint64_t code)
 {
     switch (code) {
-    case 0: return 48000;
-    case 1: return 44100;
-    case 2: return 32000;
-    default: return std::nullopt;
+        case 0:
+            return 48000;
+        case 1:
+            return 44100;
+        case 2:
+            return 32000;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -93,8 +97,8 @@ std::map<QString, ArchiveRecord> checkTakes(const std::vector<ArchiveRecord>& re
 
 // Overlaps, missing takes and events that run past their take's capacity.
 // Events stay as they are: rendering silences what these issues describe.
-void checkEvents(const std::vector<AudioTrack>& tracks, const std::map<QString, ArchiveRecord>& takes,
-                 int mode, Issues& issues)
+void checkEvents(const std::vector<AudioTrack>& tracks, const std::map<QString, ArchiveRecord>& takes, int mode,
+                 Issues& issues)
 {
     const bool decodable = mode == 0 || mode == 1 || mode == 5;
     for (const AudioTrack& track : tracks) {

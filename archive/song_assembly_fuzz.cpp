@@ -22,35 +22,38 @@ const char* const kNames[] = {"SONG", "EVENTLST", "SYSTEM", "MIXER", "COMMENT", 
 QByteArray builtContents(int name, FuzzInput& in)
 {
     switch (name) {
-    case 0:
-        return SongRecord{QStringLiteral("S"), static_cast<std::uint8_t>(in.byte() % 4), static_cast<std::uint8_t>(in.byte() % 8)}.bytes();
-    case 1: {
-        EventListRecord list;
-        for (int n = in.byte() % 6; n > 0; --n) {
-            const std::uint8_t at = in.byte();
-            list.events.push_back(StoredEvent{at / 16 + 1, at % 16 + 1, in.u16(), in.u16(), in.u16(),
-                                              static_cast<std::uint16_t>(in.byte() % 4)});
+        case 0:
+            return SongRecord{QStringLiteral("S"), static_cast<std::uint8_t>(in.byte() % 4),
+                              static_cast<std::uint8_t>(in.byte() % 8)}
+                .bytes();
+        case 1: {
+            EventListRecord list;
+            for (int n = in.byte() % 6; n > 0; --n) {
+                const std::uint8_t at = in.byte();
+                list.events.push_back(StoredEvent{at / 16 + 1, at % 16 + 1, in.u16(), in.u16(), in.u16(),
+                                                  static_cast<std::uint16_t>(in.byte() % 4)});
+            }
+            return list.bytes();
         }
-        return list.bytes();
-    }
-    case 2: {
-        SystemRecord system;
-        for (int n = in.byte() % 4; n > 0; --n)
-            system.entries.push_back(TempoEntry{in.u16(), 0, in.u16(), static_cast<std::uint16_t>(in.byte() % 4), in.byte(), 0});
-        return system.bytes();
-    }
-    case 3: {
-        MixerRecord mixer;
-        mixer.current[in.byte() % 16] = in.byte();
-        mixer.links[in.byte() % 16] = in.byte() % 2;
-        mixer.stored[in.byte() % 8] = in.byte() % 3;
-        mixer.lastScene = in.byte() % 9;
-        return mixer.bytes();
-    }
-    case 4:
-        return in.bytes(in.byte() % 32);
-    default:
-        return takePayload(in.byte() % 3);
+        case 2: {
+            SystemRecord system;
+            for (int n = in.byte() % 4; n > 0; --n)
+                system.entries.push_back(
+                    TempoEntry{in.u16(), 0, in.u16(), static_cast<std::uint16_t>(in.byte() % 4), in.byte(), 0});
+            return system.bytes();
+        }
+        case 3: {
+            MixerRecord mixer;
+            mixer.current[in.byte() % 16] = in.byte();
+            mixer.links[in.byte() % 16] = in.byte() % 2;
+            mixer.stored[in.byte() % 8] = in.byte() % 3;
+            mixer.lastScene = in.byte() % 9;
+            return mixer.bytes();
+        }
+        case 4:
+            return in.bytes(in.byte() % 32);
+        default:
+            return takePayload(in.byte() % 3);
     }
 }
 
@@ -66,19 +69,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint8_t kind = in.byte();
         const int name = kind % 8;
         switch (kind / 8 % 4) {
-        case 0:
-            backup.record(QString::fromLatin1(kNames[name]), builtContents(name, in));
-            break;
-        case 1:
-            backup.record(QString::fromLatin1(kNames[name]), in.bytes(in.byte()));
-            break;
-        case 2:
-            backup.record(QString::fromLatin1(kNames[name]), in.bytes(in.byte() % 16), in.u32());
-            break;
-        default:
-            backup.raw(QByteArray(in.byte() * 512, '\0'));
-            backup.record(QString::fromLatin1(kNames[name]), builtContents(name, in));
-            break;
+            case 0:
+                backup.record(QString::fromLatin1(kNames[name]), builtContents(name, in));
+                break;
+            case 1:
+                backup.record(QString::fromLatin1(kNames[name]), in.bytes(in.byte()));
+                break;
+            case 2:
+                backup.record(QString::fromLatin1(kNames[name]), in.bytes(in.byte() % 16), in.u32());
+                break;
+            default:
+                backup.raw(QByteArray(in.byte() * 512, '\0'));
+                backup.record(QString::fromLatin1(kNames[name]), builtContents(name, in));
+                break;
         }
     }
     QByteArray image = backup.bytes();

@@ -65,7 +65,11 @@ TEST(SongAssembly, RefusedImages)
     BackupBuilder badList;
     badList.record("SONG", SongRecord{"LISTA"}.bytes()).record("EVENTLST", eventList() + "x");
 
-    struct Case { const char* what; QByteArray image; const char* message; };
+    struct Case {
+        const char* what;
+        QByteArray image;
+        const char* message;
+    };
     const Case cases[] = {
         {"empty directory", QByteArray(2048, '\0'), "Nenhum projeto reconhecido."},
         {"records without SONG", noSong.bytes(), "Nenhum projeto reconhecido."},
@@ -149,20 +153,20 @@ TEST(SongAssembly, TakeAndEventChecks)
     BackupBuilder b;
     b.record("SONG", SongRecord{"DANOS"}.bytes())
         .record("EVENTLST", eventList({
-            {1, 1, 0, 100, 0, 1},      // three overlapping events in a row
-            {1, 1, 50, 150, 0, 1},
-            {1, 1, 120, 200, 0, 1},
-            {1, 1, 300, 400, 0, 1},    // after an overlap, compared with the previous end only
-            {2, 3, 0, 10, 0, 5},       // no such take
-            {2, 3, 20, 30, 0, 3},      // a take without data
-            {3, 1, 0, 2048, 0, 4},     // all of TAKE0004's one remaining block
-            {3, 2, 0, 2049, 0, 4},     // one group past it
-            {4, 1, 0, 10, 6000, 1},    // inside TAKE0001's 3 blocks (6144 groups)
-        }))
-        .record(takeName(1), takePayload(3))           // contiguous with the next record
-        .record(takeName(2), takePayload(1) + "tail")  // odd size, then a gap before the next header
-        .record(takeName(1), takePayload(1))           // duplicate
-        .record(takeName(3), QByteArray(), 0)          // no data
+                                {1, 1, 0, 100, 0, 1}, // three overlapping events in a row
+                                {1, 1, 50, 150, 0, 1},
+                                {1, 1, 120, 200, 0, 1},
+                                {1, 1, 300, 400, 0, 1}, // after an overlap, compared with the previous end only
+                                {2, 3, 0, 10, 0, 5},    // no such take
+                                {2, 3, 20, 30, 0, 3},   // a take without data
+                                {3, 1, 0, 2048, 0, 4},  // all of TAKE0004's one remaining block
+                                {3, 2, 0, 2049, 0, 4},  // one group past it
+                                {4, 1, 0, 10, 6000, 1}, // inside TAKE0001's 3 blocks (6144 groups)
+                            }))
+        .record(takeName(1), takePayload(3))          // contiguous with the next record
+        .record(takeName(2), takePayload(1) + "tail") // odd size, then a gap before the next header
+        .record(takeName(1), takePayload(1))          // duplicate
+        .record(takeName(3), QByteArray(), 0)         // no data
         .record("MIXER", MixerRecord{}.bytes());
     const std::int64_t take4 = b.size() + (kBlock - b.size() % kBlock);
     b.record(takeName(4), takePayload(1, 'a') + QByteArray(40000 - kBlock, 'a'), 2 * kBlock); // cut by the image end
@@ -203,7 +207,11 @@ TEST(SongAssembly, TruncatedTakeSizes)
     // A take whose contents start 40000 bytes before the end keeps one
     // block; one starting 20000 bytes before keeps none; one whose contents
     // start at the end has no data at all.
-    struct Case { qsizetype present; std::int64_t kept; const char* issue; };
+    struct Case {
+        qsizetype present;
+        std::int64_t kept;
+        const char* issue;
+    };
     const Case cases[] = {
         {40000, kBlock, "TAKE truncado no fim da imagem: TAKE0001 — a parte que falta sai em silêncio."},
         {20000, 0, "TAKE truncado no fim da imagem: TAKE0001 — a parte que falta sai em silêncio."},
@@ -264,16 +272,18 @@ TEST(SongAssembly, TakeCapacityDependsOnMode)
     // MT1 and MTP; other modes are not checked.
     const QString past =
         QStringLiteral("Evento passa do fim de TAKE0001 (pista 1 / V-Track 1) — o excesso sai em silêncio.");
-    struct Case { std::uint8_t mode; std::uint32_t offsetBlocks; std::uint32_t lengthBlocks; bool reported; };
+    struct Case {
+        std::uint8_t mode;
+        std::uint32_t offsetBlocks;
+        std::uint32_t lengthBlocks;
+        bool reported;
+    };
     const Case cases[] = {
-        {1, 5000, 625, true},   // 80000 + 10000 > 87360
-        {1, 5000, 460, false},  // exactly 87360
-        {1, 3750, 625, false},  // 70000
-        {0, 3750, 625, true},
-        {5, 3750, 625, true},
-        {0, 0, 4096, false},    // exactly 65536
-        {2, 5000, 625, false},
-        {7, 5000, 625, false},
+        {1, 5000, 625, true},                                              // 80000 + 10000 > 87360
+        {1, 5000, 460, false},                                             // exactly 87360
+        {1, 3750, 625, false},                                             // 70000
+        {0, 3750, 625, true},  {5, 3750, 625, true},  {0, 0, 4096, false}, // exactly 65536
+        {2, 5000, 625, false}, {7, 5000, 625, false},
     };
     for (const Case& c : cases) {
         BackupBuilder b;
@@ -326,8 +336,7 @@ TEST(SongAssembly, MetadataRanges)
     addSong(shared, "C");
     const ArchiveImage sharedImage(volumeOf(shared.bytes()));
     EXPECT_EQ(names(sharedImage.projects()[0].metadata.records), (QStringList{"SONG@0", "EVENTLST@2"}));
-    EXPECT_EQ(names(sharedImage.projects()[1].metadata.records),
-              (QStringList{"SYSTEM@4", "SONG@6", "EVENTLST@8"}));
+    EXPECT_EQ(names(sharedImage.projects()[1].metadata.records), (QStringList{"SYSTEM@4", "SONG@6", "EVENTLST@8"}));
     EXPECT_EQ(names(sharedImage.projects()[2].metadata.records),
               (QStringList{"SYSTEM@4", "SONG@6", "EVENTLST@8", "SONG@10", "EVENTLST@12"}));
 }

@@ -19,7 +19,8 @@ std::int64_t AudioTrack::start() const
     if (events.empty())
         return 0;
     return std::min_element(events.begin(), events.end(),
-                            [](const AudioEvent& a, const AudioEvent& b) { return a.start < b.start; })->start;
+                            [](const AudioEvent& a, const AudioEvent& b) { return a.start < b.start; })
+        ->start;
 }
 
 std::int64_t AudioTrack::end() const
@@ -27,16 +28,21 @@ std::int64_t AudioTrack::end() const
     if (events.empty())
         return 0;
     return std::max_element(events.begin(), events.end(),
-                            [](const AudioEvent& a, const AudioEvent& b) { return a.end < b.end; })->end;
+                            [](const AudioEvent& a, const AudioEvent& b) { return a.end < b.end; })
+        ->end;
 }
 
 QString MusicProject::modeName() const
 {
     switch (mode) {
-    case 0: return QStringLiteral("MT1");
-    case 1: return QStringLiteral("MT2");
-    case 5: return QStringLiteral("MTP");
-    default: return QStringLiteral("Não suportado (") + integerText(mode) + QLatin1Char(')');
+        case 0:
+            return QStringLiteral("MT1");
+        case 1:
+            return QStringLiteral("MT2");
+        case 5:
+            return QStringLiteral("MTP");
+        default:
+            return QStringLiteral("Não suportado (") + integerText(mode) + QLatin1Char(')');
     }
 }
 

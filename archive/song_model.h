@@ -31,8 +31,8 @@ struct AudioEvent {
 
 // One V-Track of a song that has at least one event.
 struct AudioTrack {
-    int track = 0;  // 1-16
-    int vtrack = 0; // 1-16
+    int track = 0;                  // 1-16
+    int vtrack = 0;                 // 1-16
     std::vector<AudioEvent> events; // ordered by start
     std::optional<QString> name;    // the user's name; absent as read from disc
 
@@ -47,10 +47,10 @@ struct AudioTrack {
 
 // One song (a project, in the recorder's terms).
 struct MusicProject {
-    QString id;          // image digest + "-" + index of the SONG record in the directory
+    QString id; // image digest + "-" + index of the SONG record in the directory
     QString name;
-    int sampleRate = 0;  // 48000, 44100 or 32000
-    int mode = 0;        // 0 MT1, 1 MT2, 5 MTP; anything else is unsupported
+    int sampleRate = 0; // 48000, 44100 or 32000
+    int mode = 0;       // 0 MT1, 1 MT2, 5 MTP; anything else is unsupported
     std::vector<AudioTrack> tracks;
     std::map<QString, ArchiveRecord> takes;
     ProjectMetadata metadata;
@@ -65,11 +65,11 @@ struct MusicProject {
 
 // One disc image as loaded from its files, or the discs of one backup joined.
 struct ArchiveVolume {
-    QString url;                     // the image data file (the first disc's when joined)
-    QByteArray data;                 // from the signature on, whole 2048-byte sectors
-    std::vector<std::int64_t> bad;   // unreadable sectors, counted in data from 0
+    QString url;                   // the image data file (the first disc's when joined)
+    QByteArray data;               // from the signature on, whole 2048-byte sectors
+    std::vector<std::int64_t> bad; // unreadable sectors, counted in data from 0
     bool mapFound = false;
-    QStringList parts;               // the image data files, in disc order
+    QStringList parts; // the image data files, in disc order
 
     // The disc fields in the first 42 bytes of data.
     QString backupID() const; // 4 bytes at 32 as 8 lower-case hex digits; "" when short

@@ -24,11 +24,19 @@ TEST(AudioTrack, SpanAndId)
 
 TEST(MusicProject, ModeNames)
 {
-    struct Case { int mode; const char* name; bool supported; };
+    struct Case {
+        int mode;
+        const char* name;
+        bool supported;
+    };
     const Case cases[] = {
-        {0, "MT1", true}, {1, "MT2", true}, {5, "MTP", true},
-        {2, "Não suportado (2)", false}, {3, "Não suportado (3)", false},
-        {4, "Não suportado (4)", false}, {6, "Não suportado (6)", false},
+        {0, "MT1", true},
+        {1, "MT2", true},
+        {5, "MTP", true},
+        {2, "Não suportado (2)", false},
+        {3, "Não suportado (3)", false},
+        {4, "Não suportado (4)", false},
+        {6, "Não suportado (6)", false},
         {-1, "Não suportado (-1)", false},
     };
     for (const Case& c : cases) {

@@ -6,12 +6,12 @@
 #include <QFile>
 #include <QUuid>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace tapegrove {
 
@@ -25,7 +25,7 @@ QByteArray nativePath(const QString& path)
 [[noreturn]] void throwSystemError(const char* what, const QString& path, int error)
 {
     throw ArchiveError(QString::fromUtf8(what) + path + QStringLiteral(": ")
-        + QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char('.'));
+                       + QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char('.'));
 }
 
 void writeAll(int fd, QByteArrayView bytes, const QString& path)
@@ -63,8 +63,8 @@ int moveNoReplace(const QByteArray& from, const QByteArray& to)
 
 ExclusiveFile::ExclusiveFile(const QString& folder)
 {
-    const QString name = QLatin1Char('.') + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
-                         + QStringLiteral(".partial");
+    const QString name =
+        QLatin1Char('.') + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".partial");
     m_temporary = QDir(folder).filePath(name);
     m_fd = ::open(nativePath(m_temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (m_fd < 0)

@@ -13,8 +13,8 @@ namespace {
 
 [[noreturn]] void badKey(const char* key)
 {
-    throw ArchiveError(QStringLiteral("JSON inválido: campo \"%1\" ausente ou com tipo errado.")
-                           .arg(QString::fromUtf8(key)));
+    throw ArchiveError(
+        QStringLiteral("JSON inválido: campo \"%1\" ausente ou com tipo errado.").arg(QString::fromUtf8(key)));
 }
 
 QJsonValue present(const QJsonObject& object, const char* key)

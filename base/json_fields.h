@@ -16,8 +16,8 @@ namespace tapegrove {
 // An integer held by a JSON number: integral and within [min, max].
 std::optional<std::int64_t> jsonInteger(const QJsonValue& value);
 
-std::int64_t requireInt(const QJsonObject& object, const char* key,
-                        std::int64_t min = INT64_MIN, std::int64_t max = INT64_MAX);
+std::int64_t requireInt(const QJsonObject& object, const char* key, std::int64_t min = INT64_MIN,
+                        std::int64_t max = INT64_MAX);
 double requireDouble(const QJsonObject& object, const char* key);
 // A number that fits a float; a larger magnitude is refused, never cast.
 float requireFloat(const QJsonObject& object, const char* key);
@@ -31,7 +31,7 @@ QJsonObject requireObject(const QJsonValue& value, const char* what);
 std::optional<QString> optionalString(const QJsonObject& object, const char* key);
 std::optional<double> optionalDouble(const QJsonObject& object, const char* key);
 std::optional<float> optionalFloat(const QJsonObject& object, const char* key);
-std::optional<std::int64_t> optionalInt(const QJsonObject& object, const char* key,
-                                        std::int64_t min = INT64_MIN, std::int64_t max = INT64_MAX);
+std::optional<std::int64_t> optionalInt(const QJsonObject& object, const char* key, std::int64_t min = INT64_MIN,
+                                        std::int64_t max = INT64_MAX);
 
 } // namespace tapegrove

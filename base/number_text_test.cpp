@@ -11,10 +11,13 @@ TEST(NumberText, MatchesCFormatsWhateverTheLocale)
 {
     // A decimal-comma locale, where installed, must not change the output.
     std::setlocale(LC_ALL, "pt_BR.UTF-8");
-    struct Case { QString got; const char* want; };
+    struct Case {
+        QString got;
+        const char* want;
+    };
     const Case cases[] = {
         {fixedText(92.5, 3), "92.500"},
-        {fixedText(0.5, 0), "0"},   // ties to even, as C's %.0f
+        {fixedText(0.5, 0), "0"}, // ties to even, as C's %.0f
         {fixedText(1.5, 0), "2"},
         {fixedText(2.5, 0), "2"},
         {fixedText(-0.0004, 3), "-0.000"},

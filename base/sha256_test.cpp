@@ -9,7 +9,10 @@ namespace {
 
 TEST(Sha256, KnownDigests)
 {
-    struct Case { QByteArray input; const char* digest; };
+    struct Case {
+        QByteArray input;
+        const char* digest;
+    };
     const Case cases[] = {
         {QByteArray(), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
         {QByteArray("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},

@@ -24,12 +24,12 @@ struct Coding {
 Coding coding(int mode)
 {
     switch (mode) {
-    case 0:
-        return {0, 16, 2048, 2};
-    case 1:
-        return {1, 12, 2730, 2};
-    default:
-        return {5, 16, 2048, 3};
+        case 0:
+            return {0, 16, 2048, 2};
+        case 1:
+            return {1, 12, 2730, 2};
+        default:
+            return {5, 16, 2048, 3};
     }
 }
 

@@ -75,9 +75,9 @@ void BM_ExportHour(benchmark::State& state)
     for (auto _ : state) {
         const std::int64_t before = statusKilobytes("VmRSS:");
         resetPeak();
-        const QString wav = AudioExporter::exportTrack(*song.image, song.project, track, dir.path(), false,
-                                                       QStringLiteral("hora"), std::nullopt, {},
-                                                       [](const QByteArray&) {});
+        const QString wav =
+            AudioExporter::exportTrack(*song.image, song.project, track, dir.path(), false, QStringLiteral("hora"),
+                                       std::nullopt, {}, [](const QByteArray&) {});
         const std::int64_t peak = statusKilobytes("VmHWM:") - before;
         worstPeak = std::max(worstPeak, static_cast<double>(peak) * 1024 / static_cast<double>(wavBytes));
         state.PauseTiming();
@@ -123,7 +123,15 @@ void BM_PlainCopy(benchmark::State& state)
 // Mode (0 MT1, 1 MT2, 5 MTP) and the event's offset in its take: from the
 // take's start the take is decoded straight into the rendering; from further
 // in, it is decoded whole and its played part copied.
-BENCHMARK(BM_ExportHour)->Args({0, 0})->Args({1, 0})->Args({5, 0})->Args({0, 16})->Args({5, 16})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ExportHour)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({5, 0})
+    ->Args({0, 16})
+    ->Args({5, 16})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 BENCHMARK(BM_PlainCopy)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace

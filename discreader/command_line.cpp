@@ -10,14 +10,20 @@ namespace {
 
 constexpr std::string_view kDamageOption = "--simular-ruins";
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool isSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 enum class Scan { Number, NoNumber, Overflow };
 
 // One "%lld" conversion: optional white space, an optional sign, digits. Consumes what it
 // read from text.
-Scan scanNumber(std::string_view &text, std::int64_t &value)
+Scan scanNumber(std::string_view& text, std::int64_t& value)
 {
     std::size_t i = 0;
     while (i < text.size() && isSpace(text[i]))
@@ -86,8 +92,7 @@ std::optional<SimulatedDamage> CommandLine::parseDamage(std::string_view text)
     return damage;
 }
 
-std::optional<CommandLine> CommandLine::parse(std::span<const std::string_view> arguments,
-                                              std::string &error)
+std::optional<CommandLine> CommandLine::parse(std::span<const std::string_view> arguments, std::string& error)
 {
     if (arguments.size() < kRequiredArguments) {
         error = kUsage;

@@ -12,8 +12,7 @@
 namespace tapegrove {
 
 // discreader's arguments, by position.
-struct CommandLine
-{
+struct CommandLine {
     static constexpr std::string_view kUsage =
         "uso: discreader dispositivo saida.vsimg progresso cancelar tentativas uid gid "
         "[--simular-ruins A-B]";
@@ -32,8 +31,7 @@ struct CommandLine
 
     // arguments excludes the program name. Empty with error set when there are too few
     // arguments or a number is malformed; a user or group id never defaults to 0 (root).
-    static std::optional<CommandLine> parse(std::span<const std::string_view> arguments,
-                                            std::string &error);
+    static std::optional<CommandLine> parse(std::span<const std::string_view> arguments, std::string& error);
 
     // A decimal integer, whole and in range, clamped to 1..20.
     static std::optional<int> parseAttempts(std::string_view text);

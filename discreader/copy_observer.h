@@ -8,8 +8,7 @@ namespace tapegrove {
 // The copy's outside world: its messages, the cancel request, the progress report and the
 // clock. The program wires these to standard error, the cancel and progress files and the
 // wall clock; tests record them.
-class CopyObserver
-{
+class CopyObserver {
 public:
     virtual ~CopyObserver() = default;
 

@@ -16,19 +16,18 @@ namespace {
 constexpr std::size_t kBufferAlignment = 4096;
 constexpr std::size_t kBufferSize = kChunkSectors * kSectorSize;
 
-struct FreeDelete
-{
-    void operator()(void *p) const { std::free(p); }
+struct FreeDelete {
+    void operator()(void* p) const { std::free(p); }
 };
 using AlignedBuffer = std::unique_ptr<std::byte, FreeDelete>;
 
 // Writes all of size bytes at offset; 0 or the error number.
-int writeFully(int fd, const std::byte *data, std::int64_t size, std::int64_t offset)
+int writeFully(int fd, const std::byte* data, std::int64_t size, std::int64_t offset)
 {
     std::int64_t done = 0;
     while (done < size) {
-        const ssize_t written = ::pwrite(fd, data + done, static_cast<std::size_t>(size - done),
-                                         static_cast<off_t>(offset + done));
+        const ssize_t written =
+            ::pwrite(fd, data + done, static_cast<std::size_t>(size - done), static_cast<off_t>(offset + done));
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -41,13 +40,17 @@ int writeFully(int fd, const std::byte *data, std::int64_t size, std::int64_t of
     return 0;
 }
 
-class Copier
-{
+class Copier {
 public:
-    Copier(SectorReader &reader, const DiscGeometry &geometry, int attempts, int imageFd,
-           CopyObserver &observer, std::byte *buffer)
-        : m_reader(reader), m_sectors(geometry.sectors), m_tailStart(DiscCopy::tailStart(geometry)),
-          m_attempts(attempts), m_imageFd(imageFd), m_observer(observer), m_buffer(buffer)
+    Copier(SectorReader& reader, const DiscGeometry& geometry, int attempts, int imageFd, CopyObserver& observer,
+           std::byte* buffer)
+        : m_reader(reader)
+        , m_sectors(geometry.sectors)
+        , m_tailStart(DiscCopy::tailStart(geometry))
+        , m_attempts(attempts)
+        , m_imageFd(imageFd)
+        , m_observer(observer)
+        , m_buffer(buffer)
     {}
 
     DiscCopy::Result run()
@@ -94,7 +97,7 @@ private:
     void retryOneByOne(std::int64_t first, int count, bool reportEach)
     {
         for (int i = 0; i < count; ++i) {
-            std::byte *sector = m_buffer + i * kSectorSize;
+            std::byte* sector = m_buffer + i * kSectorSize;
             bool read = false;
             for (int attempt = 0; attempt < m_attempts && !read; ++attempt)
                 read = m_reader.readSectors(sector, first + i, 1) == 0;
@@ -123,29 +126,29 @@ private:
         m_observer.progress(done, m_sectors, static_cast<std::int64_t>(m_result.bad.size()));
     }
 
-    SectorReader &m_reader;
+    SectorReader& m_reader;
     std::int64_t m_sectors;
     std::int64_t m_tailStart;
     int m_attempts;
     int m_imageFd;
-    CopyObserver &m_observer;
-    std::byte *m_buffer;
+    CopyObserver& m_observer;
+    std::byte* m_buffer;
     DiscCopy::Result m_result;
 };
 
 } // namespace
 
-std::int64_t DiscCopy::tailStart(const DiscGeometry &geometry)
+std::int64_t DiscCopy::tailStart(const DiscGeometry& geometry)
 {
     if (geometry.drive && geometry.sectors >= kTailMinimumSectors)
         return geometry.sectors - kTailSectors;
     return geometry.sectors;
 }
 
-DiscCopy::Result DiscCopy::run(SectorReader &reader, const DiscGeometry &geometry, int attempts,
-                               int imageFd, CopyObserver &observer)
+DiscCopy::Result DiscCopy::run(SectorReader& reader, const DiscGeometry& geometry, int attempts, int imageFd,
+                               CopyObserver& observer)
 {
-    AlignedBuffer buffer(static_cast<std::byte *>(std::aligned_alloc(kBufferAlignment, kBufferSize)));
+    AlignedBuffer buffer(static_cast<std::byte*>(std::aligned_alloc(kBufferAlignment, kBufferSize)));
     if (!buffer)
         return Result{};
     return Copier(reader, geometry, attempts, imageFd, observer, buffer.get()).run();

@@ -10,12 +10,10 @@
 namespace tapegrove {
 
 // The copy of a disc's sectors into an image, chunk by chunk, with retries of hard sectors.
-struct DiscCopy
-{
+struct DiscCopy {
     enum class End { Finished, Cancelled, Failed };
 
-    struct Result
-    {
+    struct Result {
         End end = End::Failed;
         // Unreadable sectors, ascending; each is 2048 zero bytes in the image.
         std::vector<std::int64_t> bad;
@@ -29,14 +27,14 @@ struct DiscCopy
     static constexpr std::int64_t kTailSectors = 2;
 
     // The first sector of the unread tail, or the sector count when there is none.
-    static std::int64_t tailStart(const DiscGeometry &geometry);
+    static std::int64_t tailStart(const DiscGeometry& geometry);
 
     // Copies every sector of the disc into imageFd at its place (sector k at k * 2048) trying
     // each hard sector `attempts` times. Asks for cancellation before every chunk outside the
     // tail. A write failure is reported through the observer; the image is neither flushed
     // nor closed here.
-    static Result run(SectorReader &reader, const DiscGeometry &geometry, int attempts,
-                      int imageFd, CopyObserver &observer);
+    static Result run(SectorReader& reader, const DiscGeometry& geometry, int attempts, int imageFd,
+                      CopyObserver& observer);
 };
 
 } // namespace tapegrove

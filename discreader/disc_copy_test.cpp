@@ -15,8 +15,7 @@ using testing::FakeDiscDevice;
 using testing::RecordingObserver;
 using Report = RecordingObserver::Report;
 
-class DiscCopyTest : public ::testing::Test
-{
+class DiscCopyTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -25,7 +24,7 @@ protected:
     }
     void TearDown() override { ::close(m_image); }
 
-    DiscCopy::Result copy(const DiscGeometry &geometry, int attempts = 3)
+    DiscCopy::Result copy(const DiscGeometry& geometry, int attempts = 3)
     {
         SectorReader reader(m_device, geometry.rawMode, m_damage);
         return DiscCopy::run(reader, geometry, attempts, m_image, m_observer);
@@ -39,7 +38,7 @@ protected:
     }
 
     // The image holds the disc's data but for the zero sectors listed.
-    void expectImage(std::int64_t sectors, const std::vector<std::int64_t> &zeroSectors) const
+    void expectImage(std::int64_t sectors, const std::vector<std::int64_t>& zeroSectors) const
     {
         const std::vector<std::byte> bytes = image();
         ASSERT_EQ(static_cast<std::int64_t>(bytes.size()), sectors * kSectorSize);
@@ -68,17 +67,15 @@ protected:
 
 TEST_F(DiscCopyTest, DriveReadDiscsKeepTheirLastTwoSectorsUnread)
 {
-    struct Case
-    {
+    struct Case {
         std::int64_t sectors;
         bool drive;
         std::int64_t tailStart;
     };
     const std::vector<Case> cases = {
-        {200, true, 200}, {201, true, 199}, {289, true, 287}, {288, true, 286},
-        {201, false, 201}, {10, false, 10},
+        {200, true, 200}, {201, true, 199}, {289, true, 287}, {288, true, 286}, {201, false, 201}, {10, false, 10},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.sectors << (c.drive ? " drive" : " file"));
         ASSERT_EQ(::ftruncate(m_image, 0), 0);
         m_device = FakeDiscDevice();
@@ -100,9 +97,7 @@ TEST_F(DiscCopyTest, TailChunkReadsOnlyUpToTheTailAndReportsWithoutCancelTest)
     m_device.data = testing::cookedDisc(289);
     std::int64_t second = 0;
     m_observer.clock = [&second] { return ++second; };
-    m_observer.cancel = [this] {
-        return !m_observer.reports.empty() && std::get<0>(m_observer.reports.back()) >= 256;
-    };
+    m_observer.cancel = [this] { return !m_observer.reports.empty() && std::get<0>(m_observer.reports.back()) >= 256; };
     const DiscCopy::Result result = copy({289, true, false});
     EXPECT_EQ(result.end, DiscCopy::End::Finished);
     EXPECT_EQ(m_observer.cancelQueries, 8);
@@ -115,12 +110,11 @@ TEST_F(DiscCopyTest, TailChunkReadsOnlyUpToTheTailAndReportsWithoutCancelTest)
 TEST_F(DiscCopyTest, HardSectorsAreRetriedAloneUpToTheAttempts)
 {
     // Sector 40 fails twice and then reads; sector 41 never reads.
-    struct Case
-    {
+    struct Case {
         int attempts;
         std::vector<std::int64_t> bad;
     };
-    for (const Case &c : std::vector<Case>{{1, {40, 41}}, {2, {40, 41}}, {3, {41}}, {20, {41}}}) {
+    for (const Case& c : std::vector<Case>{{1, {40, 41}}, {2, {40, 41}}, {3, {41}}, {20, {41}}}) {
         SCOPED_TRACE(c.attempts);
         ASSERT_EQ(::ftruncate(m_image, 0), 0);
         m_device = FakeDiscDevice();
@@ -132,8 +126,9 @@ TEST_F(DiscCopyTest, HardSectorsAreRetriedAloneUpToTheAttempts)
         EXPECT_EQ(result.end, DiscCopy::End::Finished);
         EXPECT_EQ(result.bad, c.bad);
         expectImage(100, c.bad);
-        const auto singleReadsOf41 = std::count(m_device.reads.begin(), m_device.reads.end(),
-                                                std::make_pair(std::int64_t{41 * kSectorSize}, std::size_t(kSectorSize)));
+        const auto singleReadsOf41 =
+            std::count(m_device.reads.begin(), m_device.reads.end(),
+                       std::make_pair(std::int64_t{41 * kSectorSize}, std::size_t(kSectorSize)));
         EXPECT_EQ(singleReadsOf41, c.attempts);
     }
 }

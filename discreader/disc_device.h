@@ -10,8 +10,7 @@ namespace tapegrove {
 
 // What the copy needs of the thing it reads: the geometry the device reports and positioned
 // reads. A drive, an ordinary file given in place of a disc, or a test's scripted device.
-class DiscDevice
-{
+class DiscDevice {
 public:
     virtual ~DiscDevice() = default;
 
@@ -22,7 +21,7 @@ public:
     // The size of the open file as the file system gives it; empty with errno set on failure.
     virtual std::optional<std::int64_t> fileSize() = 0;
     // One positioned read: the bytes read (0 at the end), or -1 with errno set.
-    virtual ssize_t readAt(void *destination, std::size_t size, std::int64_t offset) = 0;
+    virtual ssize_t readAt(void* destination, std::size_t size, std::int64_t offset) = 0;
 };
 
 } // namespace tapegrove

@@ -16,7 +16,7 @@ constexpr std::int64_t kRawProbeSectors = 64;
 constexpr std::array<std::uint8_t, 12> kSyncPattern = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                                        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
 
-void reportSectorSize(CopyObserver &observer, std::uint32_t blockSize)
+void reportSectorSize(CopyObserver& observer, std::uint32_t blockSize)
 {
     observer.message("O disco usa setores de " + std::to_string(blockSize)
                      + " bytes; esperado 2048 (não parece um CD de dados do VS).");
@@ -24,7 +24,7 @@ void reportSectorSize(CopyObserver &observer, std::uint32_t blockSize)
 
 // A disc that hands out raw sectors shows the CD sync pattern at the start of one of its
 // first sectors.
-bool hasRawSectors(DiscDevice &device, std::int64_t sectors)
+bool hasRawSectors(DiscDevice& device, std::int64_t sectors)
 {
     std::array<std::byte, kRawSectorSize> raw{};
     const std::int64_t probed = std::min(sectors, kRawProbeSectors);
@@ -39,8 +39,7 @@ bool hasRawSectors(DiscDevice &device, std::int64_t sectors)
 
 } // namespace
 
-std::optional<DiscGeometry> DiscGeometry::probe(DiscDevice &device, std::string_view path,
-                                                CopyObserver &observer)
+std::optional<DiscGeometry> DiscGeometry::probe(DiscDevice& device, std::string_view path, CopyObserver& observer)
 {
     std::uint32_t blockSize = kSectorSize;
     std::optional<std::int64_t> count;

@@ -12,7 +12,7 @@ using testing::FakeDiscDevice;
 const std::string kSectorSizeMessage =
     "O disco usa setores de %1 bytes; esperado 2048 (não parece um CD de dados do VS).";
 
-std::string sectorSizeMessage(const std::string &size)
+std::string sectorSizeMessage(const std::string& size)
 {
     std::string text = kSectorSizeMessage;
     return text.replace(text.find("%1"), 2, size);
@@ -31,9 +31,8 @@ std::vector<std::byte> rawDiscSyncedAt(std::int64_t sectors, std::int64_t syncAt
 
 TEST(DiscGeometry, SettlesCountDriveAndRawMode)
 {
-    struct Case
-    {
-        const char *name;
+    struct Case {
+        const char* name;
         std::string path;
         std::optional<std::uint32_t> blockSize;
         std::optional<std::int64_t> blockCount;
@@ -51,13 +50,18 @@ TEST(DiscGeometry, SettlesCountDriveAndRawMode)
         {"block size but no count", "/dev/sr0", 512u, {}, tenAndABit, DiscGeometry{10, false, false}, {}},
         {"other sector size", "/dev/loop0", 512u, 100, {}, {}, {sectorSizeMessage("512")}},
         {"raw sectors outside /dev", "/tmp/sr0", 2352u, 50, rawDiscSyncedAt(50, 0), {}, {sectorSizeMessage("2352")}},
-        {"raw disc", "/dev/sr0", 2352u, 50, rawDiscSyncedAt(50, 3), DiscGeometry{50, true, true},
+        {"raw disc",
+         "/dev/sr0",
+         2352u,
+         50,
+         rawDiscSyncedAt(50, 3),
+         DiscGeometry{50, true, true},
          {"Lendo setores crus de 2352 bytes."}},
         {"raw without sync", "/dev/sr0", 2352u, 50, rawDiscSyncedAt(50, -1), {}, {sectorSizeMessage("2352")}},
         {"sync beyond the probe", "/dev/sr0", 2352u, 70, rawDiscSyncedAt(70, 64), {}, {sectorSizeMessage("2352")}},
         {"raw drive without sectors", "/dev/sr0", 2352u, 0, {}, {}, {sectorSizeMessage("2352")}},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeDiscDevice device;
         device.reportedBlockSize = c.blockSize;

@@ -24,12 +24,11 @@ namespace tapegrove {
 
 namespace {
 
-class UniqueFd
-{
+class UniqueFd {
 public:
     explicit UniqueFd(int fd = -1) : m_fd(fd) {}
-    UniqueFd(UniqueFd &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    UniqueFd &operator=(UniqueFd &&other) noexcept
+    UniqueFd(UniqueFd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept
     {
         reset(std::exchange(other.m_fd, -1));
         return *this;
@@ -62,14 +61,13 @@ int failWith(std::string_view line)
     return DiscReader::Failed;
 }
 
-std::string openFailure(const std::string &path, int error)
+std::string openFailure(const std::string& path, int error)
 {
     return "Não foi possível abrir " + path + ": " + std::strerror(error);
 }
 
 // The program's observer: standard error, the cancel and progress files, the wall clock.
-class FileObserver final : public CopyObserver
-{
+class FileObserver final : public CopyObserver {
 public:
     FileObserver(std::string progressPath, std::string cancelPath)
         : m_progressPath(std::move(progressPath)), m_cancelPath(std::move(cancelPath))
@@ -97,7 +95,7 @@ private:
 // opened, so no other kind of file is ever opened privileged. Returns the descriptor, or -1:
 // with error 0 when path is no block device (it is opened later with the user's rights), with
 // the error number when the device cannot be opened.
-int openBlockDevice(const std::string &path, int &error)
+int openBlockDevice(const std::string& path, int& error)
 {
     error = 0;
     const UniqueFd node(::open(path.c_str(), O_PATH | O_CLOEXEC));
@@ -113,7 +111,7 @@ int openBlockDevice(const std::string &path, int &error)
 
 } // namespace
 
-int DiscReader::run(std::span<const std::string_view> arguments, const char *pkexecUid)
+int DiscReader::run(std::span<const std::string_view> arguments, const char* pkexecUid)
 {
     std::string error;
     const std::optional<CommandLine> line = CommandLine::parse(arguments, error);
@@ -160,15 +158,15 @@ int DiscReader::run(std::span<const std::string_view> arguments, const char *pke
     const DiscCopy::Result result = DiscCopy::run(reader, *geometry, line->attempts, image.get(), observer);
     const auto badCount = static_cast<std::int64_t>(result.bad.size());
     switch (result.end) {
-    case DiscCopy::End::Failed:
-        return Failed;
-    case DiscCopy::End::Cancelled:
-        image.reset();
-        ::unlink(line->image.c_str());
-        observer.progress(result.stoppedAt, geometry->sectors, badCount);
-        return Cancelled;
-    case DiscCopy::End::Finished:
-        break;
+        case DiscCopy::End::Failed:
+            return Failed;
+        case DiscCopy::End::Cancelled:
+            image.reset();
+            ::unlink(line->image.c_str());
+            observer.progress(result.stoppedAt, geometry->sectors, badCount);
+            return Cancelled;
+        case DiscCopy::End::Finished:
+            break;
     }
 
     // An image that did not reach the disk whole is a failure, not a finished copy.

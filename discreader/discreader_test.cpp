@@ -18,56 +18,54 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char **environ;
+extern char** environ;
 
 namespace tapegrove {
 namespace {
 
-struct Outcome
-{
+struct Outcome {
     int status = -1;
     std::string message; // standard error
 };
 
-class Discreader : public ::testing::Test
-{
+class Discreader : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_scratch.valid()); }
 
-    static std::string contents(const std::string &path) { return testing::readFile(path); }
-    static void writeFile(const std::string &path, const std::string &text) { testing::writeFile(path, text); }
-    static std::string text(const std::vector<std::byte> &bytes)
+    static std::string contents(const std::string& path) { return testing::readFile(path); }
+    static void writeFile(const std::string& path, const std::string& text) { testing::writeFile(path, text); }
+    static std::string text(const std::vector<std::byte>& bytes)
     {
-        return std::string(reinterpret_cast<const char *>(bytes.data()), bytes.size());
+        return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
-    static bool exists(const std::string &path)
+    static bool exists(const std::string& path)
     {
         struct stat status {};
         return ::lstat(path.c_str(), &status) == 0;
     }
 
     // The arguments the application passes, for this fixture's files.
-    std::vector<std::string> arguments(const std::string &attempts = "3") const
+    std::vector<std::string> arguments(const std::string& attempts = "3") const
     {
-        return {m_device, m_image, m_progress, m_cancel, attempts,
-                std::to_string(::getuid()), std::to_string(::getgid())};
+        return {
+            m_device, m_image, m_progress, m_cancel, attempts, std::to_string(::getuid()), std::to_string(::getgid())};
     }
 
-    pid_t start(const std::vector<std::string> &args, const std::vector<std::string> &extraEnvironment = {})
+    pid_t start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnvironment = {})
     {
         std::vector<std::string> environment;
-        for (char **e = environ; *e != nullptr; ++e)
+        for (char** e = environ; *e != nullptr; ++e)
             if (std::string_view(*e).rfind("PKEXEC_UID=", 0) != 0)
                 environment.emplace_back(*e);
         environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
 
-        std::vector<char *> argv = {const_cast<char *>(DISCREADER_PATH)};
-        for (const std::string &a : args)
-            argv.push_back(const_cast<char *>(a.c_str()));
+        std::vector<char*> argv = {const_cast<char*>(DISCREADER_PATH)};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        std::vector<char *> envp;
-        for (const std::string &e : environment)
-            envp.push_back(const_cast<char *>(e.c_str()));
+        std::vector<char*> envp;
+        for (const std::string& e : environment)
+            envp.push_back(const_cast<char*>(e.c_str()));
         envp.push_back(nullptr);
 
         posix_spawn_file_actions_t actions;
@@ -90,7 +88,7 @@ protected:
         return outcome;
     }
 
-    Outcome run(const std::vector<std::string> &args, const std::vector<std::string> &extraEnvironment = {})
+    Outcome run(const std::vector<std::string>& args, const std::vector<std::string>& extraEnvironment = {})
     {
         return finish(start(args, extraEnvironment));
     }
@@ -125,16 +123,15 @@ std::string badList(std::int64_t first, std::int64_t last)
 
 TEST_F(Discreader, CopiesWholeSectorsOfAFileAndIgnoresAPartialOne)
 {
-    struct Case
-    {
+    struct Case {
         std::int64_t bytes;
         std::int64_t sectors;
     };
     const mode_t mask = ::umask(022);
     ::umask(mask);
-    for (const Case &c : std::vector<Case>{{10 * 2048 + 100, 10}, {64 * 2048, 64}, {33 * 2048 + 2047, 33}}) {
+    for (const Case& c : std::vector<Case>{{10 * 2048 + 100, 10}, {64 * 2048, 64}, {33 * 2048 + 2047, 33}}) {
         SCOPED_TRACE(c.bytes);
-        for (const std::string &path : {m_image, m_map, m_progress})
+        for (const std::string& path : {m_image, m_map, m_progress})
             ::unlink(path.c_str());
         std::vector<std::byte> disc = testing::cookedDisc(c.sectors + 1);
         disc.resize(static_cast<std::size_t>(c.bytes));
@@ -149,7 +146,8 @@ TEST_F(Discreader, CopiesWholeSectorsOfAFileAndIgnoresAPartialOne)
         const std::string sectors = std::to_string(c.sectors);
         EXPECT_EQ(contents(m_progress), sectors + " " + sectors + " 0\n");
 
-        struct stat image {}, map {};
+        struct stat image {
+        }, map{};
         ASSERT_EQ(::stat(m_image.c_str(), &image), 0);
         ASSERT_EQ(::stat(m_map.c_str(), &map), 0);
         EXPECT_EQ(image.st_uid, ::getuid());
@@ -163,8 +161,8 @@ TEST_F(Discreader, CopiesWholeSectorsOfAFileAndIgnoresAPartialOne)
 TEST_F(Discreader, MapTextIsExactAndShowsTheClampedAttempts)
 {
     writeFile(m_device, text(testing::cookedDisc(5)));
-    for (const auto &[attempts, shown] : std::vector<std::pair<std::string, int>>{
-             {"0", 1}, {"-3", 1}, {"50", 20}, {"7", 7}}) {
+    for (const auto& [attempts, shown] :
+         std::vector<std::pair<std::string, int>>{{"0", 1}, {"-3", 1}, {"50", 20}, {"7", 7}}) {
         SCOPED_TRACE(attempts);
         ::unlink(m_image.c_str());
         ::unlink(m_map.c_str());
@@ -250,7 +248,7 @@ TEST_F(Discreader, CancelFileDuringTheCopyStopsAtTheNextChunk)
     args.insert(args.end(), {"--simular-ruins", "64-999999"});
 
     for (int attempt = 0; attempt < 5; ++attempt) {
-        for (const std::string &path : {m_image, m_map, m_progress, m_cancel})
+        for (const std::string& path : {m_image, m_map, m_progress, m_cancel})
             ::unlink(path.c_str());
         const pid_t pid = start(args);
         std::optional<std::array<std::int64_t, 3>> seen;
@@ -297,22 +295,21 @@ TEST_F(Discreader, FailuresEndWithStatusThreeAndOneLine)
 {
     writeFile(m_device, text(testing::cookedDisc(3)));
     writeFile(m_scratch.file("short.iso"), std::string(2047, 'x'));
-    struct Case
-    {
-        const char *name;
-        std::function<void(std::vector<std::string> &)> change;
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<std::string>&)> change;
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"too few arguments", [](auto &args) { args.pop_back(); },
+        {"too few arguments", [](auto& args) { args.pop_back(); },
          "uso: discreader dispositivo saida.vsimg progresso cancelar tentativas uid gid [--simular-ruins A-B]"},
-        {"missing device", [this](auto &args) { args[0] = m_scratch.file("none.iso"); },
+        {"missing device", [this](auto& args) { args[0] = m_scratch.file("none.iso"); },
          "Não foi possível abrir " + m_scratch.file("none.iso") + ": No such file or directory"},
-        {"file shorter than a sector", [this](auto &args) { args[0] = m_scratch.file("short.iso"); }, "Disco vazio."},
-        {"image folder missing", [this](auto &args) { args[1] = m_scratch.file("nope/CD.vsimg"); },
+        {"file shorter than a sector", [this](auto& args) { args[0] = m_scratch.file("short.iso"); }, "Disco vazio."},
+        {"image folder missing", [this](auto& args) { args[1] = m_scratch.file("nope/CD.vsimg"); },
          "Não foi possível criar " + m_scratch.file("nope/CD.vsimg") + ": No such file or directory"},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> args = arguments();
         c.change(args);
@@ -341,50 +338,49 @@ TEST_F(Discreader, RefusesWhatCouldHarmFilesOrGiveThemToSomeoneElse)
     const std::string elsewhere = m_scratch.file("elsewhere");
     const std::string precious = m_scratch.file("precious");
 
-    struct Case
-    {
-        const char *name;
+    struct Case {
+        const char* name;
         bool onlyAsRoot; // PKEXEC_UID is heeded only when the real user is root
-        std::function<void(std::vector<std::string> &args, std::vector<std::string> &env)> prepare;
+        std::function<void(std::vector<std::string>& args, std::vector<std::string>& env)> prepare;
         std::string message;
     };
     const std::vector<Case> cases = {
         {"link at the image path", false,
-         [&](auto &, auto &) { ASSERT_EQ(::symlink(elsewhere.c_str(), m_image.c_str()), 0); },
+         [&](auto&, auto&) { ASSERT_EQ(::symlink(elsewhere.c_str(), m_image.c_str()), 0); },
          "Não foi possível criar " + m_image + ": File exists"},
         {"link to an existing file", false,
-         [&](auto &, auto &) {
+         [&](auto&, auto&) {
              writeFile(precious, "keep");
              ASSERT_EQ(::symlink(precious.c_str(), m_image.c_str()), 0);
          },
          "Não foi possível criar " + m_image + ": File exists"},
-        {"existing image", false, [&](auto &, auto &) { writeFile(m_image, "keep"); },
+        {"existing image", false, [&](auto&, auto&) { writeFile(m_image, "keep"); },
          "Não foi possível criar " + m_image + ": File exists"},
-        {"existing map", false, [&](auto &, auto &) { writeFile(m_map, "keep"); },
+        {"existing map", false, [&](auto&, auto&) { writeFile(m_map, "keep"); },
          "Não foi possível criar " + m_map + ": File exists"},
-        {"malformed uid", false, [](auto &args, auto &) { args[5] = "abc"; },
-         "Valor inválido para uid: \"abc\"."},
-        {"negative uid", false, [](auto &args, auto &) { args[5] = "-1"; }, "Valor inválido para uid: \"-1\"."},
-        {"uid of another user", false, [&](auto &args, auto &) { args[5] = otherUid; },
+        {"malformed uid", false, [](auto& args, auto&) { args[5] = "abc"; }, "Valor inválido para uid: \"abc\"."},
+        {"negative uid", false, [](auto& args, auto&) { args[5] = "-1"; }, "Valor inválido para uid: \"-1\"."},
+        {"uid of another user", false, [&](auto& args, auto&) { args[5] = otherUid; },
          "O uid " + otherUid + " não é o do usuário que pediu a leitura (" + uid + ")."},
-        {"group the user is not in", false,
-         [&](auto &args, auto &) { args[6] = std::to_string(strangerGroup); },
+        {"group the user is not in", false, [&](auto& args, auto&) { args[6] = std::to_string(strangerGroup); },
          "O gid " + std::to_string(strangerGroup) + " não é um grupo do usuário que pediu a leitura."},
-        {"malformed attempts", false, [](auto &args, auto &) { args[4] = "3x"; },
+        {"malformed attempts", false, [](auto& args, auto&) { args[4] = "3x"; },
          "Valor inválido para tentativas: \"3x\"."},
         {"range beyond 64 bits", false,
-         [](auto &args, auto &) { args.insert(args.end(), {"--simular-ruins", "99999999999999999999-1"}); },
+         [](auto& args, auto&) {
+             args.insert(args.end(), {"--simular-ruins", "99999999999999999999-1"});
+         },
          "Valor inválido para --simular-ruins: \"99999999999999999999-1\"."},
-        {"pkexec names another user", true, [&](auto &, auto &env) { env.push_back("PKEXEC_UID=" + otherUid); },
+        {"pkexec names another user", true, [&](auto&, auto& env) { env.push_back("PKEXEC_UID=" + otherUid); },
          "O uid " + uid + " não é o do usuário que pediu a leitura (" + otherUid + ")."},
-        {"malformed PKEXEC_UID", true, [](auto &, auto &env) { env.push_back("PKEXEC_UID=root"); },
+        {"malformed PKEXEC_UID", true, [](auto&, auto& env) { env.push_back("PKEXEC_UID=root"); },
          "PKEXEC_UID inválido: \"root\"."},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.onlyAsRoot && !root)
             continue;
-        for (const std::string &path : {m_image, m_map, m_progress, elsewhere, precious})
+        for (const std::string& path : {m_image, m_map, m_progress, elsewhere, precious})
             ::unlink(path.c_str());
         std::vector<std::string> args = arguments();
         std::vector<std::string> env;
@@ -416,7 +412,7 @@ TEST_F(Discreader, RefusesWhatCouldHarmFilesOrGiveThemToSomeoneElse)
 
 TEST_F(Discreader, AsRootItReadsAndWritesWithTheRightsOfTheUserPkexecNames)
 {
-    const passwd *nobody = ::getpwnam("nobody");
+    const passwd* nobody = ::getpwnam("nobody");
     if (::getuid() != 0 || nobody == nullptr)
         GTEST_SKIP() << "needs root and the user nobody";
     ASSERT_EQ(::chmod(m_scratch.path().c_str(), 0777), 0);
@@ -436,7 +432,7 @@ TEST_F(Discreader, AsRootItReadsAndWritesWithTheRightsOfTheUserPkexecNames)
     ASSERT_EQ(::chmod(m_device.c_str(), 0644), 0);
     outcome = run(args, env);
     ASSERT_EQ(outcome.status, 0) << outcome.message;
-    for (const std::string &path : {m_image, m_map, m_progress}) {
+    for (const std::string& path : {m_image, m_map, m_progress}) {
         struct stat status {};
         ASSERT_EQ(::stat(path.c_str(), &status), 0) << path;
         EXPECT_EQ(status.st_uid, nobody->pw_uid) << path;

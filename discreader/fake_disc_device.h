@@ -65,13 +65,11 @@ inline std::vector<std::byte> rawDisc(std::int64_t sectors)
     return disc;
 }
 
-class FakeDiscDevice final : public DiscDevice
-{
+class FakeDiscDevice final : public DiscDevice {
 public:
     // Reads touching bytes [from, to) fail with error; the first `times` of them, or all when
     // times is negative.
-    struct Failure
-    {
+    struct Failure {
         std::int64_t from;
         std::int64_t to;
         int error = EIO;
@@ -101,10 +99,10 @@ public:
         }
         return static_cast<std::int64_t>(data.size());
     }
-    ssize_t readAt(void *destination, std::size_t size, std::int64_t offset) override
+    ssize_t readAt(void* destination, std::size_t size, std::int64_t offset) override
     {
         reads.emplace_back(offset, size);
-        for (Failure &failure : failures) {
+        for (Failure& failure : failures) {
             const bool touches = offset < failure.to && offset + static_cast<std::int64_t>(size) > failure.from;
             if (touches && failure.times != 0) {
                 if (failure.times > 0)
@@ -123,14 +121,13 @@ public:
     // Sectors of `sectorBytes` each that some read touched.
     bool touchedAtOrAfter(std::int64_t sector, std::int64_t sectorBytes) const
     {
-        return std::any_of(reads.begin(), reads.end(), [&](const auto &read) {
+        return std::any_of(reads.begin(), reads.end(), [&](const auto& read) {
             return read.first + static_cast<std::int64_t>(read.second) > sector * sectorBytes;
         });
     }
 };
 
-class RecordingObserver final : public CopyObserver
-{
+class RecordingObserver final : public CopyObserver {
 public:
     using Report = std::tuple<std::int64_t, std::int64_t, std::int64_t>;
 

@@ -38,7 +38,7 @@ std::optional<std::int64_t> FileDiscDevice::fileSize()
     return static_cast<std::int64_t>(status.st_size);
 }
 
-ssize_t FileDiscDevice::readAt(void *destination, std::size_t size, std::int64_t offset)
+ssize_t FileDiscDevice::readAt(void* destination, std::size_t size, std::int64_t offset)
 {
     ssize_t got;
     do

@@ -15,13 +15,13 @@ namespace tapegrove {
 namespace {
 
 // The user's login name and primary group, from the password database.
-bool lookUpUser(uid_t uid, std::string &name, gid_t &primary)
+bool lookUpUser(uid_t uid, std::string& name, gid_t& primary)
 {
     const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 1024);
     for (;;) {
         passwd entry{};
-        passwd *found = nullptr;
+        passwd* found = nullptr;
         const int error = ::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found);
         if (error == ERANGE && buffer.size() < (1u << 20)) {
             buffer.resize(buffer.size() * 2);
@@ -36,7 +36,7 @@ bool lookUpUser(uid_t uid, std::string &name, gid_t &primary)
 }
 
 // primary and the user's supplementary groups from the group database.
-std::vector<gid_t> groupList(const std::string &name, gid_t primary)
+std::vector<gid_t> groupList(const std::string& name, gid_t primary)
 {
     int count = 32;
     std::vector<gid_t> groups;
@@ -53,12 +53,14 @@ std::vector<gid_t> groupList(const std::string &name, gid_t primary)
     }
 }
 
-std::string idText(unsigned long id) { return std::to_string(id); }
+std::string idText(unsigned long id)
+{
+    return std::to_string(id);
+}
 
 } // namespace
 
-std::optional<Privileges::Invoker> Privileges::invoker(uid_t realUid, const char *pkexecUid,
-                                                      std::string &error)
+std::optional<Privileges::Invoker> Privileges::invoker(uid_t realUid, const char* pkexecUid, std::string& error)
 {
     // Only pkexec, which runs its program as root, may name the user: an ordinary user who
     // sets the variable gets no say over whose files are written.
@@ -72,7 +74,7 @@ std::optional<Privileges::Invoker> Privileges::invoker(uid_t realUid, const char
     return Invoker{*uid, true};
 }
 
-std::vector<gid_t> Privileges::groupsOf(const Invoker &invoker)
+std::vector<gid_t> Privileges::groupsOf(const Invoker& invoker)
 {
     if (invoker.viaPkexec) {
         std::string name;
@@ -91,11 +93,10 @@ std::vector<gid_t> Privileges::groupsOf(const Invoker &invoker)
     return groups;
 }
 
-bool Privileges::checkOwner(const Invoker &invoker, uid_t owner, gid_t group, std::string &error)
+bool Privileges::checkOwner(const Invoker& invoker, uid_t owner, gid_t group, std::string& error)
 {
     if (owner != invoker.uid) {
-        error = "O uid " + idText(owner) + " não é o do usuário que pediu a leitura ("
-                + idText(invoker.uid) + ").";
+        error = "O uid " + idText(owner) + " não é o do usuário que pediu a leitura (" + idText(invoker.uid) + ").";
         return false;
     }
     const std::vector<gid_t> groups = groupsOf(invoker);
@@ -106,11 +107,10 @@ bool Privileges::checkOwner(const Invoker &invoker, uid_t owner, gid_t group, st
     return true;
 }
 
-bool Privileges::dropTo(uid_t owner, gid_t group, std::string &error)
+bool Privileges::dropTo(uid_t owner, gid_t group, std::string& error)
 {
     const auto fail = [&error](int code) {
-        error = std::string("Não foi possível abrir mão dos privilégios de administrador: ")
-                + std::strerror(code);
+        error = std::string("Não foi possível abrir mão dos privilégios de administrador: ") + std::strerror(code);
         return false;
     };
     if (::geteuid() != 0)
@@ -118,8 +118,7 @@ bool Privileges::dropTo(uid_t owner, gid_t group, std::string &error)
 
     std::string name;
     gid_t primary = 0;
-    std::vector<gid_t> groups =
-        lookUpUser(owner, name, primary) ? groupList(name, group) : std::vector<gid_t>{group};
+    std::vector<gid_t> groups = lookUpUser(owner, name, primary) ? groupList(name, group) : std::vector<gid_t>{group};
     if (::setgroups(groups.size(), groups.data()) != 0)
         return fail(errno);
     if (::setresgid(group, group, group) != 0)
@@ -131,8 +130,7 @@ bool Privileges::dropTo(uid_t owner, gid_t group, std::string &error)
     gid_t rgid = 0, egid = 0, sgid = 0;
     if (::getresuid(&ruid, &euid, &suid) != 0 || ::getresgid(&rgid, &egid, &sgid) != 0)
         return fail(errno);
-    if (ruid != owner || euid != owner || suid != owner || rgid != group || egid != group
-        || sgid != group)
+    if (ruid != owner || euid != owner || suid != owner || rgid != group || egid != group || sgid != group)
         return fail(EPERM);
     // For good: root must be out of reach now.
     if (owner != 0 && (::setuid(0) == 0 || ::seteuid(0) == 0))

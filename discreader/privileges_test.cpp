@@ -10,7 +10,7 @@
 namespace tapegrove {
 namespace {
 
-gid_t groupNotOf(const std::vector<gid_t> &groups)
+gid_t groupNotOf(const std::vector<gid_t>& groups)
 {
     gid_t g = 54321;
     while (std::find(groups.begin(), groups.end(), g) != groups.end())
@@ -20,21 +20,19 @@ gid_t groupNotOf(const std::vector<gid_t> &groups)
 
 TEST(Privileges, InvokerComesFromPkexecOnlyWhenStartedAsRoot)
 {
-    struct Case
-    {
+    struct Case {
         uid_t realUid;
-        const char *pkexecUid;
+        const char* pkexecUid;
         bool valid;
         uid_t uid;
         bool viaPkexec;
     };
     const std::vector<Case> cases = {
-        {0, nullptr, true, 0, false},     {0, "1000", true, 1000, true},
-        {1000, nullptr, true, 1000, false}, {1000, "0", true, 1000, false},
-        {0, "abc", false, 0, false},      {0, "", false, 0, false},
-        {0, "-1", false, 0, false},       {0, "4294967295", false, 0, false},
+        {0, nullptr, true, 0, false},   {0, "1000", true, 1000, true},      {1000, nullptr, true, 1000, false},
+        {1000, "0", true, 1000, false}, {0, "abc", false, 0, false},        {0, "", false, 0, false},
+        {0, "-1", false, 0, false},     {0, "4294967295", false, 0, false},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         std::string error;
         const auto invoker = Privileges::invoker(c.realUid, c.pkexecUid, error);
         ASSERT_EQ(invoker.has_value(), c.valid) << c.realUid << ' ' << (c.pkexecUid ? c.pkexecUid : "-");
@@ -64,7 +62,7 @@ TEST(Privileges, OwnerMustBeTheInvokerAndOneOfItsGroups)
 
 TEST(Privileges, PkexecUserGroupsComeFromTheUserDatabase)
 {
-    const passwd *root = ::getpwuid(0);
+    const passwd* root = ::getpwuid(0);
     if (root == nullptr)
         GTEST_SKIP() << "no user database entry for uid 0";
     const Privileges::Invoker viaPkexec{0, true};

@@ -9,11 +9,9 @@
 
 namespace tapegrove {
 
-void ProgressFile::progress(const std::string &path, std::int64_t done, std::int64_t total,
-                            std::int64_t bad)
+void ProgressFile::progress(const std::string& path, std::int64_t done, std::int64_t total, std::int64_t bad)
 {
-    const std::string line =
-        std::to_string(done) + ' ' + std::to_string(total) + ' ' + std::to_string(bad) + '\n';
+    const std::string line = std::to_string(done) + ' ' + std::to_string(total) + ' ' + std::to_string(bad) + '\n';
     // A new name for every report (mkstemp creates it exclusively, never through a
     // link), so a leftover from a killed run, or a file planted in a shared folder,
     // cannot block the reports.
@@ -28,8 +26,7 @@ void ProgressFile::progress(const std::string &path, std::int64_t done, std::int
     (void)::fchmod(fd, 0644);
     const bool closed = ::close(fd) == 0;
     // A cut line must not replace a whole one.
-    if (written != static_cast<ssize_t>(line.size()) || !closed
-        || ::rename(temporary.c_str(), path.c_str()) != 0)
+    if (written != static_cast<ssize_t>(line.size()) || !closed || ::rename(temporary.c_str(), path.c_str()) != 0)
         ::unlink(temporary.c_str());
 }
 

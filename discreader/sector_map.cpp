@@ -9,7 +9,7 @@
 
 namespace tapegrove {
 
-std::string SectorMap::mapPath(const std::string &imagePath)
+std::string SectorMap::mapPath(const std::string& imagePath)
 {
     const std::size_t dot = imagePath.rfind('.');
     if (dot != std::string::npos && imagePath.compare(dot, std::string::npos, ".vsimg") == 0)
@@ -17,7 +17,7 @@ std::string SectorMap::mapPath(const std::string &imagePath)
     return imagePath + ".vsmap";
 }
 
-std::string SectorMap::text(std::int64_t sectors, int retries, const std::tm &created,
+std::string SectorMap::text(std::int64_t sectors, int retries, const std::tm& created,
                             std::span<const std::int64_t> bad)
 {
     char stamp[32];
@@ -39,8 +39,7 @@ std::string SectorMap::text(std::int64_t sectors, int retries, const std::tm &cr
     return text;
 }
 
-bool SectorMap::write(const std::string &path, const std::string &text, uid_t owner, gid_t group,
-                      std::string &error)
+bool SectorMap::write(const std::string& path, const std::string& text, uid_t owner, gid_t group, std::string& error)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {

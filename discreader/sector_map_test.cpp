@@ -24,7 +24,7 @@ TEST(SectorMap, PathReplacesOnlyAFinalVsimg)
         {"CD", "CD.vsmap"},
         {".vsimg", ".vsmap"},
     };
-    for (const auto &[image, map] : cases)
+    for (const auto& [image, map] : cases)
         EXPECT_EQ(SectorMap::mapPath(image), map) << image;
 }
 
@@ -58,8 +58,7 @@ TEST(SectorMap, TextKeepsItsOrderAndLayout)
               "}\n");
 }
 
-class SectorMapWrite : public ::testing::Test
-{
+class SectorMapWrite : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_scratch.valid()); }
 
@@ -89,7 +88,7 @@ TEST_F(SectorMapWrite, NeverReplacesAFileNorFollowsALink)
     const std::string link = m_scratch.file("link.vsmap");
     ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
 
-    for (const std::string &path : {existing, link}) {
+    for (const std::string& path : {existing, link}) {
         std::string error;
         EXPECT_FALSE(SectorMap::write(path, "{}\n", ::getuid(), ::getgid(), error));
         EXPECT_EQ(error, "Não foi possível criar " + path);

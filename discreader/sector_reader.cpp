@@ -15,20 +15,18 @@ constexpr std::int64_t kModeByte = 15;
 
 } // namespace
 
-SectorReader::SectorReader(DiscDevice &device, bool rawMode, SimulatedDamage damage)
+SectorReader::SectorReader(DiscDevice& device, bool rawMode, SimulatedDamage damage)
     : m_device(device), m_rawMode(rawMode), m_damage(damage)
 {
     if (m_rawMode)
         m_rawBuffer.resize(kChunkSectors * kRawSectorSize);
 }
 
-int SectorReader::readFully(DiscDevice &device, std::byte *destination, std::int64_t size,
-                            std::int64_t offset)
+int SectorReader::readFully(DiscDevice& device, std::byte* destination, std::int64_t size, std::int64_t offset)
 {
     std::int64_t done = 0;
     while (done < size) {
-        const ssize_t got = device.readAt(destination + done, static_cast<std::size_t>(size - done),
-                                          offset + done);
+        const ssize_t got = device.readAt(destination + done, static_cast<std::size_t>(size - done), offset + done);
         if (got < 0)
             return errno != 0 ? errno : EIO;
         if (got == 0)
@@ -38,7 +36,7 @@ int SectorReader::readFully(DiscDevice &device, std::byte *destination, std::int
     return 0;
 }
 
-int SectorReader::readSectors(std::byte *destination, std::int64_t first, int count)
+int SectorReader::readSectors(std::byte* destination, std::int64_t first, int count)
 {
     if (count < 1 || count > kChunkSectors)
         return EINVAL;
@@ -48,13 +46,11 @@ int SectorReader::readSectors(std::byte *destination, std::int64_t first, int co
     if (!m_rawMode)
         return readFully(m_device, destination, count * kSectorSize, first * kSectorSize);
 
-    if (const int error = readFully(m_device, m_rawBuffer.data(), count * kRawSectorSize,
-                                    first * kRawSectorSize))
+    if (const int error = readFully(m_device, m_rawBuffer.data(), count * kRawSectorSize, first * kRawSectorSize))
         return error;
     for (int j = 0; j < count; ++j) {
-        const std::byte *raw = m_rawBuffer.data() + j * kRawSectorSize;
-        const std::int64_t data =
-            raw[kModeByte] == std::byte{2} ? kMode2DataOffset : kMode1DataOffset;
+        const std::byte* raw = m_rawBuffer.data() + j * kRawSectorSize;
+        const std::int64_t data = raw[kModeByte] == std::byte{2} ? kMode2DataOffset : kMode1DataOffset;
         std::memcpy(destination + j * kSectorSize, raw + data, kSectorSize);
     }
     return 0;

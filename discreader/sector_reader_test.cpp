@@ -30,9 +30,7 @@ TEST(SectorReader, PartialReadsAreCompletedInBothModes)
         ASSERT_EQ(reader.readSectors(buffer.data(), 3, 32), 0) << raw;
         EXPECT_EQ(buffer, expectedSectors(3, 32)) << raw;
         ASSERT_EQ(reader.readSectors(buffer.data(), 63, 1), 0) << raw;
-        EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + kSectorSize,
-                               testing::sectorData(63).begin()))
-            << raw;
+        EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + kSectorSize, testing::sectorData(63).begin())) << raw;
     }
 }
 
@@ -41,8 +39,8 @@ TEST(SectorReader, RawSectorsOfModeOneAndTwoGiveTheirUserData)
     // Mode 2 data sits behind the 8-byte subheader; any other mode byte reads like mode 1.
     FakeDiscDevice device;
     for (const int mode : {1, 2, 0, 2, 1}) {
-        const std::vector<std::byte> raw = testing::rawSector(
-            static_cast<std::int64_t>(device.data.size()) / kRawSectorSize, mode);
+        const std::vector<std::byte> raw =
+            testing::rawSector(static_cast<std::int64_t>(device.data.size()) / kRawSectorSize, mode);
         device.data.insert(device.data.end(), raw.begin(), raw.end());
     }
     SectorReader reader(device, true);
@@ -73,23 +71,22 @@ TEST(SectorReader, FailuresCarryTheirErrorNumber)
 
 TEST(SectorReader, SimulatedDamageFailsEveryRequestThatTouchesIt)
 {
-    struct Case
-    {
+    struct Case {
         SimulatedDamage damage;
         std::int64_t first;
         int count;
         bool fails;
     };
     const std::vector<Case> cases = {
-        {{100, 199}, 96, 32, true},  {{100, 199}, 68, 32, false}, {{100, 199}, 69, 32, true},
-        {{100, 199}, 199, 1, true},  {{100, 199}, 200, 1, false}, {{100, 199}, 99, 1, false},
-        {{100, -1}, 100, 1, false},  {{-1, -1}, 0, 32, false},    {{-5, 10}, 0, 1, false},
+        {{100, 199}, 96, 32, true}, {{100, 199}, 68, 32, false}, {{100, 199}, 69, 32, true},
+        {{100, 199}, 199, 1, true}, {{100, 199}, 200, 1, false}, {{100, 199}, 99, 1, false},
+        {{100, -1}, 100, 1, false}, {{-1, -1}, 0, 32, false},    {{-5, 10}, 0, 1, false},
         {{0, 0}, 0, 1, true},
     };
     FakeDiscDevice device;
     device.data = testing::cookedDisc(300);
     std::vector<std::byte> buffer(32 * kSectorSize);
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SectorReader reader(device, false, c.damage);
         device.reads.clear();
         EXPECT_EQ(reader.readSectors(buffer.data(), c.first, c.count), c.fails ? EIO : 0)

@@ -12,8 +12,7 @@
 namespace tapegrove::testing {
 
 // A fresh folder under /tmp, removed with everything in it (links not followed).
-class ScratchFolder
-{
+class ScratchFolder {
 public:
     ScratchFolder()
     {
@@ -24,21 +23,22 @@ public:
     ~ScratchFolder()
     {
         if (!m_path.empty())
-            ::nftw(m_path.c_str(), [](const char *path, const struct stat *, int, FTW *) { return std::remove(path); },
-                   16, FTW_DEPTH | FTW_PHYS);
+            ::nftw(
+                m_path.c_str(), [](const char* path, const struct stat*, int, FTW*) { return std::remove(path); }, 16,
+                FTW_DEPTH | FTW_PHYS);
     }
-    ScratchFolder(const ScratchFolder &) = delete;
-    ScratchFolder &operator=(const ScratchFolder &) = delete;
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
 
     bool valid() const { return !m_path.empty(); }
-    const std::string &path() const { return m_path; }
-    std::string file(const std::string &name) const { return m_path + "/" + name; }
+    const std::string& path() const { return m_path; }
+    std::string file(const std::string& name) const { return m_path + "/" + name; }
 
 private:
     std::string m_path;
 };
 
-inline std::string readFile(const std::string &path)
+inline std::string readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
@@ -46,7 +46,7 @@ inline std::string readFile(const std::string &path)
     return text.str();
 }
 
-inline void writeFile(const std::string &path, const std::string &text)
+inline void writeFile(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
 }

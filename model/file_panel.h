@@ -20,9 +20,9 @@ struct OpenPanelOptions {
 struct SavePanelOptions {
     QString title;
     QString message;
-    QStringList extensions;  // allowed file-name extensions, lower case, without the dot
-    QString proposedName;    // file name offered, extension included
-    QString folder;          // starting folder; empty for the panel's default
+    QStringList extensions; // allowed file-name extensions, lower case, without the dot
+    QString proposedName;   // file name offered, extension included
+    QString folder;         // starting folder; empty for the panel's default
 };
 
 // The file panels the model shows. The window implements them with dialogs;

@@ -133,9 +133,8 @@ SceneContent TapegroveModel::content(const MixScene& scene) const
     for (std::size_t i = 0; i < scene.vtracks.size(); ++i) {
         const int number = static_cast<int>(i) + 1;
         const int vtrack = scene.vtracks[i];
-        const auto exact = std::find_if(project.tracks.begin(), project.tracks.end(), [&](const AudioTrack& t) {
-            return t.track == number && t.vtrack == vtrack;
-        });
+        const auto exact = std::find_if(project.tracks.begin(), project.tracks.end(),
+                                        [&](const AudioTrack& t) { return t.track == number && t.vtrack == vtrack; });
         if (exact != project.tracks.end())
             result.present.push_back(*exact);
         else if (std::any_of(project.tracks.begin(), project.tracks.end(),
@@ -199,15 +198,15 @@ void TapegroveModel::move(const QString& trackID, const OptionalText& target)
     if (!source || (target && *target == source->id))
         return;
     GroupList groups = m_groups;
-    const auto sourceIt = std::find_if(groups.begin(), groups.end(),
-                                       [&](const TrackGroup& g) { return g.trackIDs.contains(trackID); });
+    const auto sourceIt =
+        std::find_if(groups.begin(), groups.end(), [&](const TrackGroup& g) { return g.trackIDs.contains(trackID); });
     const std::size_t sourceIndex = static_cast<std::size_t>(sourceIt - groups.begin());
     groups[sourceIndex].trackIDs.removeAll(trackID);
     groups[sourceIndex].edited = true;
 
-    const auto targetIt = target ? std::find_if(groups.begin(), groups.end(),
-                                                [&](const TrackGroup& g) { return g.id == *target; })
-                                 : groups.end();
+    const auto targetIt =
+        target ? std::find_if(groups.begin(), groups.end(), [&](const TrackGroup& g) { return g.id == *target; })
+               : groups.end();
     if (targetIt != groups.end()) {
         targetIt->trackIDs.append(trackID);
         targetIt->edited = true;

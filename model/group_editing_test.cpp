@@ -177,8 +177,8 @@ TEST_F(GroupEditingTest, MovingIntoItsOwnGroupOnlyMarksTheSession)
 
 TEST_F(GroupEditingTest, SplitAllGivesLaterMembersGroupsInReverseOrder)
 {
-    model->setGroups({handGroup(QStringLiteral("A"), {"1-1", "1-2", "2-1", "3-2"}, 3),
-                      handGroup(QStringLiteral("C"), {"4-1"}, 1)});
+    model->setGroups(
+        {handGroup(QStringLiteral("A"), {"1-1", "1-2", "2-1", "3-2"}, 3), handGroup(QStringLiteral("C"), {"4-1"}, 1)});
     model->splitAll(QStringLiteral("A"));
     ASSERT_EQ(model->groups().size(), 5u);
     EXPECT_EQ(at(0).trackIDs, QStringList{"1-1"});

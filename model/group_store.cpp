@@ -89,14 +89,16 @@ void GroupStore::save(const Groups& groups, const MusicProject& project)
 
 void GroupStore::save(const Groups& groups, const QString& id)
 {
-    StoreFile::update(file(), readChecked, [&](std::map<QString, Groups>& all) { all[id] = groups; }, encode,
-                      QJsonDocument::Indented);
+    StoreFile::update(
+        file(), readChecked, [&](std::map<QString, Groups>& all) { all[id] = groups; }, encode,
+        QJsonDocument::Indented);
 }
 
 void GroupStore::forget(const MusicProject& project)
 {
-    StoreFile::update(file(), readChecked, [&](std::map<QString, Groups>& all) { all.erase(project.id); },
-                      encode, QJsonDocument::Compact);
+    StoreFile::update(
+        file(), readChecked, [&](std::map<QString, Groups>& all) { all.erase(project.id); }, encode,
+        QJsonDocument::Compact);
 }
 
 } // namespace tapegrove

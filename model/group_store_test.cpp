@@ -70,9 +70,13 @@ TEST_F(GroupStoreTest, EntryIsUsableOnlyWhenItCoversEveryVTrackOnce)
     };
     const Row rows[] = {
         {"exact", {{QStringLiteral("1-1"), QStringLiteral("2-1")}, {QStringLiteral("3-2")}}, true},
-        {"one twice", {{QStringLiteral("1-1"), QStringLiteral("2-1")}, {QStringLiteral("3-2"), QStringLiteral("1-1")}}, false},
+        {"one twice",
+         {{QStringLiteral("1-1"), QStringLiteral("2-1")}, {QStringLiteral("3-2"), QStringLiteral("1-1")}},
+         false},
         {"one missing", {{QStringLiteral("1-1"), QStringLiteral("2-1")}}, false},
-        {"a foreign one", {{QStringLiteral("1-1"), QStringLiteral("2-1")}, {QStringLiteral("3-2"), QStringLiteral("4-4")}}, false},
+        {"a foreign one",
+         {{QStringLiteral("1-1"), QStringLiteral("2-1")}, {QStringLiteral("3-2"), QStringLiteral("4-4")}},
+         false},
         {"foreign instead of own", {{QStringLiteral("1-1"), QStringLiteral("2-1")}, {QStringLiteral("4-4")}}, false},
     };
     for (const Row& row : rows) {

@@ -60,10 +60,10 @@ std::int64_t takeNumber(const QString& name)
         return 0;
     std::uint64_t magnitude = 0;
     for (const QChar c : rest) {
-        const int digit = c.isDigit() && c.unicode() < 128 ? c.unicode() - '0'
-                        : (c.unicode() >= 'a' && c.unicode() <= 'f') ? c.unicode() - 'a' + 10
-                        : (c.unicode() >= 'A' && c.unicode() <= 'F') ? c.unicode() - 'A' + 10
-                                                                      : -1;
+        const int digit = c.isDigit() && c.unicode() < 128             ? c.unicode() - '0'
+                          : (c.unicode() >= 'a' && c.unicode() <= 'f') ? c.unicode() - 'a' + 10
+                          : (c.unicode() >= 'A' && c.unicode() <= 'F') ? c.unicode() - 'A' + 10
+                                                                       : -1;
         if (digit < 0)
             return 0;
         if (magnitude > (std::numeric_limits<std::uint64_t>::max() >> 4))
@@ -112,8 +112,7 @@ std::vector<Footprint> footprints(const MusicProject& project)
     sorted.reserve(byName.size());
     for (auto& entry : byName)
         sorted.push_back(std::move(entry.second));
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const Footprint& a, const Footprint& b) { return a.id < b.id; });
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Footprint& a, const Footprint& b) { return a.id < b.id; });
     return sorted;
 }
 
@@ -205,8 +204,13 @@ std::vector<RecordingPass> Grouping::passes(const MusicProject& project)
             target->lastPages = footprint.pages;
             continue;
         }
-        passes.push_back(RecordingPass{{footprint.name}, footprint.trackIDs, footprint.trackNumbers,
-                                       footprint.origin, footprint.pages, footprint.id, footprint.pages});
+        passes.push_back(RecordingPass{{footprint.name},
+                                       footprint.trackIDs,
+                                       footprint.trackNumbers,
+                                       footprint.origin,
+                                       footprint.pages,
+                                       footprint.id,
+                                       footprint.pages});
     }
     return passes;
 }
@@ -248,9 +252,8 @@ std::vector<TrackGroup> Grouping::automatic(const MusicProject& project)
                          [](const AudioTrack* a, const AudioTrack* b) { return orderKey(*a) < orderKey(*b); });
         lists.push_back(std::move(members));
     }
-    std::stable_sort(lists.begin(), lists.end(), [](const auto& a, const auto& b) {
-        return orderKey(*a.front()) < orderKey(*b.front());
-    });
+    std::stable_sort(lists.begin(), lists.end(),
+                     [](const auto& a, const auto& b) { return orderKey(*a.front()) < orderKey(*b.front()); });
 
     std::vector<TrackGroup> groups;
     groups.reserve(lists.size());
@@ -311,9 +314,8 @@ std::int64_t Grouping::nextColorIndex(const std::vector<TrackGroup>& groups)
 {
     if (groups.empty())
         return 0;
-    const auto largest = std::max_element(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
-        return a.colorIndex < b.colorIndex;
-    });
+    const auto largest = std::max_element(groups.begin(), groups.end(),
+                                          [](const auto& a, const auto& b) { return a.colorIndex < b.colorIndex; });
     return saturatingAdd(largest->colorIndex, 1);
 }
 

@@ -14,12 +14,12 @@ namespace tapegrove {
 
 // The takes recorded together in one pass.
 struct RecordingPass {
-    QStringList takes;               // in the order they joined
-    std::set<QString> trackIDs;      // every V-Track playing one of the takes
+    QStringList takes;          // in the order they joined
+    std::set<QString> trackIDs; // every V-Track playing one of the takes
     std::set<int> trackNumbers;
-    std::int64_t origin = 0;         // timeline sample where the takes begin
-    std::int64_t pages = 0;          // length of the first take in 32768-byte pages
-    std::int64_t lastID = 0;         // take number of the last take to join
+    std::int64_t origin = 0; // timeline sample where the takes begin
+    std::int64_t pages = 0;  // length of the first take in 32768-byte pages
+    std::int64_t lastID = 0; // take number of the last take to join
     std::int64_t lastPages = 0;
 
     friend bool operator==(const RecordingPass&, const RecordingPass&) = default;

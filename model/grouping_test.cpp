@@ -24,11 +24,10 @@ QStringList ids(const std::vector<TrackGroup>& groups)
 
 TEST(Grouping, SimultaneousTakesFormOnePassAndGroup)
 {
-    const MusicProject project =
-        song(QStringLiteral("a-0"),
-             {vtrack(1, 1, {event(480000, 500000, 0, QStringLiteral("TAKE0010"))}),
-              vtrack(2, 1, {event(480000, 500000, 0, QStringLiteral("TAKE0011"))})},
-             {{QStringLiteral("TAKE0010"), 5}, {QStringLiteral("TAKE0011"), 5}});
+    const MusicProject project = song(QStringLiteral("a-0"),
+                                      {vtrack(1, 1, {event(480000, 500000, 0, QStringLiteral("TAKE0010"))}),
+                                       vtrack(2, 1, {event(480000, 500000, 0, QStringLiteral("TAKE0011"))})},
+                                      {{QStringLiteral("TAKE0010"), 5}, {QStringLiteral("TAKE0011"), 5}});
 
     const std::vector<RecordingPass> passes = Grouping::passes(project);
     ASSERT_EQ(passes.size(), 1u);
@@ -39,8 +38,10 @@ TEST(Grouping, SimultaneousTakesFormOnePassAndGroup)
 
     const std::vector<TrackGroup> groups = Grouping::automatic(project);
     ASSERT_EQ(groups.size(), 1u);
-    EXPECT_EQ(groups[0], (TrackGroup{QStringLiteral("1-1,2-1"), QString(),
-                                     {QStringLiteral("1-1"), QStringLiteral("2-1")}, 0, 1, {}, false}));
+    EXPECT_EQ(
+        groups[0],
+        (TrackGroup{
+            QStringLiteral("1-1,2-1"), QString(), {QStringLiteral("1-1"), QStringLiteral("2-1")}, 0, 1, {}, false}));
 }
 
 TEST(Grouping, JoinConditionsOneByOne)
@@ -60,20 +61,20 @@ TEST(Grouping, JoinConditionsOneByOne)
         {"same origin, near number", QStringLiteral("TAKE0102"), 5, 1000, 0, 3, true},
         {"origin from start minus offset", QStringLiteral("TAKE0102"), 5, 1500, 500, 3, true},
         {"other origin", QStringLiteral("TAKE0102"), 5, 1001, 0, 3, false},
-        {"gap lastPages + 64", QStringLiteral("TAKE0145"), 5, 1000, 0, 3, true},   // 0x101 + 68
-        {"gap lastPages + 65", QStringLiteral("TAKE0146"), 5, 1000, 0, 3, false},  // 0x101 + 69
+        {"gap lastPages + 64", QStringLiteral("TAKE0145"), 5, 1000, 0, 3, true},  // 0x101 + 68
+        {"gap lastPages + 65", QStringLiteral("TAKE0146"), 5, 1000, 0, 3, false}, // 0x101 + 69
         {"one page more than the first take", QStringLiteral("TAKE0102"), 6, 1000, 0, 3, true},
         {"two pages more than the first take", QStringLiteral("TAKE0102"), 7, 1000, 0, 3, false},
         {"one page less", QStringLiteral("TAKE0102"), 4, 1000, 0, 3, true},
         {"track already in the pass", QStringLiteral("TAKE0102"), 5, 1000, 0, 2, false},
     };
     for (const Row& row : rows) {
-        const MusicProject project = song(
-            QStringLiteral("a-0"),
-            {vtrack(1, 1, {event(1000, 2000, 0, QStringLiteral("TAKE0100"))}),
-             vtrack(2, 1, {event(1000, 2000, 0, QStringLiteral("TAKE0101"))}),
-             vtrack(row.track, 2, {event(row.start, row.start + 10, row.offset, row.take)})},
-            {{QStringLiteral("TAKE0100"), 5}, {QStringLiteral("TAKE0101"), 4}, {row.take, row.pages}});
+        const MusicProject project =
+            song(QStringLiteral("a-0"),
+                 {vtrack(1, 1, {event(1000, 2000, 0, QStringLiteral("TAKE0100"))}),
+                  vtrack(2, 1, {event(1000, 2000, 0, QStringLiteral("TAKE0101"))}),
+                  vtrack(row.track, 2, {event(row.start, row.start + 10, row.offset, row.take)})},
+                 {{QStringLiteral("TAKE0100"), 5}, {QStringLiteral("TAKE0101"), 4}, {row.take, row.pages}});
         const std::vector<RecordingPass> passes = Grouping::passes(project);
         EXPECT_EQ(passes.size(), row.joins ? 1u : 2u) << row.what;
         EXPECT_EQ(passes.front().takes.contains(row.take), row.joins) << row.what;
@@ -84,12 +85,11 @@ TEST(Grouping, SmallerOrEqualTakeNumberNeverJoins)
 {
     // Sorted by number, TAKE0005 comes first and opens the pass; TAKE0005 on
     // another name cannot exist, so an unnumbered take (0) shows the rule.
-    const MusicProject project =
-        song(QStringLiteral("a-0"),
-             {vtrack(1, 1, {event(0, 10, 0, QStringLiteral("TAKE0005"))}),
-              vtrack(2, 1, {event(0, 10, 0, QStringLiteral("TAKE"))}),
-              vtrack(3, 1, {event(0, 10, 0, QStringLiteral("TAKEXYZ1"))})},
-             {{QStringLiteral("TAKE0005"), 1}});
+    const MusicProject project = song(QStringLiteral("a-0"),
+                                      {vtrack(1, 1, {event(0, 10, 0, QStringLiteral("TAKE0005"))}),
+                                       vtrack(2, 1, {event(0, 10, 0, QStringLiteral("TAKE"))}),
+                                       vtrack(3, 1, {event(0, 10, 0, QStringLiteral("TAKEXYZ1"))})},
+                                      {{QStringLiteral("TAKE0005"), 1}});
     // The two number-0 takes come first; the second one cannot join the first
     // (gap 0), and TAKE0005 joins the most recent pass it can.
     const std::vector<RecordingPass> passes = Grouping::passes(project);
@@ -107,9 +107,10 @@ TEST(Grouping, TakeNumbers)
         std::int64_t number;
     };
     const Row rows[] = {
-        {QStringLiteral("TAKE001F"), 31},  {QStringLiteral("TAKE"), 0},      {QStringLiteral("TAK"), 0},
-        {QStringLiteral("TAKEzz"), 0},     {QStringLiteral("TAKE+10"), 16},  {QStringLiteral("TAKE-1"), -1},
-        {QStringLiteral("TAKE-"), 0},      {QStringLiteral("TAKEffffffffffffffffff"), 0},
+        {QStringLiteral("TAKE001F"), 31}, {QStringLiteral("TAKE"), 0},
+        {QStringLiteral("TAK"), 0},       {QStringLiteral("TAKEzz"), 0},
+        {QStringLiteral("TAKE+10"), 16},  {QStringLiteral("TAKE-1"), -1},
+        {QStringLiteral("TAKE-"), 0},     {QStringLiteral("TAKEffffffffffffffffff"), 0},
     };
     for (const Row& row : rows) {
         const MusicProject project = song(QStringLiteral("a-0"), {vtrack(1, 1, {event(0, 10, 0, row.take)})});
@@ -121,12 +122,11 @@ TEST(Grouping, TakeNumbers)
 
 TEST(Grouping, SharedTakeJoinsItsVTracksAndMarksThemCopied)
 {
-    const MusicProject project =
-        song(QStringLiteral("a-0"),
-             {vtrack(3, 1, {event(0, 100, 0, QStringLiteral("TAKE0001"))}),
-              vtrack(5, 2, {event(500, 600, 0, QStringLiteral("TAKE0001"))}),
-              vtrack(6, 1, {event(1000, 1100, 0, QStringLiteral("TAKE0002"))})},
-             {{QStringLiteral("TAKE0001"), 2}, {QStringLiteral("TAKE0002"), 2}});
+    const MusicProject project = song(QStringLiteral("a-0"),
+                                      {vtrack(3, 1, {event(0, 100, 0, QStringLiteral("TAKE0001"))}),
+                                       vtrack(5, 2, {event(500, 600, 0, QStringLiteral("TAKE0001"))}),
+                                       vtrack(6, 1, {event(1000, 1100, 0, QStringLiteral("TAKE0002"))})},
+                                      {{QStringLiteral("TAKE0001"), 2}, {QStringLiteral("TAKE0002"), 2}});
     const std::vector<TrackGroup> groups = Grouping::automatic(project);
     ASSERT_EQ(groups.size(), 2u);
     EXPECT_EQ(groups[0].trackIDs, (QStringList{QStringLiteral("3-1"), QStringLiteral("5-2")}));
@@ -142,12 +142,11 @@ TEST(Grouping, MemberAndGroupOrderFollowTrackTimesHundredPlusVTrack)
 {
     // 10-1, 2-1 and 4-1 share one take; 3-16 and 1-5 stand alone.
     const MusicProject project =
-        song(QStringLiteral("a-0"),
-             {vtrack(1, 5, {event(5000, 5010, 0, QStringLiteral("TAKE0009"))}),
-              vtrack(10, 1, {event(0, 10, 0, QStringLiteral("TAKE0001"))}),
-              vtrack(2, 1, {event(0, 10, 0, QStringLiteral("TAKE0001"))}),
-              vtrack(3, 16, {event(7, 10, 0, QStringLiteral("TAKE0200"))}),
-              vtrack(4, 1, {event(0, 10, 0, QStringLiteral("TAKE0001"))})});
+        song(QStringLiteral("a-0"), {vtrack(1, 5, {event(5000, 5010, 0, QStringLiteral("TAKE0009"))}),
+                                     vtrack(10, 1, {event(0, 10, 0, QStringLiteral("TAKE0001"))}),
+                                     vtrack(2, 1, {event(0, 10, 0, QStringLiteral("TAKE0001"))}),
+                                     vtrack(3, 16, {event(7, 10, 0, QStringLiteral("TAKE0200"))}),
+                                     vtrack(4, 1, {event(0, 10, 0, QStringLiteral("TAKE0001"))})});
     EXPECT_EQ(ids(Grouping::automatic(project)),
               (QStringList{QStringLiteral("1-5"), QStringLiteral("2-1,4-1,10-1"), QStringLiteral("3-16")}));
 }
@@ -156,7 +155,9 @@ TEST(Grouping, ColoursCycleOverTenGroups)
 {
     std::vector<AudioTrack> tracks;
     for (int t = 1; t <= 12; ++t)
-        tracks.push_back(vtrack(t, 1, {event(t * 1000, t * 1000 + 10, 0, QStringLiteral("TAKE%1").arg(t * 0x100, 4, 16, QLatin1Char('0')))}));
+        tracks.push_back(vtrack(
+            t, 1,
+            {event(t * 1000, t * 1000 + 10, 0, QStringLiteral("TAKE%1").arg(t * 0x100, 4, 16, QLatin1Char('0')))}));
     const std::vector<TrackGroup> groups = Grouping::automatic(song(QStringLiteral("a-0"), tracks));
     ASSERT_EQ(groups.size(), 12u);
     EXPECT_EQ(groups[9].colorIndex, 9);
@@ -189,15 +190,15 @@ TEST(Grouping, NextColorIndexSaturates)
 
 TEST(Grouping, DescribeWritesRangesOfTracksAndVTracks)
 {
-    const MusicProject project = song(QStringLiteral("a-0"),
-                                      {vtrack(1, 1, {}), vtrack(2, 1, {}), vtrack(3, 1, {}), vtrack(5, 2, {}),
-                                       vtrack(6, 2, {}), vtrack(9, 3, {})});
+    const MusicProject project = song(QStringLiteral("a-0"), {vtrack(1, 1, {}), vtrack(2, 1, {}), vtrack(3, 1, {}),
+                                                              vtrack(5, 2, {}), vtrack(6, 2, {}), vtrack(9, 3, {})});
     struct Row {
         QStringList members;
         QString text;
     };
     const Row rows[] = {
-        {{QStringLiteral("1-1"), QStringLiteral("2-1"), QStringLiteral("3-1")}, QStringLiteral("Pistas 1–3 · V-Track 1")},
+        {{QStringLiteral("1-1"), QStringLiteral("2-1"), QStringLiteral("3-1")},
+         QStringLiteral("Pistas 1–3 · V-Track 1")},
         {{QStringLiteral("1-1"), QStringLiteral("2-1")}, QStringLiteral("Pistas 1, 2 · V-Track 1")},
         {{QStringLiteral("5-2")}, QStringLiteral("Pista 5 · V-Track 2")},
         {{QStringLiteral("1-1"), QStringLiteral("2-1"), QStringLiteral("3-1"), QStringLiteral("5-2"),

@@ -139,8 +139,8 @@ LoadOutcome ImageLoader::run(LoadRequest request, const std::function<void(doubl
                 messages.append(ModelText::withCount("Backup em %lld CDs juntado: ", total)
                                 + folders.join(QStringLiteral(" + ")));
             } catch (const std::exception& error) {
-                messages.append(QStringLiteral("ERRO ao juntar os CDs do backup ") + backupID
-                                + QStringLiteral(": ") + describe(error));
+                messages.append(QStringLiteral("ERRO ao juntar os CDs do backup ") + backupID + QStringLiteral(": ")
+                                + describe(error));
             }
             continue;
         }
@@ -155,7 +155,8 @@ LoadOutcome ImageLoader::run(LoadRequest request, const std::function<void(doubl
                         + ModelText::text(". Adicione as outras imagens para juntar."));
         const auto before = pendingAtStart.find(backupID);
         for (const ArchiveVolume& disc : discs) {
-            const bool wasPending = before != pendingAtStart.end()
+            const bool wasPending =
+                before != pendingAtStart.end()
                 && std::any_of(before->second.begin(), before->second.end(),
                                [&](const ArchiveVolume& old) { return old.index() == disc.index(); });
             if (!wasPending)
@@ -186,7 +187,8 @@ LoadOutcome ImageLoader::run(LoadRequest request, const std::function<void(doubl
         request.knownDigests.insert(image->digest());
         for (const MusicProject& project : image->projects())
             outcome.results.push_back(ProjectChoice{image, NameStore::apply(project)});
-        messages.append(image->folderLabel() + QStringLiteral(": ") + integerText(static_cast<std::int64_t>(image->projects().size()))
+        messages.append(image->folderLabel() + QStringLiteral(": ")
+                        + integerText(static_cast<std::int64_t>(image->projects().size()))
                         + ModelText::text(" projeto(s)."));
     }
     return outcome;

@@ -18,15 +18,15 @@ using PendingVolumes = std::map<QString, std::vector<ArchiveVolume>>;
 
 // What one loading run starts from: copies taken on the main thread.
 struct LoadRequest {
-    QStringList paths;                  // data files, merged and sorted
-    std::set<QString> knownDigests;     // images already in the song list
+    QStringList paths;              // data files, merged and sorted
+    std::set<QString> knownDigests; // images already in the song list
     PendingVolumes pending;
 };
 
 // What one loading run hands back to the main thread.
 struct LoadOutcome {
     PendingVolumes stillPending;
-    std::set<QString> consumed;         // files of discs that went into a join
+    std::set<QString> consumed; // files of discs that went into a join
     ChoiceList results;
     QStringList messages;
 };

@@ -28,8 +28,8 @@ void TapegroveModel::openImages()
     OpenPanelOptions options;
     options.title = ModelText::text("Selecionar imagens Roland");
     options.message = ModelText::text("Selecione CD.ibp ou CD.ibq. Mantenha cada par na mesma pasta.");
-    options.extensions = {QStringLiteral("ibp"), QStringLiteral("ibq"), QStringLiteral("vsimg"),
-                          QStringLiteral("iso"), QStringLiteral("cue")};
+    options.extensions = {QStringLiteral("ibp"), QStringLiteral("ibq"), QStringLiteral("vsimg"), QStringLiteral("iso"),
+                          QStringLiteral("cue")};
     options.multipleFiles = true;
     options.chooseFolders = false;
     if (const std::optional<QStringList> chosen = m_panels->open(options))
@@ -105,7 +105,8 @@ void TapegroveModel::load(const QStringList& paths)
         } catch (const std::exception& error) {
             // Each file's own failures are caught inside; this is running out
             // of memory or the like. The model must not stay busy for ever.
-            outcome = LoadOutcome{pendingBefore, {}, {}, {QStringLiteral("ERRO — ") + QString::fromLocal8Bit(error.what())}};
+            outcome =
+                LoadOutcome{pendingBefore, {}, {}, {QStringLiteral("ERRO — ") + QString::fromLocal8Bit(error.what())}};
         }
         post([model, outcome = std::move(outcome)]() mutable { model->finishLoad(std::move(outcome)); });
         done->set_value();
@@ -119,7 +120,8 @@ void TapegroveModel::finishLoad(LoadOutcome outcome)
     ChoiceList choices = m_choices;
     if (!outcome.consumed.empty()) {
         // Songs listed from a single disc of a backup that is now joined.
-        std::erase_if(choices, [&](const ProjectChoice& entry) { return outcome.consumed.count(entry.image->url()) > 0; });
+        std::erase_if(choices,
+                      [&](const ProjectChoice& entry) { return outcome.consumed.count(entry.image->url()) > 0; });
     }
     std::set<QString> seen;
     for (const ProjectChoice& entry : choices)

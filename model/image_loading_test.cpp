@@ -77,8 +77,9 @@ TEST_F(ImageLoadingTest, DataFilesFollowTheGivenExtensions)
 
 TEST_F(ImageLoadingTest, LoadsSongsAndReportsThem)
 {
-    const QString path = image(QStringLiteral("Backup1"), backupWithSongs({QStringLiteral("BALADA"), QStringLiteral("ROCK")}),
-                               ImageKind::IsoBuster);
+    const QString path =
+        image(QStringLiteral("Backup1"), backupWithSongs({QStringLiteral("BALADA"), QStringLiteral("ROCK")}),
+              ImageKind::IsoBuster);
     const QString description = QFileInfo(path).path() + QStringLiteral("/CD.ibp");
     std::vector<QString> statuses;
     QObject::connect(model.model.get(), &TapegroveModel::statusChanged, [&] { statuses.push_back(model->status()); });
@@ -105,7 +106,8 @@ TEST_F(ImageLoadingTest, NothingAcceptableOrBusyOnlyLeavesALogLine)
     model->load({});
     EXPECT_TRUE(model->log().isEmpty());
     model->load({text});
-    EXPECT_EQ(model->log(), QStringLiteral("Somente imagens IBP/IBQ ou ISO (IsoBuster) ou VSIMG (Ler CD) são aceitas.\n"));
+    EXPECT_EQ(model->log(),
+              QStringLiteral("Somente imagens IBP/IBQ ou ISO (IsoBuster) ou VSIMG (Ler CD) são aceitas.\n"));
     EXPECT_FALSE(model->busy());
     EXPECT_TRUE(model->recentImages().isEmpty());
     EXPECT_EQ(model.player->stopCount, 0);
@@ -159,8 +161,8 @@ TEST_F(ImageLoadingTest, TheSameSongOnAnotherImageIsSkippedEvenWhenRenamed)
     model->renameSong(model->choices().front().id(), QStringLiteral("Minha versão"));
     loadAndWait({second});
     EXPECT_EQ(songNames(*model), (QStringList{QStringLiteral("Minha versão"), QStringLiteral("NOVA")}));
-    EXPECT_TRUE(model->log().contains(
-        QStringLiteral("1 música(s) repetida(s) ignorada(s) (mesmo conteúdo em outro CD).\n")));
+    EXPECT_TRUE(
+        model->log().contains(QStringLiteral("1 música(s) repetida(s) ignorada(s) (mesmo conteúdo em outro CD).\n")));
 }
 
 TEST_F(ImageLoadingTest, SavedNamesComeBackOnLoad)
@@ -185,8 +187,8 @@ protected:
         const QByteArray backup = backupWithSongs({QStringLiteral("LONGA"), QStringLiteral("OUTRA")});
         // Two discs: each holds a little more than half of the pages.
         const std::int64_t pages = (backup.size() + 32767) / 32768;
-        discs = testing::writeDiscSet(dir.path(), testing::splitAcrossDiscs(backup, pages / 2 + 2),
-                                      ImageKind::IsoBuster);
+        discs =
+            testing::writeDiscSet(dir.path(), testing::splitAcrossDiscs(backup, pages / 2 + 2), ImageKind::IsoBuster);
     }
 
     void SetUp() override { ASSERT_EQ(discs.size(), 2); }

@@ -120,7 +120,9 @@ TEST_F(MixerWiringTest, InvalidAndOutOfRangeEditsAreDropped)
         [&] { model->editMixerChannel(16, [](MixerChannel& c) { c.mute = true; }); },
         [&] { model->editMixerChannel(-1, [](MixerChannel& c) { c.mute = true; }); },
         [&] { model->editMixerChannel(0, [](MixerChannel& c) { c.pan = 1.5f; }); },
-        [&] { model->editMixerChannel(0, [](MixerChannel& c) { c.decibels = std::numeric_limits<float>::quiet_NaN(); }); },
+        [&] {
+            model->editMixerChannel(0, [](MixerChannel& c) { c.decibels = std::numeric_limits<float>::quiet_NaN(); });
+        },
         [&] { model->editMixer([](MixerState& s) { s.masterDB = 7.0f; }); },
         [&] { model->mixerScene(scene(3, 17)); },
     };

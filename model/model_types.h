@@ -30,9 +30,9 @@ struct SceneContent {
 
 // One song offered for a combined migration.
 struct CombinePart {
-    QString id;          // song id
+    QString id; // song id
     bool include = true;
-    double offset = 0;   // seconds
+    double offset = 0; // seconds
 
     friend bool operator==(const CombinePart&, const CombinePart&) = default;
 };

@@ -52,7 +52,8 @@ TEST_F(NameStoreTest, EmptyNamesRemoveTheEntryAndAnEmptySongNameIsKept)
     EXPECT_EQ(entry[QStringLiteral("song")], QJsonValue(QString()));
     EXPECT_TRUE(entry.contains(QStringLiteral("song")));
 
-    NameStore::save(SavedNames{std::nullopt, {{QStringLiteral("2-1"), QStringLiteral("Baixo")}}}, QStringLiteral("s-0"));
+    NameStore::save(SavedNames{std::nullopt, {{QStringLiteral("2-1"), QStringLiteral("Baixo")}}},
+                    QStringLiteral("s-0"));
     EXPECT_FALSE(fileObject()[QStringLiteral("s-0")].toObject().contains(QStringLiteral("song")));
 }
 

@@ -54,8 +54,8 @@ void TapegroveModel::saveSession(bool askForFile)
         options.message = ModelText::text("Guarda as imagens abertas, os grupos, os nomes e as pastas escolhidas.");
         options.extensions = {sessionExtensionText()};
         const std::optional<ProjectChoice> selected = choice();
-        options.proposedName = (selected ? selected->project.name : ModelText::text("Sessão VS"))
-                               + QLatin1Char('.') + sessionExtensionText();
+        options.proposedName = (selected ? selected->project.name : ModelText::text("Sessão VS")) + QLatin1Char('.')
+                               + sessionExtensionText();
         options.folder = m_abletonDestination ? *m_abletonDestination : m_destination.value_or(QString());
         const std::optional<QString> chosen = m_panels->save(options);
         if (!chosen || chosen->isEmpty())
@@ -77,8 +77,8 @@ void TapegroveModel::saveSession(bool askForFile)
     }
     // Every disc of a joined backup, so that reopening joins it again.
     for (const ProjectChoice& entry : m_choices) {
-        const QStringList files = entry.image->volumes().isEmpty() ? QStringList{entry.image->url()}
-                                                                   : entry.image->volumes();
+        const QStringList files =
+            entry.image->volumes().isEmpty() ? QStringList{entry.image->url()} : entry.image->volumes();
         for (const QString& file : files) {
             if (!session.images.contains(file))
                 session.images.append(file);

@@ -82,19 +82,17 @@ SessionFile sessionFileFromJson(const QJsonObject& object)
                 list.push_back(trackGroupFromJson(requireObject(group, "groups")));
             return list;
         });
-    session.names = objectMap<SavedNames>(requireObject(object, "names"), "names",
-                                          [](const QJsonValue& value, const char* key) {
-                                              return savedNamesFromJson(requireObject(value, key));
-                                          });
+    session.names = objectMap<SavedNames>(
+        requireObject(object, "names"), "names",
+        [](const QJsonValue& value, const char* key) { return savedNamesFromJson(requireObject(value, key)); });
     session.destination = optionalString(object, "destination");
     session.abletonDestination = optionalString(object, "abletonDestination");
     if (object.contains(QLatin1String("joinStereo")) && !object.value(QLatin1String("joinStereo")).isNull())
         session.joinStereo = requireBool(object, "joinStereo");
     if (object.contains(QLatin1String("mixers")) && !object.value(QLatin1String("mixers")).isNull())
-        session.mixers = objectMap<MixerState>(requireObject(object, "mixers"), "mixers",
-                                               [](const QJsonValue& value, const char* key) {
-                                                   return mixerStateFromJson(requireObject(value, key));
-                                               });
+        session.mixers = objectMap<MixerState>(
+            requireObject(object, "mixers"), "mixers",
+            [](const QJsonValue& value, const char* key) { return mixerStateFromJson(requireObject(value, key)); });
     return session;
 }
 

@@ -21,9 +21,9 @@ namespace tapegrove {
 struct SessionFile {
     static constexpr int kVersion = 2;
 
-    int version = kVersion;             // written, never examined on reading
-    QStringList images;                 // image data files; every disc of a joined backup
-    std::optional<QString> selected;    // a song id
+    int version = kVersion;          // written, never examined on reading
+    QStringList images;              // image data files; every disc of a joined backup
+    std::optional<QString> selected; // a song id
     std::map<QString, std::vector<TrackGroup>> groups;
     std::map<QString, SavedNames> names;
     std::optional<QString> destination;

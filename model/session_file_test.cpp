@@ -43,12 +43,12 @@ TEST(SessionFileJson, AnyVersionReadsButRequiredKeysAndTypesAreChecked)
 {
     EXPECT_EQ(sessionFileFromJson(parsed(R"({"version":7,"images":["/x.iso"],"groups":{},"names":{}})")).version, 7);
     const char* broken[] = {
-        R"({"version":2,"images":[],"groups":{}})",                                   // no names
-        R"({"images":[],"groups":{},"names":{}})",                                    // no version
-        R"({"version":2,"images":"/x.iso","groups":{},"names":{}})",                  // images not a list
+        R"({"version":2,"images":[],"groups":{}})",                  // no names
+        R"({"images":[],"groups":{},"names":{}})",                   // no version
+        R"({"version":2,"images":"/x.iso","groups":{},"names":{}})", // images not a list
         R"({"version":2,"images":[3],"groups":{},"names":{}})",
         R"({"version":2,"images":[],"groups":{"s":{}},"names":{}})",
-        R"({"version":2,"images":[],"groups":{"s":[{"id":"g"}]},"names":{}})",       // a group short of keys
+        R"({"version":2,"images":[],"groups":{"s":[{"id":"g"}]},"names":{}})", // a group short of keys
         R"({"version":2,"images":[],"groups":{},"names":{},"joinStereo":"sim"})",
         R"({"version":2,"images":[],"groups":{},"names":{},"mixers":{"s":{"masterDB":0}}})",
         R"({"version":2,"images":[],"groups":{},"names":{},"selected":5})",

@@ -24,10 +24,10 @@ namespace tapegrove {
 namespace {
 
 using testing::BackupBuilder;
+using testing::backupWithSongs;
 using testing::FakeModel;
 using testing::ImageFile;
 using testing::ImageKind;
-using testing::backupWithSongs;
 using testing::songNames;
 
 QJsonObject fileObject(const QString& path)
@@ -261,10 +261,11 @@ TEST_F(SessionTest, OpeningWithMissingImagesKeepsWhatItCan)
     EXPECT_FALSE(model->sessionDirty());
     EXPECT_EQ(model->destination(), folder);
     EXPECT_EQ(model->abletonDestination(), dir.path()); // not a folder here: kept
-    EXPECT_EQ(model->log(), QStringLiteral("Imagens não encontradas (HD desconectado?):\n  ") + gone
-                                + QStringLiteral("\nPasta da sessão ignorada (não é uma pasta existente): relativa/pasta\n"
-                                                 "Sessão aberta: ")
-                                + sessionPath() + QLatin1Char('\n'));
+    EXPECT_EQ(model->log(),
+              QStringLiteral("Imagens não encontradas (HD desconectado?):\n  ") + gone
+                  + QStringLiteral("\nPasta da sessão ignorada (não é uma pasta existente): relativa/pasta\n"
+                                   "Sessão aberta: ")
+                  + sessionPath() + QLatin1Char('\n'));
 }
 
 TEST_F(SessionTest, OpeningWhileBusyIsIgnored)

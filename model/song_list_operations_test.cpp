@@ -165,7 +165,8 @@ TEST_F(SongListTest, RenameSongTrimsStoresAndFallsBackToTheRecorderName)
         const char* what;
         QString name;
     };
-    for (const Row& row : {Row{"blanks", QStringLiteral("   ")}, Row{"the recorder's name", QStringLiteral(" DOIS ")}}) {
+    for (const Row& row :
+         {Row{"blanks", QStringLiteral("   ")}, Row{"the recorder's name", QStringLiteral(" DOIS ")}}) {
         model->renameSong(QStringLiteral("a-1"), QStringLiteral("Balada"));
         model->renameSong(QStringLiteral("a-1"), row.name);
         EXPECT_EQ(model->choices()[1].project.name, QStringLiteral("DOIS")) << row.what;

@@ -31,8 +31,8 @@ ImageRef backupWithScenes(std::vector<std::int64_t> bad = {})
         BackupBuilder()
             .record(QStringLiteral("SONG"), testing::SongRecord{QStringLiteral("CENAS"), 1, 0}.bytes())
             .record(QStringLiteral("EVENTLST"),
-                    testing::EventListRecord{{{1, 1, 0, 100, 0, 1}, {2, 1, 0, 100, 0, 2}, {2, 2, 200, 300, 0, 3},
-                                              {3, 1, 0, 100, 0, 3}}}
+                    testing::EventListRecord{
+                        {{1, 1, 0, 100, 0, 1}, {2, 1, 0, 100, 0, 2}, {2, 2, 200, 300, 0, 3}, {3, 1, 0, 100, 0, 3}}}
                         .bytes())
             .record(QStringLiteral("MIXER"), mixer.bytes())
             .record(testing::takeName(1), testing::takePayload(1))

@@ -15,8 +15,8 @@ Q_LOGGING_CATEGORY(lcStores, "tapegrove.stores")
 
 QString StoreFile::folder()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                           + QStringLiteral("/Tapegrove");
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Tapegrove");
     QDir().mkpath(folder);
     return folder;
 }
@@ -52,8 +52,7 @@ bool StoreFile::setAside(const QString& path)
                                       << "- leaving it untouched and not writing the change.";
         return false;
     }
-    qCWarning(lcStores).noquote() << "Could not read" << path << "- kept it as" << aside
-                                  << "and started a new file.";
+    qCWarning(lcStores).noquote() << "Could not read" << path << "- kept it as" << aside << "and started a new file.";
     return true;
 }
 

@@ -64,7 +64,8 @@ TapegroveModel::TapegroveModel(ModelServices services, QObject* parent)
     , m_panels(std::move(services.panels))
 {
     if (!m_previewPlayer || !m_mixer || !m_waveforms || !m_panels)
-        throw std::invalid_argument("TapegroveModel needs a preview player, a mixer, a waveform builder and file panels");
+        throw std::invalid_argument(
+            "TapegroveModel needs a preview player, a mixer, a waveform builder and file panels");
     if (services.cdReader)
         m_cdReader = services.cdReader(*this);
     const QSettings settings;
@@ -214,11 +215,11 @@ void TapegroveModel::setAafEmbedAudio(bool value)
 }
 
 // Every other published field: store, and signal only a real change.
-#define PUBLISHED_SETTER(Type, field, setter)              \
-    void TapegroveModel::setter(Type value)                \
-    {                                                      \
-        if (assignChanged(m_##field, std::move(value)))    \
-            emit field##Changed();                         \
+#define PUBLISHED_SETTER(Type, field, setter)           \
+    void TapegroveModel::setter(Type value)             \
+    {                                                   \
+        if (assignChanged(m_##field, std::move(value))) \
+            emit field##Changed();                      \
     }
 
 PUBLISHED_SETTER(ChoiceList, choices, setChoices)

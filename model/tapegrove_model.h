@@ -63,7 +63,8 @@ struct ModelServices {
 class TapegroveModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(tapegrove::ChoiceList choices READ choices WRITE setChoices NOTIFY choicesChanged)
-    Q_PROPERTY(tapegrove::OptionalText selectedProject READ selectedProject WRITE setSelectedProject NOTIFY selectedProjectChanged)
+    Q_PROPERTY(tapegrove::OptionalText selectedProject READ selectedProject WRITE setSelectedProject NOTIFY
+                   selectedProjectChanged)
     Q_PROPERTY(tapegrove::IdSet selectedTracks READ selectedTracks WRITE setSelectedTracks NOTIFY selectedTracksChanged)
     Q_PROPERTY(tapegrove::GroupList groups READ groups WRITE setGroups NOTIFY groupsChanged)
     Q_PROPERTY(tapegrove::IdSet expanded READ expanded WRITE setExpanded NOTIFY expandedChanged)
@@ -75,7 +76,8 @@ class TapegroveModel : public QObject {
     Q_PROPERTY(tapegrove::DamageMap damage READ damage WRITE setDamage NOTIFY damageChanged)
     Q_PROPERTY(bool joinStereo READ joinStereo WRITE setJoinStereo NOTIFY joinStereoChanged)
     Q_PROPERTY(tapegrove::OptionalText destination READ destination WRITE setDestination NOTIFY destinationChanged)
-    Q_PROPERTY(tapegrove::OptionalText abletonDestination READ abletonDestination WRITE setAbletonDestination NOTIFY abletonDestinationChanged)
+    Q_PROPERTY(tapegrove::OptionalText abletonDestination READ abletonDestination WRITE setAbletonDestination NOTIFY
+                   abletonDestinationChanged)
     Q_PROPERTY(bool leadingSilence READ leadingSilence WRITE setLeadingSilence NOTIFY leadingSilenceChanged)
     Q_PROPERTY(bool busy READ busy WRITE setBusy NOTIFY busyChanged)
     Q_PROPERTY(double progress READ progress WRITE setProgress NOTIFY progressChanged)
@@ -102,7 +104,8 @@ class TapegroveModel : public QObject {
     Q_PROPERTY(bool sessionDirty READ sessionDirty WRITE setSessionDirty NOTIFY sessionDirtyChanged)
     Q_PROPERTY(tapegrove::OptionalText lastLiveSet READ lastLiveSet WRITE setLastLiveSet NOTIFY lastLiveSetChanged)
     Q_PROPERTY(bool showCombine READ showCombine WRITE setShowCombine NOTIFY showCombineChanged)
-    Q_PROPERTY(tapegrove::CombinePartList combineParts READ combineParts WRITE setCombineParts NOTIFY combinePartsChanged)
+    Q_PROPERTY(
+        tapegrove::CombinePartList combineParts READ combineParts WRITE setCombineParts NOTIFY combinePartsChanged)
     Q_PROPERTY(QString combineName READ combineName WRITE setCombineName NOTIFY combineNameChanged)
     Q_PROPERTY(MigrationTarget combineTarget READ combineTarget WRITE setCombineTarget NOTIFY combineTargetChanged)
 
@@ -437,7 +440,7 @@ private:
     MigrationTarget m_combineTarget = MigrationTarget::Ableton;
     std::shared_ptr<WaveformBuilder> m_waveforms;
     std::shared_ptr<FilePanel> m_panels;
-    std::future<void> m_loading; // the running image loader, if any
+    std::future<void> m_loading;               // the running image loader, if any
     std::vector<std::future<void>> m_waveJobs; // waveform workers not yet joined
 };
 

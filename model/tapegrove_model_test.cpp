@@ -81,7 +81,8 @@ TEST_F(TapegroveModelTest, SettingsAreReadDeliberately)
     const Row rows[] = {
         {"absent", QVariant(), QVariant(), false, true},
         {"bools", QVariant(true), QVariant(false), true, false},
-        {"texts as an INI file gives them", QVariant(QStringLiteral("true")), QVariant(QStringLiteral("false")), true, false},
+        {"texts as an INI file gives them", QVariant(QStringLiteral("true")), QVariant(QStringLiteral("false")), true,
+         false},
         {"embed not a Bool", QVariant(QStringLiteral("1")), QVariant(QStringLiteral("sim")), true, true},
         {"embed a number", QVariant(0), QVariant(0), false, true},
     };
@@ -198,7 +199,8 @@ TEST_F(TapegroveModelTest, PlayersHandTheTransportOver)
 TEST_F(TapegroveModelTest, TimelineClicksSeekTheMixerWithinTheSong)
 {
     FakeModel model;
-    MusicProject project = song(QStringLiteral("a-0"), {vtrack(1, 1, {event(0, 441000, 0, QStringLiteral("TAKE0001"))})});
+    MusicProject project =
+        song(QStringLiteral("a-0"), {vtrack(1, 1, {event(0, 441000, 0, QStringLiteral("TAKE0001"))})});
     model->setChoices({ProjectChoice{nullptr, project}});
     model->setSelectedProject(project.id);
     struct Row {

@@ -13,8 +13,8 @@ QStringList requireStrings(const QJsonObject& object, const char* key)
 {
     QStringList strings;
     for (const QJsonValue& value : requireArray(object, key)) {
-        require(value.isString(), QStringLiteral("JSON inválido: campo \"%1\" ausente ou com tipo errado.")
-                                      .arg(QString::fromUtf8(key)));
+        require(value.isString(),
+                QStringLiteral("JSON inválido: campo \"%1\" ausente ou com tipo errado.").arg(QString::fromUtf8(key)));
         strings.append(value.toString());
     }
     return strings;

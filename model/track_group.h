@@ -13,11 +13,11 @@ struct TrackGroup {
     // Automatic groups: the member ids joined with ","; groups made by hand: an
     // upper-case UUID.
     QString id;
-    QString name;                 // "" for automatic groups
-    QStringList trackIDs;         // members in display order
-    std::int64_t colorIndex = 0;  // any value; taken modulo 10 by groupColor
+    QString name;                // "" for automatic groups
+    QStringList trackIDs;        // members in display order
+    std::int64_t colorIndex = 0; // any value; taken modulo 10 by groupColor
     std::int64_t simultaneousPasses = 0;
-    QStringList copiedTrackIDs;   // members playing a take another V-Track also plays
+    QStringList copiedTrackIDs; // members playing a take another V-Track also plays
     bool edited = false;
 
     friend bool operator==(const TrackGroup&, const TrackGroup&) = default;

@@ -13,8 +13,13 @@ namespace {
 
 TrackGroup sample()
 {
-    return TrackGroup{QStringLiteral("1-1,2-1"), QStringLiteral("Bateria"),
-                      {QStringLiteral("1-1"), QStringLiteral("2-1")}, -12, 3, {QStringLiteral("2-1")}, true};
+    return TrackGroup{QStringLiteral("1-1,2-1"),
+                      QStringLiteral("Bateria"),
+                      {QStringLiteral("1-1"), QStringLiteral("2-1")},
+                      -12,
+                      3,
+                      {QStringLiteral("2-1")},
+                      true};
 }
 
 TEST(TrackGroupJson, RoundTripsAllSevenKeys)

@@ -67,33 +67,33 @@ void TapegroveModel::computeWaveforms()
     m_waveJobs.push_back(done->get_future());
     TapegroveModel* model = this;
     QThreadPool::globalInstance()->start(
-        QRunnable::create([model, done, flag, work = std::move(work), image = selected->image, project,
-                           builder = m_waveforms]() {
-            WaveformBuilder::Waves built;
-            const double count = static_cast<double>(work.size());
-            for (std::size_t i = 0; i < work.size(); ++i) {
-                if (flag->cancelled())
-                    break;
-                const AudioTrack& track = work[i];
-                TrackWave wave = builder->build(*image, project, track, [&flag] { return flag->cancelled(); });
-                built[track.id()] = wave;
-                const double fraction = static_cast<double>(i + 1) / count;
-                QMetaObject::invokeMethod(
-                    model,
-                    [model, flag, id = track.id(), wave = std::move(wave), fraction]() mutable {
-                        if (flag->cancelled())
-                            return;
-                        WaveMap waves = model->waves();
-                        waves[id] = std::move(wave);
-                        model->setWaves(std::move(waves));
-                        model->setWavesProgress(fraction);
-                    },
-                    Qt::QueuedConnection);
-            }
-            if (!flag->cancelled())
-                builder->saveCache(built, project);
-            done->set_value();
-        }),
+        QRunnable::create(
+            [model, done, flag, work = std::move(work), image = selected->image, project, builder = m_waveforms]() {
+                WaveformBuilder::Waves built;
+                const double count = static_cast<double>(work.size());
+                for (std::size_t i = 0; i < work.size(); ++i) {
+                    if (flag->cancelled())
+                        break;
+                    const AudioTrack& track = work[i];
+                    TrackWave wave = builder->build(*image, project, track, [&flag] { return flag->cancelled(); });
+                    built[track.id()] = wave;
+                    const double fraction = static_cast<double>(i + 1) / count;
+                    QMetaObject::invokeMethod(
+                        model,
+                        [model, flag, id = track.id(), wave = std::move(wave), fraction]() mutable {
+                            if (flag->cancelled())
+                                return;
+                            WaveMap waves = model->waves();
+                            waves[id] = std::move(wave);
+                            model->setWaves(std::move(waves));
+                            model->setWavesProgress(fraction);
+                        },
+                        Qt::QueuedConnection);
+                }
+                if (!flag->cancelled())
+                    builder->saveCache(built, project);
+                done->set_value();
+            }),
         kWaveformPriority);
 }
 

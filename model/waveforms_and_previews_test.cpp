@@ -23,9 +23,9 @@ const QString kSecond = QStringLiteral("a-1");
 // Track 1 and 2 play a take each; 3-1 is a fragment shorter than a second.
 MusicProject threeTracks(const QString& id)
 {
-    return testing::song(id, {vtrack(1, 1, {event(0, 88200, 0, "TAKE0001")}),
-                              vtrack(2, 1, {event(0, 88200, 0, "TAKE0002")}),
-                              vtrack(3, 1, {event(0, 100, 0, "TAKE0003")})});
+    return testing::song(
+        id, {vtrack(1, 1, {event(0, 88200, 0, "TAKE0001")}), vtrack(2, 1, {event(0, 88200, 0, "TAKE0002")}),
+             vtrack(3, 1, {event(0, 100, 0, "TAKE0003")})});
 }
 
 std::set<QString> keys(const WaveMap& waves)

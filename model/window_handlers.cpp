@@ -10,9 +10,7 @@
 
 namespace tapegrove {
 
-WindowHandlers::WindowHandlers(TapegroveModel& model, QObject* parent)
-    : QObject(parent)
-    , m_model(model)
+WindowHandlers::WindowHandlers(TapegroveModel& model, QObject* parent) : QObject(parent), m_model(model)
 {
     connect(&model, &TapegroveModel::selectedProjectChanged, this, &WindowHandlers::selectionChanged);
     connect(&model, &TapegroveModel::mainTabChanged, this, &WindowHandlers::mainTabChanged);

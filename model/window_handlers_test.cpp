@@ -45,9 +45,18 @@ TEST_F(WindowHandlersTest, SelectionChangeResetsAndLoadsTheSongsGroups)
 {
     model->setSelectedTracks({QStringLiteral("1-1")});
     model->setMixerCue(3);
-    model->setMixerStates({{second.id, [] { MixerState s; s.scene = 3; return s; }()}});
-    GroupStore::save({TrackGroup{QStringLiteral("mine"), QStringLiteral("Tudo"),
-                                 {QStringLiteral("3-1"), QStringLiteral("4-1")}, 4, 0, {}, true}},
+    model->setMixerStates({{second.id, [] {
+                                MixerState s;
+                                s.scene = 3;
+                                return s;
+                            }()}});
+    GroupStore::save({TrackGroup{QStringLiteral("mine"),
+                                 QStringLiteral("Tudo"),
+                                 {QStringLiteral("3-1"), QStringLiteral("4-1")},
+                                 4,
+                                 0,
+                                 {},
+                                 true}},
                      second);
 
     model->setSelectedProject(first.id);

@@ -12,8 +12,9 @@ namespace {
 
 bool levelValid(const std::optional<float>& decibels)
 {
-    return !decibels || (std::isfinite(*decibels) && *decibels >= MixerState::kMinDecibels
-                         && *decibels <= MixerState::kMaxDecibels);
+    return !decibels
+           || (std::isfinite(*decibels) && *decibels >= MixerState::kMinDecibels
+               && *decibels <= MixerState::kMaxDecibels);
 }
 
 } // namespace

@@ -13,9 +13,9 @@ namespace tapegrove {
 
 // One console channel. `decibels` absent means the fader is fully down.
 struct MixerChannel {
-    int vtrack = 1;                 // 1-16
+    int vtrack = 1; // 1-16
     std::optional<float> decibels = 0.0f;
-    float pan = 0.0f;               // -1 to 1
+    float pan = 0.0f; // -1 to 1
     bool mute = false;
     bool solo = false;
 

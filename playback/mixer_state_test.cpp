@@ -113,8 +113,7 @@ TEST(MixerState, JsonRequiresChannelsAndChannelKeys)
     EXPECT_THROW(mixerStateFromJson(QJsonObject{}), ArchiveError);
     QJsonObject channel = toJson(MixerChannel{});
     channel.remove(QStringLiteral("solo"));
-    EXPECT_THROW(mixerStateFromJson(QJsonObject{{QStringLiteral("channels"), QJsonArray{channel}}}),
-                 ArchiveError);
+    EXPECT_THROW(mixerStateFromJson(QJsonObject{{QStringLiteral("channels"), QJsonArray{channel}}}), ArchiveError);
     // Fewer than 16 channels decode; `valid` is what refuses them.
     const MixerState few = mixerStateFromJson(QJsonObject{{QStringLiteral("channels"), QJsonArray{}}});
     EXPECT_FALSE(few.valid());

@@ -52,8 +52,8 @@ public:
     // Renders the V-Track in the background and plays it.
     virtual void preview(ImageRef image, const MusicProject& project, const AudioTrack& track) = 0;
     // The same for a mix of several V-Tracks; the title ends with `label`.
-    virtual void previewGroup(ImageRef image, const MusicProject& project,
-                              const std::vector<AudioTrack>& tracks, const QString& label) = 0;
+    virtual void previewGroup(ImageRef image, const MusicProject& project, const std::vector<AudioTrack>& tracks,
+                              const QString& label) = 0;
     // Pauses when playing, otherwise resumes (from 0 at the end).
     virtual void toggle() = 0;
 

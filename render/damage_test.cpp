@@ -8,10 +8,10 @@
 namespace tapegrove {
 namespace {
 
-using testing::takeEvent;
-using testing::trackWith;
 using testing::SongBuilder;
+using testing::takeEvent;
 using testing::takePayload;
+using testing::trackWith;
 using Ranges = std::vector<DamageRange>;
 
 TEST(DamageTest, UnreadableSectorsBecomeTimelineRanges)
@@ -20,7 +20,7 @@ TEST(DamageTest, UnreadableSectorsBecomeTimelineRanges)
     const struct {
         const char* what;
         std::uint8_t mode;
-        std::int64_t sectorByte;  // byte of the bad sector within the take's payload
+        std::int64_t sectorByte; // byte of the bad sector within the take's payload
         AudioEvent played;
         Ranges expected;
     } cases[] = {

@@ -14,12 +14,12 @@ namespace tapegrove {
 // What one mono WAV export reports: the JSON description written beside the
 // WAV (or handed to the caller). The JSON keys are the field names.
 struct ExportResult {
-    QString project;       // the song's name
-    QString mode;          // "MT1", "MT2" or "MTP"
+    QString project; // the song's name
+    QString mode;    // "MT1", "MT2" or "MTP"
     int sampleRate = 0;
-    int bitDepth = 0;      // 16, or 24 in MTP
-    QString source;        // path of the image
-    QString sourceSHA256;  // the image's digest
+    int bitDepth = 0;     // 16, or 24 in MTP
+    QString source;       // path of the image
+    QString sourceSHA256; // the image's digest
     AudioTrack track;
     std::int64_t timelineOrigin = 0; // timeline sample of the WAV's first frame
     std::int64_t samples = 0;        // frames in the WAV

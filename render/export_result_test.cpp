@@ -21,8 +21,16 @@ ProjectMetadata sampleMetadata()
 TEST(ExportResultTest, JsonRoundTripsWithFieldNamesAsKeys)
 {
     const AudioTrack track{3, 12, {AudioEvent{0, 100, 5, QStringLiteral("TAKE0001")}}, QStringLiteral("Baixo")};
-    const ExportResult mono{QStringLiteral("Demo"), QStringLiteral("MT1"), 44100, 16, QStringLiteral("/imagens/CD.ibq"),
-                            QStringLiteral("ab12"), track, 48000, 96000, {QStringLiteral("um"), QStringLiteral("dois")},
+    const ExportResult mono{QStringLiteral("Demo"),
+                            QStringLiteral("MT1"),
+                            44100,
+                            16,
+                            QStringLiteral("/imagens/CD.ibq"),
+                            QStringLiteral("ab12"),
+                            track,
+                            48000,
+                            96000,
+                            {QStringLiteral("um"), QStringLiteral("dois")},
                             sampleMetadata()};
     const QJsonObject json = toJson(mono);
     EXPECT_EQ(json.keys(), (QStringList{"bitDepth", "metadata", "mode", "project", "sampleRate", "samples", "source",
@@ -31,8 +39,17 @@ TEST(ExportResultTest, JsonRoundTripsWithFieldNamesAsKeys)
     EXPECT_EQ(json.value(QStringLiteral("warnings")).toArray().size(), 2);
     EXPECT_EQ(exportResultFromJson(json), mono);
 
-    const PairExportResult pair{QStringLiteral("Demo"), QStringLiteral("MTP"), 48000, 24, QStringLiteral("/x"),
-                                QStringLiteral("cd"), track, AudioTrack{4, 12, {}, std::nullopt}, 0, 10, {},
+    const PairExportResult pair{QStringLiteral("Demo"),
+                                QStringLiteral("MTP"),
+                                48000,
+                                24,
+                                QStringLiteral("/x"),
+                                QStringLiteral("cd"),
+                                track,
+                                AudioTrack{4, 12, {}, std::nullopt},
+                                0,
+                                10,
+                                {},
                                 ProjectMetadata{}};
     const QJsonObject pairJson = toJson(pair);
     EXPECT_TRUE(pairJson.contains(QStringLiteral("left")) && pairJson.contains(QStringLiteral("right")));

@@ -18,11 +18,11 @@ namespace tapegrove {
 namespace {
 
 using testing::errorOf;
-using testing::trackWith;
 using testing::randomTakePayload;
 using testing::SongBuilder;
 using testing::SyntheticSong;
 using testing::takeName;
+using testing::trackWith;
 
 struct FloatWav {
     QByteArray header;
@@ -80,7 +80,14 @@ TEST_F(GroupMixTest, LoudSumsAreScaledToTheCeiling)
     EXPECT_EQ(wav.samples, expected);
 
     const QByteArray header = QByteArray("RIFF") + QByteArray::fromHex("647e0500") + "WAVEfmt "
-                              + QByteArray::fromHex("10000000" "0300" "0100" "007d0000" "00f40100" "0400" "2000")
+                              + QByteArray::fromHex(
+                                  "10000000"
+                                  "0300"
+                                  "0100"
+                                  "007d0000"
+                                  "00f40100"
+                                  "0400"
+                                  "2000")
                               + "data" + QByteArray::fromHex("407e0500");
     EXPECT_EQ(wav.header, header);
     const testing::WavReport report = testing::inspectWav(path);
@@ -97,8 +104,8 @@ TEST_F(GroupMixTest, QuietMixesAreNotRaised)
     const QByteArray take = m_song.decodedTake(takeName(1));
     std::int64_t quiet = 0;
     const auto sampleAt = [&](std::int64_t i) {
-        return static_cast<std::int16_t>(
-            static_cast<std::uint8_t>(take[i * 2]) | static_cast<std::uint8_t>(take[i * 2 + 1]) << 8);
+        return static_cast<std::int16_t>(static_cast<std::uint8_t>(take[i * 2])
+                                         | static_cast<std::uint8_t>(take[i * 2 + 1]) << 8);
     };
     while (sampleAt(quiet) == 0 || std::abs(sampleAt(quiet)) > 8000 || sampleAt(quiet + 1) == 0
            || std::abs(sampleAt(quiet + 1)) > 8000)
@@ -122,10 +129,9 @@ TEST_F(GroupMixTest, SilentGroupsAndErrors)
     EXPECT_EQ(errorOf([&] { TrackDecoder::renderMix(*m_song.image, m_song.project, {}, m_dir.path()); }),
               QStringLiteral("Grupo vazio."));
     const QString tooLong = QStringLiteral("Grupo longo demais para o preview.");
-    EXPECT_EQ(errorOf([&] {
-                  TrackDecoder::renderMix(*m_song.image, m_song.project, {trackWith({}, 1)}, m_dir.path());
-              }),
-              tooLong);
+    EXPECT_EQ(
+        errorOf([&] { TrackDecoder::renderMix(*m_song.image, m_song.project, {trackWith({}, 1)}, m_dir.path()); }),
+        tooLong);
     EXPECT_EQ(errorOf([&] {
                   TrackDecoder::renderMix(*m_song.image, m_song.project,
                                           {trackWith({AudioEvent{0, 1073741759, 0, takeName(9)}}, 1)}, m_dir.path());

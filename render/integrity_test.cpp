@@ -17,9 +17,9 @@ TEST(IntegrityTest, MergeJoinsOverlappingAndTouchingRanges)
         {{{0, 10}, {10, 20}}, {{0, 20}}},
         {{{0, 10}, {11, 20}}, {{0, 10}, {11, 20}}},
         {{{4000, 9000}, {1000, 5000}}, {{1000, 9000}}},
-        {{{0, 100}, {20, 30}}, {{0, 100}}},                       // a range inside another
+        {{{0, 100}, {20, 30}}, {{0, 100}}}, // a range inside another
         {{{50, 60}, {0, 10}, {5, 52}, {70, 80}}, {{0, 60}, {70, 80}}},
-        {{{5, 6}, {5, 9}, {5, 7}}, {{5, 9}}},                     // equal lower bounds
+        {{{5, 6}, {5, 9}, {5, 7}}, {{5, 9}}}, // equal lower bounds
     };
     for (const auto& c : cases)
         EXPECT_EQ(Integrity::merge(c.input), c.expected);

@@ -47,8 +47,8 @@ TEST(KnownAudioTest, ClickLandsOnItsTimelineSample)
                                                 .event(StoredEvent{1, 1, 100, 300, 1, 1})
                                                 .build();
         QTemporaryDir dir;
-        const QString wav = AudioExporter::exportTrack(*song.image, song.project, song.project.tracks.at(0),
-                                                       dir.path(), true);
+        const QString wav =
+            AudioExporter::exportTrack(*song.image, song.project, song.project.tracks.at(0), dir.path(), true);
         const testing::WavReport report = testing::inspectWav(wav);
         ASSERT_TRUE(report.ok) << report.error.toStdString();
         ASSERT_EQ(report.frames, 4800);
@@ -71,7 +71,8 @@ TEST(KnownAudioTest, LoudGroupIsScaledToTheCeiling)
     const RdacEncoder encoder(RdacEncoder::kMt1, 30);
     std::vector<std::int32_t> sine(4800);
     for (std::size_t i = 0; i < sine.size(); ++i)
-        sine[i] = static_cast<std::int32_t>(std::lround(0.75 * 32767 * std::sin(2 * std::numbers::pi * 440 * i / 48000.0)));
+        sine[i] =
+            static_cast<std::int32_t>(std::lround(0.75 * 32767 * std::sin(2 * std::numbers::pi * 440 * i / 48000.0)));
     const testing::SyntheticSong song = SongBuilder(0)
                                             .take(1, encoder.take(sine))
                                             .event(StoredEvent{1, 1, 0, 300, 0, 1})

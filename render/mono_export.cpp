@@ -8,11 +8,9 @@
 namespace tapegrove {
 
 QString AudioExporter::exportTrack(const ArchiveImage& image, const MusicProject& project, const AudioTrack& track,
-                                   const QString& folder, bool leadingSilence,
-                                   const std::optional<QString>& baseName,
-                                   const std::optional<QString>& reportFolder,
-                                   const QMap<QString, QString>& extraJSON, const InfoCollector& collectInfo,
-                                   const CancelCheck& cancelled)
+                                   const QString& folder, bool leadingSilence, const std::optional<QString>& baseName,
+                                   const std::optional<QString>& reportFolder, const QMap<QString, QString>& extraJSON,
+                                   const InfoCollector& collectInfo, const CancelCheck& cancelled)
 {
     const int width = WavExport::sampleWidth(project);
     const std::int64_t origin = leadingSilence ? 0 : track.start();
@@ -20,14 +18,13 @@ QString AudioExporter::exportTrack(const ArchiveImage& image, const MusicProject
     const std::optional<TempoCandidate> tempo = WavExport::songTempo(project);
     WavExport::checkSize(frames, 1, width, tempo.has_value());
 
-    const QString base = baseName.value_or(
-        QString::asprintf("Track%02d_VTrack%02d", track.track, track.vtrack));
+    const QString base = baseName.value_or(QString::asprintf("Track%02d_VTrack%02d", track.track, track.vtrack));
     const WavExport::Targets targets = WavExport::targets(folder, base, reportFolder, !collectInfo);
 
     const RenderedTrack rendered = renderMono(image, project, track, origin, frames, cancelled);
 
-    QString description = project.name + QStringLiteral(" - ")
-                          + QString::asprintf("Track %02d V-Track %02d", track.track, track.vtrack);
+    QString description =
+        project.name + QStringLiteral(" - ") + QString::asprintf("Track %02d V-Track %02d", track.track, track.vtrack);
     if (track.name)
         description += QStringLiteral(" - ") + *track.name;
     const QByteArray header = WavMeta::header(1, project.sampleRate, width, frames, origin, description, tempo);

@@ -69,7 +69,8 @@ QString AudioExporter::exportPair(const ArchiveImage& image, const MusicProject&
     const std::vector<DamageRange> rightDamage = image.damage(project, right);
     damage.insert(damage.end(), rightDamage.begin(), rightDamage.end());
     const QString stereoNote = QStringLiteral("Par estéreo pelo Stereo Link do mixer: pista ") + integerText(left.track)
-        + QStringLiteral(" = esquerda, pista ") + integerText(right.track) + QStringLiteral(" = direita.");
+                               + QStringLiteral(" = esquerda, pista ") + integerText(right.track)
+                               + QStringLiteral(" = direita.");
 
     PairExportResult result;
     WavExport::describeSource(result, image, project, width, origin, frames);

@@ -11,13 +11,15 @@ TEST(SafeNameTest, KeepsLettersMarksDigitsAndSixSigns)
         QString input;
         QString expected;
     } cases[] = {
-        { QStringLiteral("Ensaio 3/4: voz"), QStringLiteral("Ensaio 3_4_ voz") },
-        { QStringLiteral("Canção nº1"), QStringLiteral("Canção nº1") }, { QString(), QStringLiteral("Projeto") },
-        { QStringLiteral("..."), QStringLiteral("___") }, { QStringLiteral("a-b_c,(d)"), QStringLiteral("a-b_c,(d)") },
-        { QStringLiteral("x\ty\n"), QStringLiteral("x_y_") },
-        { QStringLiteral("日本語 ٣"), QStringLiteral("日本語 ٣") }, // other scripts' letters and digits
-        { QStringLiteral("e\u0301"), QStringLiteral("e\u0301") }, // a combining mark stays
-        { QStringLiteral("🎸!"), QStringLiteral("__") }, // one scalar, one "_"
+        {QStringLiteral("Ensaio 3/4: voz"), QStringLiteral("Ensaio 3_4_ voz")},
+        {QStringLiteral("Canção nº1"), QStringLiteral("Canção nº1")},
+        {QString(), QStringLiteral("Projeto")},
+        {QStringLiteral("..."), QStringLiteral("___")},
+        {QStringLiteral("a-b_c,(d)"), QStringLiteral("a-b_c,(d)")},
+        {QStringLiteral("x\ty\n"), QStringLiteral("x_y_")},
+        {QStringLiteral("日本語 ٣"), QStringLiteral("日本語 ٣")}, // other scripts' letters and digits
+        {QStringLiteral("e\u0301"), QStringLiteral("e\u0301")},   // a combining mark stays
+        {QStringLiteral("🎸!"), QStringLiteral("__")},             // one scalar, one "_"
     };
     for (const auto& c : cases)
         EXPECT_EQ(AudioExporter::safeName(c.input), c.expected) << c.input.toStdString();

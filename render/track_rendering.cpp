@@ -48,8 +48,8 @@ QByteArray allocateSamples(std::int64_t count, int width, bool zeroed)
     std::int64_t bytes = 0;
     const bool fits = count >= 0 && !__builtin_mul_overflow(count, width, &bytes)
                       && bytes <= std::numeric_limits<qsizetype>::max() / 2;
-    const QString tooLarge = QStringLiteral("Trecho grande demais para renderizar: ") + integerText(count)
-                             + QStringLiteral(" amostras.");
+    const QString tooLarge =
+        QStringLiteral("Trecho grande demais para renderizar: ") + integerText(count) + QStringLiteral(" amostras.");
     require(fits, tooLarge);
     QByteArray samples;
     try {
@@ -69,8 +69,7 @@ class TakeCache {
 public:
     TakeCache(const ArchiveImage& image, const MusicProject& project, const AudioTrack& track)
         : m_image(image), m_project(project), m_track(track), m_width(sampleWidth(project.mode))
-    {
-    }
+    {}
 
     const QByteArray& decoded(const ArchiveRecord& take)
     {
@@ -91,8 +90,7 @@ public:
         std::int64_t reach = 0;
         for (const AudioEvent& event : m_track.events) {
             std::int64_t eventReach = 0;
-            if (event.take == take.name
-                && !__builtin_add_overflow(event.offset, event.end - event.start, &eventReach))
+            if (event.take == take.name && !__builtin_add_overflow(event.offset, event.end - event.start, &eventReach))
                 reach = std::max(reach, eventReach);
         }
         return std::min(capacity, reach);
@@ -111,12 +109,10 @@ public:
     {
         const QByteArrayView payload = ArchiveImage::readRecord(take, m_image.data());
         std::size_t clipped = 0;
-        const int result = vs_decode_counting(reinterpret_cast<const unsigned char*>(payload.data()),
-                                              static_cast<std::size_t>(payload.size()),
-                                              static_cast<std::int32_t>(m_project.mode),
-                                              static_cast<std::size_t>(count),
-                                              reinterpret_cast<unsigned char*>(destination),
-                                              static_cast<std::size_t>(count * m_width), &clipped);
+        const int result = vs_decode_counting(
+            reinterpret_cast<const unsigned char*>(payload.data()), static_cast<std::size_t>(payload.size()),
+            static_cast<std::int32_t>(m_project.mode), static_cast<std::size_t>(count),
+            reinterpret_cast<unsigned char*>(destination), static_cast<std::size_t>(count * m_width), &clipped);
         if (result != 0)
             throw ArchiveError(QStringLiteral("Falha RDAC ") + integerText(result) + QStringLiteral(" em ") + take.name
                                + QLatin1Char('.'));
@@ -136,9 +132,8 @@ private:
 
 } // namespace
 
-RenderedTrack AudioExporter::renderMono(const ArchiveImage& image, const MusicProject& project,
-                                        const AudioTrack& track, std::int64_t origin, std::int64_t frames,
-                                        const CancelCheck& cancelled)
+RenderedTrack AudioExporter::renderMono(const ArchiveImage& image, const MusicProject& project, const AudioTrack& track,
+                                        std::int64_t origin, std::int64_t frames, const CancelCheck& cancelled)
 {
     const int width = sampleWidth(project.mode);
     RenderedTrack rendered{allocateSamples(frames, width, true), 0};
@@ -200,10 +195,10 @@ void TrackDecoder::samples(const ArchiveImage& image, const MusicProject& projec
         for (std::int64_t i = 0; i < frames; ++i) {
             const std::uint8_t* s = pcm + i * 3;
             // Sign-extend 24 bits through the top of a 32-bit word.
-            const auto value = static_cast<std::int32_t>(static_cast<std::uint32_t>(s[0]) << 8
-                                                         | static_cast<std::uint32_t>(s[1]) << 16
-                                                         | static_cast<std::uint32_t>(s[2]) << 24)
-                               >> 8;
+            const auto value =
+                static_cast<std::int32_t>(static_cast<std::uint32_t>(s[0]) << 8 | static_cast<std::uint32_t>(s[1]) << 16
+                                          | static_cast<std::uint32_t>(s[2]) << 24)
+                >> 8;
             if (value != 0)
                 target[i] += static_cast<float>(value) * scale;
         }

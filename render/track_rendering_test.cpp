@@ -1,6 +1,6 @@
 #include "render/audio_exporter.h"
-#include "render/track_decoder.h"
 #include "render/integrity.h"
+#include "render/track_decoder.h"
 
 #include "base/errors.h"
 #include "testing/error_text.h"
@@ -14,12 +14,12 @@ namespace tapegrove {
 namespace {
 
 using testing::errorOf;
-using testing::takeEvent;
-using testing::trackWith;
 using testing::randomTakePayload;
 using testing::SongBuilder;
 using testing::SyntheticSong;
+using testing::takeEvent;
 using testing::takeName;
+using testing::trackWith;
 
 class TrackRenderingTest : public ::testing::TestWithParam<int> {
 protected:
@@ -53,10 +53,10 @@ TEST_P(TrackRenderingTest, PlacesEventsOnTheTimeline)
     const QByteArray take2 = s.decodedTake(takeName(2));
     const std::int64_t cap2 = blockCapacity();
     const AudioTrack track = trackWith({
-        takeEvent(100, 1100, 50, 1),             // overlapped by the next event from 1000
-        takeEvent(1000, 1500, 0, 2),             // the later event wins the overlap
-        takeEvent(2000, 2500, 0, 9),             // missing take: silent
-        takeEvent(3000, 3300, cap2 - 100, 2),    // plays the take's last 100 samples, then silence
+        takeEvent(100, 1100, 50, 1),          // overlapped by the next event from 1000
+        takeEvent(1000, 1500, 0, 2),          // the later event wins the overlap
+        takeEvent(2000, 2500, 0, 9),          // missing take: silent
+        takeEvent(3000, 3300, cap2 - 100, 2), // plays the take's last 100 samples, then silence
     });
 
     const RenderedTrack whole = AudioExporter::renderMono(*s.image, s.project, track, 0, 4000);
@@ -127,8 +127,8 @@ TEST_P(TrackRenderingTest, CountsEachTakesClampsOnce)
 {
     const SyntheticSong s = song();
     // Three events on take 1; the farthest reach is 30000 + 5000.
-    const AudioTrack track
-        = trackWith({ takeEvent(0, 1000, 0, 1), takeEvent(2000, 7000, 30000, 1), takeEvent(8000, 9000, 100, 1) });
+    const AudioTrack track =
+        trackWith({takeEvent(0, 1000, 0, 1), takeEvent(2000, 7000, 30000, 1), takeEvent(8000, 9000, 100, 1)});
     std::size_t clamped = 0;
     s.decodedTake(takeName(1), 35000, &clamped);
     const RenderedTrack rendered = AudioExporter::renderMono(*s.image, s.project, track, 0, 9000);
@@ -162,9 +162,9 @@ TEST_P(TrackRenderingTest, SamplesAddScaledFloats)
 QByteArray extremeGroup(int mode, bool negative)
 {
     const int groupBytes = mode == 1 ? 12 : 16;
-    const std::vector<int> widths = mode == 1 ? std::vector<int>{8, 4, 6, 4, 8, 4, 6, 4}
-                                              : mode == 5 ? std::vector<int>{10, 6, 8, 6, 10, 6, 8, 6}
-                                                          : std::vector<int>{10, 6, 8, 6, 10, 6, 8, 6};
+    const std::vector<int> widths = mode == 1   ? std::vector<int>{8, 4, 6, 4, 8, 4, 6, 4}
+                                    : mode == 5 ? std::vector<int>{10, 6, 8, 6, 10, 6, 8, 6}
+                                                : std::vector<int>{10, 6, 8, 6, 10, 6, 8, 6};
     QByteArray group(groupBytes, '\0');
     for (int half = 0; half < 2; ++half) {
         // Prefix 1111 (even half) and 1010 (odd half) select pattern 31.
@@ -177,8 +177,8 @@ QByteArray extremeGroup(int mode, bool negative)
         for (std::size_t i = 0; i < bits.size(); ++i) {
             const std::size_t byte = (i / 16) * 4 + static_cast<std::size_t>(half) * 2 + (i % 16) / 8;
             if (bits[i])
-                group[static_cast<qsizetype>(byte)]
-                    = static_cast<char>(group[static_cast<qsizetype>(byte)] | 0x80 >> (i % 8));
+                group[static_cast<qsizetype>(byte)] =
+                    static_cast<char>(group[static_cast<qsizetype>(byte)] | 0x80 >> (i % 8));
         }
     }
     return group;

@@ -68,7 +68,8 @@ QStringList warnings(const ArchiveImage& image, const MusicProject& project, con
         list << QStringLiteral("Trechos danificados silenciados: ") + Integrity::describe(damage, project.sampleRate);
     if (clamped >= 1)
         list << integerText(clamped)
-                + QStringLiteral(" amostra(s) fora da faixa na decodificação — possível backup corrompido pelo VS.");
+                    + QStringLiteral(
+                        " amostra(s) fora da faixa na decodificação — possível backup corrompido pelo VS.");
     return list;
 }
 

@@ -1,7 +1,7 @@
+#include "render/wav_export.h"
 #include "render/audio_exporter.h"
 #include "render/export_result.h"
 #include "render/integrity.h"
-#include "render/wav_export.h"
 
 #include "base/errors.h"
 #include "testing/error_text.h"
@@ -29,8 +29,7 @@ using testing::takeName;
 
 QStringList entries(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 QJsonObject readJson(const QString& path)
@@ -88,8 +87,8 @@ TEST_P(MonoExportTest, WritesWavAndDescriptionFromTimelineZero)
     track.name = QStringLiteral("Baixo");
     const QString wav = AudioExporter::exportTrack(*s.image, s.project, track, folder(), true);
     EXPECT_EQ(wav, QDir(folder()).filePath(QStringLiteral("Track03_VTrack12.wav")));
-    EXPECT_EQ(entries(folder()), (QStringList{QStringLiteral("Track03_VTrack12.json"),
-                                              QStringLiteral("Track03_VTrack12.wav")}));
+    EXPECT_EQ(entries(folder()),
+              (QStringList{QStringLiteral("Track03_VTrack12.json"), QStringLiteral("Track03_VTrack12.wav")}));
 
     const testing::WavReport report = testing::inspectWav(wav);
     ASSERT_TRUE(report.ok) << report.error.toStdString();
@@ -110,7 +109,7 @@ TEST_P(MonoExportTest, WritesWavAndDescriptionFromTimelineZero)
     EXPECT_EQ(bext.left(256), QByteArray("DEMO - Track 03 V-Track 12 - Baixo").leftJustified(256, '\0'));
     EXPECT_EQ(littleEndian(bext, 338, 8), 0u); // TimeReference
     const QByteArray acid = report.chunks.value(QStringLiteral("acid"));
-    EXPECT_EQ(littleEndian(acid, 12, 4), 2u);  // 120 BPM over 1.33 s in 4/4
+    EXPECT_EQ(littleEndian(acid, 12, 4), 2u); // 120 BPM over 1.33 s in 4/4
     EXPECT_EQ(littleEndian(acid, 16, 2), 4u);
     EXPECT_EQ(littleEndian(acid, 18, 2), 4u);
 
@@ -133,7 +132,8 @@ TEST_P(MonoExportTest, WritesWavAndDescriptionFromTimelineZero)
     s.decodedTake(takeName(1), 16000, &clamped);
     if (clamped > 0)
         warnings << QString::number(clamped)
-                + QStringLiteral(" amostra(s) fora da faixa na decodificação — possível backup corrompido pelo VS.");
+                        + QStringLiteral(
+                            " amostra(s) fora da faixa na decodificação — possível backup corrompido pelo VS.");
     EXPECT_EQ(result.warnings, warnings);
 }
 
@@ -142,10 +142,9 @@ TEST_P(MonoExportTest, StartsAtTheFirstEventWithoutLeadingSilence)
     const SyntheticSong s = song(false);
     const QString reports = QDir(folder()).filePath(QStringLiteral("relatorios"));
     ASSERT_TRUE(QDir().mkpath(reports));
-    const QString wav = AudioExporter::exportTrack(*s.image, s.project, s.project.tracks.at(0), folder(), false,
-                                                   QStringLiteral("baixo"), reports,
-                                                   {{QStringLiteral("project"), QStringLiteral("Outro")},
-                                                    {QStringLiteral("grupo"), QStringLiteral("Base")}});
+    const QString wav = AudioExporter::exportTrack(
+        *s.image, s.project, s.project.tracks.at(0), folder(), false, QStringLiteral("baixo"), reports,
+        {{QStringLiteral("project"), QStringLiteral("Outro")}, {QStringLiteral("grupo"), QStringLiteral("Base")}});
     const testing::WavReport report = testing::inspectWav(wav);
     ASSERT_TRUE(report.ok) << report.error.toStdString();
     EXPECT_EQ(report.chunkOrder, (QStringList{QStringLiteral("fmt "), QStringLiteral("bext"), QStringLiteral("data")}));
@@ -169,10 +168,7 @@ class ExportFilesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_song = SongBuilder(1)
-                     .take(1, randomTakePayload(1, 9))
-                     .event(StoredEvent{1, 1, 10, 20, 0, 1})
-                     .build();
+        m_song = SongBuilder(1).take(1, randomTakePayload(1, 9)).event(StoredEvent{1, 1, 10, 20, 0, 1}).build();
     }
     const AudioTrack& track() const { return m_song.project.tracks.at(0); }
     QString path(const char* name) const { return QDir(m_dir.path()).filePath(QString::fromLatin1(name)); }
@@ -211,10 +207,10 @@ TEST_F(ExportFilesTest, RefusesExistingTargetsAndLeavesThemAlone)
               (QStringList{QStringLiteral("a.wav"), QStringLiteral("b.json"), QStringLiteral("b.wav")}));
 
     // Names that are not plain file names never reach the file system.
-    for (const QString& bad : {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("x/y"),
-                               QStringLiteral("../fora")})
-        EXPECT_EQ(
-            errorOf([&] { exportTo(bad); }), QStringLiteral("Nome de arquivo inválido: ") + bad + QLatin1Char('.'));
+    for (const QString& bad :
+         {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("x/y"), QStringLiteral("../fora")})
+        EXPECT_EQ(errorOf([&] { exportTo(bad); }),
+                  QStringLiteral("Nome de arquivo inválido: ") + bad + QLatin1Char('.'));
 }
 
 TEST_F(ExportFilesTest, CancellationAndLateFailuresLeaveNothingBehind)
@@ -250,9 +246,7 @@ TEST_F(ExportFilesTest, RefusesUnsupportedModesAndOversizedFiles)
 {
     MusicProject mode3 = m_song.project;
     mode3.mode = 3;
-    EXPECT_EQ(errorOf([&] {
-                  AudioExporter::exportTrack(*m_song.image, mode3, track(), m_dir.path(), true);
-              }),
+    EXPECT_EQ(errorOf([&] { AudioExporter::exportTrack(*m_song.image, mode3, track(), m_dir.path(), true); }),
               QStringLiteral("Modo Não suportado (3) não suportado."));
 
     const QString tooLarge = QStringLiteral("WAV ultrapassa o limite RIFF de 4 GB.");
@@ -272,16 +266,13 @@ TEST_F(ExportFilesTest, RefusesUnsupportedModesAndOversizedFiles)
         bool tempo;
         bool fits;
     } limits[] = {
-        {2147483324, 1, 2, false, true},  {2147483325, 1, 2, false, false},
-        {1431655539, 1, 3, true, true},   {1431655540, 1, 3, true, false},
-        {715827774, 2, 3, false, true},   {715827775, 2, 3, false, false},
-        {715827769, 2, 3, true, true},    {715827770, 2, 3, true, false},
-        {1, 1, 2, false, true},           {0, 1, 2, false, false},
-        {-5, 2, 2, true, false},
+        {2147483324, 1, 2, false, true}, {2147483325, 1, 2, false, false}, {1431655539, 1, 3, true, true},
+        {1431655540, 1, 3, true, false}, {715827774, 2, 3, false, true},   {715827775, 2, 3, false, false},
+        {715827769, 2, 3, true, true},   {715827770, 2, 3, true, false},   {1, 1, 2, false, true},
+        {0, 1, 2, false, false},         {-5, 2, 2, true, false},
     };
     for (const auto& l : limits) {
-        EXPECT_EQ(errorOf([&] { WavExport::checkSize(l.frames, l.channels, l.width, l.tempo); }) == tooLarge,
-                  !l.fits)
+        EXPECT_EQ(errorOf([&] { WavExport::checkSize(l.frames, l.channels, l.width, l.tempo); }) == tooLarge, !l.fits)
             << l.frames;
     }
 }
@@ -313,8 +304,8 @@ TEST(ExportWarningsTest, DamageAndClampsAreReported)
 TEST(ExportWarningsTest, OrderAndConditions)
 {
     const SyntheticSong mt2 = SongBuilder(1).build();
-    const QString stereo
-        = QStringLiteral("Par estéreo pelo Stereo Link do mixer: pista 15 = esquerda, pista 16 = direita.");
+    const QString stereo =
+        QStringLiteral("Par estéreo pelo Stereo Link do mixer: pista 15 = esquerda, pista 16 = direita.");
     // MT2 without damage or clamps: two warnings; the stereo note comes third.
     EXPECT_EQ(WavExport::warnings(*mt2.image, mt2.project, QString(), {}, 0),
               (QStringList{mt2.image->warning(), effectsNote()}));
@@ -378,19 +369,20 @@ TEST_F(PairExportTest, InterleavesTheTwoTracksFromTheirFirstEvent)
     EXPECT_EQ(bext.left(256), QByteArray("DEMO - Tracks 15/16 V-Track 01 - Teclado").leftJustified(256, '\0'));
     EXPECT_EQ(littleEndian(bext, 338, 8), 10000u);
 
-    const PairExportResult result
-        = pairExportResultFromJson(readJson(QDir(m_dir.path()).filePath(QStringLiteral("par.json"))));
+    const PairExportResult result =
+        pairExportResultFromJson(readJson(QDir(m_dir.path()).filePath(QStringLiteral("par.json"))));
     EXPECT_EQ(result.left, named);
     EXPECT_EQ(result.right, right());
     EXPECT_EQ(result.timelineOrigin, 10000);
     EXPECT_EQ(result.samples, 20000);
     ASSERT_GE(result.warnings.size(), 5);
-    EXPECT_EQ(result.warnings.mid(0, 5),
-        (QStringList { m_song.image->warning(), effectsNote(),
-            QStringLiteral("Par estéreo pelo Stereo Link do mixer: pista 15 = esquerda, pista 16 = direita."),
-            modeNote(),
-            // [20800, 22400) on the left and [21600, 23200) on the right, listed once.
-            QStringLiteral("Trechos danificados silenciados: 0:00.43–0:00.48") }));
+    EXPECT_EQ(
+        result.warnings.mid(0, 5),
+        (QStringList{m_song.image->warning(), effectsNote(),
+                     QStringLiteral("Par estéreo pelo Stereo Link do mixer: pista 15 = esquerda, pista 16 = direita."),
+                     modeNote(),
+                     // [20800, 22400) on the left and [21600, 23200) on the right, listed once.
+                     QStringLiteral("Trechos danificados silenciados: 0:00.43–0:00.48")}));
     std::size_t leftClamps = 0;
     std::size_t rightClamps = 0;
     m_song.decodedTake(takeName(1), 10000, &leftClamps);

@@ -107,8 +107,8 @@ QByteArray header(int channels, int sampleRate, int width, std::int64_t frames, 
     if (tempo) {
         out.tag("acid");
         out.u32(24);
-        out.u32(0);      // flags
-        out.u16(60);     // root note
+        out.u32(0);  // flags
+        out.u16(60); // root note
         out.u16(0x8000);
         out.f32(0.0f);
         out.u32(static_cast<std::uint64_t>(beatCount(frames, sampleRate, *tempo)));

@@ -16,7 +16,7 @@ namespace tapegrove {
 // bytes. `tempo` is the song's first tempo candidate.
 namespace WavMeta {
 
-constexpr std::int64_t kRiffOverhead = 646;     // RIFF size minus data size, without acid
+constexpr std::int64_t kRiffOverhead = 646; // RIFF size minus data size, without acid
 constexpr std::int64_t kAcidChunkSize = 32;
 
 // Fails (ArchiveError) only on impossible arithmetic: a size that overflows or

@@ -45,7 +45,7 @@ TEST(WavMetaTest, LayoutWithoutTempo)
     EXPECT_EQ(field(header, 4, 4), 646u + 3000u);
     EXPECT_EQ(header.mid(8, 8), QByteArray("WAVEfmt "));
     EXPECT_EQ(field(header, 16, 4), 16u);
-    EXPECT_EQ(field(header, 20, 2), 1u);        // integer PCM even at 24 bits
+    EXPECT_EQ(field(header, 20, 2), 1u); // integer PCM even at 24 bits
     EXPECT_EQ(field(header, 22, 2), 1u);
     EXPECT_EQ(field(header, 24, 4), 44100u);
     EXPECT_EQ(field(header, 28, 4), 132300u);
@@ -76,11 +76,11 @@ TEST(WavMetaTest, AcidChunkAndBeatCount)
         TempoCandidate tempo;
         std::uint32_t beats;
     } cases[] = {
-        {96000, tempo(1200, 19), 4},   // 120 BPM, 4/4
-        {96000, tempo(1200, 29), 2},   // 6/8
-        {95875, tempo(1200, 19), 3},   // 3.99 beats truncate toward zero
-        {191760, tempo(1200, 19), 7},  // 7.99
-        {48000, tempo(925, 18), 1},    // 92.5 BPM, 3/4
+        {96000, tempo(1200, 19), 4},  // 120 BPM, 4/4
+        {96000, tempo(1200, 29), 2},  // 6/8
+        {95875, tempo(1200, 19), 3},  // 3.99 beats truncate toward zero
+        {191760, tempo(1200, 19), 7}, // 7.99
+        {48000, tempo(925, 18), 1},   // 92.5 BPM, 3/4
     };
     for (const auto& c : cases) {
         const QByteArray header = WavMeta::header(2, 48000, 2, c.frames, 0, QString(), c.tempo);

@@ -88,9 +88,11 @@ template <int Top, int Width>
 template <int H>
 [[gnu::always_inline]] inline void predictPairs(I32x4* v)
 {
-    [v]<int... I>(std::integer_sequence<int, I...>) __attribute__((always_inline)) {
+    [v]<int... I>(std::integer_sequence<int, I...>) __attribute__((always_inline))
+    {
         ((v[(2 * I + 1) * H] = add32(v[(2 * I + 1) * H], mid32(v[2 * I * H], v[(2 * I + 2) * H]))), ...);
-    }(std::make_integer_sequence<int, 4 / H>{});
+    }
+    (std::make_integer_sequence<int, 4 / H>{});
 }
 
 // Decodes one whole group of the rows of one shape straight into `dst`;
@@ -113,9 +115,11 @@ std::int32_t writeShape(std::int32_t prev, const std::uint8_t* group, std::uint8
     const U64x2 both = halvesOf<Coding>(group);
     const I32x4 offset = I32x4{} + ((1 << stepShift) >> 1);
     I32x4 v[9];
-    [&]<std::size_t... J>(std::index_sequence<J...>) __attribute__((always_inline)) {
+    [&]<std::size_t... J>(std::index_sequence<J...>) __attribute__((always_inline))
+    {
         ((v[8 - J] = fieldPair<tops[J], row.widths[J]>(both, stepShift, offset)), ...);
-    }(std::make_index_sequence<8>{});
+    }
+    (std::make_index_sequence<8>{});
     const I32x4 previous{prev, prev, prev, prev};
     v[0] = __builtin_shufflevector(v[8], previous, 0, 4, 2, 1); // x[0] = prev and x[8]
 
@@ -151,22 +155,26 @@ std::int32_t writeShape(std::int32_t prev, const std::uint8_t* group, std::uint8
         // Two samples of 3 bytes per 64-bit lane, stored 8 bytes at a time,
         // each store's top 2 bytes overwritten by the next; the last stops at
         // the group's end.
-        [&]<int... I>(std::integer_sequence<int, I...>) __attribute__((always_inline)) {
-            ([&]() __attribute__((always_inline)) {
-                const U64x2 lanes = std::bit_cast<U64x2>(out[I]);
-                const U64x2 packed = (lanes & 0xFFFFFF) | ((lanes >> 8) & 0xFFFFFF000000);
-                const std::uint64_t first = packed[0], second = packed[1];
-                std::memcpy(dst + 12 * I, &first, 8);
-                std::memcpy(dst + 12 * I + 6, &second, I < 3 ? 8 : 6);
-            }(), ...);
-        }(std::make_integer_sequence<int, 4>{});
+        [&]<int... I>(std::integer_sequence<int, I...>) __attribute__((always_inline))
+        {
+            (
+                [&]() __attribute__((always_inline)) {
+                    const U64x2 lanes = std::bit_cast<U64x2>(out[I]);
+                    const U64x2 packed = (lanes & 0xFFFFFF) | ((lanes >> 8) & 0xFFFFFF000000);
+                    const std::uint64_t first = packed[0], second = packed[1];
+                    std::memcpy(dst + 12 * I, &first, 8);
+                    std::memcpy(dst + 12 * I + 6, &second, I < 3 ? 8 : 6);
+                }(),
+                ...);
+        }
+        (std::make_integer_sequence<int, 4>{});
     }
 
     // Offset to 0 ... range, the OR of all samples exceeds `range` exactly
     // when one of them does.
     const U32x4 low = U32x4{} + static_cast<std::uint32_t>(Coding::low);
-    U32x4 spread = (std::bit_cast<U32x4>(out[0]) - low) | (std::bit_cast<U32x4>(out[1]) - low) |
-                   (std::bit_cast<U32x4>(out[2]) - low) | (std::bit_cast<U32x4>(out[3]) - low);
+    U32x4 spread = (std::bit_cast<U32x4>(out[0]) - low) | (std::bit_cast<U32x4>(out[1]) - low)
+                   | (std::bit_cast<U32x4>(out[2]) - low) | (std::bit_cast<U32x4>(out[3]) - low);
     spread |= __builtin_shufflevector(spread, spread, 2, 3, 0, 1);
     spread |= __builtin_shufflevector(spread, spread, 1, 0, 3, 2);
     if (spread[0] > range) [[unlikely]] {
@@ -199,26 +207,27 @@ struct GroupWriter {
 
 // Indexed by patternIndex().
 template <class Coding>
-constexpr std::array<GroupWriter, 256> kGroupWriters = []<std::size_t... I>(std::index_sequence<I...>) {
+constexpr std::array<GroupWriter, 256> kGroupWriters = []<std::size_t... I>(std::index_sequence<I...>)
+{
     constexpr auto entry = []<std::size_t Index>() -> GroupWriter {
         constexpr int pattern = static_cast<int>(patternOf(Index));
         constexpr RdacRow row = Coding::rows[pattern];
         if constexpr (row.isZero())
             return {&writeZeroRow<Coding>, 0, false};
         else
-            return {&writeShape<Coding, shapeOf<Coding>(pattern)>, std::countr_zero(static_cast<std::uint32_t>(row.step)),
-                    row.clamps};
+            return {&writeShape<Coding, shapeOf<Coding>(pattern)>,
+                    std::countr_zero(static_cast<std::uint32_t>(row.step)), row.clamps};
     };
     return std::array<GroupWriter, 256>{entry.template operator()<I>()...};
-}(std::make_index_sequence<256>{});
+}
+(std::make_index_sequence<256>{});
 
 // Groups that lie wholly within `srcLen` bytes, counted from the start.
 template <class Coding>
 std::size_t wholeGroupsIn(std::size_t srcLen)
 {
     const std::size_t inLastBlock = srcLen % kBlockBytes / Coding::groupBytes;
-    return srcLen / kBlockBytes * Coding::groupsPerBlock +
-           std::min<std::size_t>(inLastBlock, Coding::groupsPerBlock);
+    return srcLen / kBlockBytes * Coding::groupsPerBlock + std::min<std::size_t>(inLastBlock, Coding::groupsPerBlock);
 }
 
 template <class Coding>
@@ -259,8 +268,8 @@ template <class Coding>
 std::int32_t checkAndDecode(const std::uint8_t* src, std::size_t srcLen, std::size_t samples, std::uint8_t* dst,
                             std::size_t dstLen, std::size_t* clipped)
 {
-    if (samples > std::numeric_limits<std::size_t>::max() / Coding::sampleBytes ||
-        dstLen != samples * Coding::sampleBytes)
+    if (samples > std::numeric_limits<std::size_t>::max() / Coding::sampleBytes
+        || dstLen != samples * Coding::sampleBytes)
         return VS_DECODE_BAD_SIZES;
     if (samples == 0)
         return VS_DECODE_OK;
@@ -274,14 +283,14 @@ std::int32_t decodeTake(const std::uint8_t* src, std::size_t srcLen, std::int32_
     if (clipped)
         *clipped = 0;
     switch (mode) {
-    case Mt1Coding::mode:
-        return checkAndDecode<Mt1Coding>(src, srcLen, samples, dst, dstLen, clipped);
-    case Mt2Coding::mode:
-        return checkAndDecode<Mt2Coding>(src, srcLen, samples, dst, dstLen, clipped);
-    case MtpCoding::mode:
-        return checkAndDecode<MtpCoding>(src, srcLen, samples, dst, dstLen, clipped);
-    default:
-        return VS_DECODE_BAD_MODE;
+        case Mt1Coding::mode:
+            return checkAndDecode<Mt1Coding>(src, srcLen, samples, dst, dstLen, clipped);
+        case Mt2Coding::mode:
+            return checkAndDecode<Mt2Coding>(src, srcLen, samples, dst, dstLen, clipped);
+        case MtpCoding::mode:
+            return checkAndDecode<MtpCoding>(src, srcLen, samples, dst, dstLen, clipped);
+        default:
+            return VS_DECODE_BAD_MODE;
     }
 }
 
@@ -290,8 +299,8 @@ std::int32_t decodeTake(const std::uint8_t* src, std::size_t srcLen, std::int32_
 
 extern "C" {
 
-int32_t vs_decode_counting(const uint8_t* src, size_t srcLen, int32_t mode, size_t samples, uint8_t* dst,
-                           size_t dstLen, size_t* clipped)
+int32_t vs_decode_counting(const uint8_t* src, size_t srcLen, int32_t mode, size_t samples, uint8_t* dst, size_t dstLen,
+                           size_t* clipped)
 {
     return tapegrove::takecodec::decodeTake(src, srcLen, mode, samples, dst, dstLen, clipped);
 }

@@ -34,8 +34,10 @@ Bytes takeOf(int mode, const std::vector<Bytes>& groups, std::uint8_t filler = 0
     const std::size_t blocks = (groups.size() + g.groupsPerBlock - 1) / g.groupsPerBlock;
     Bytes take(blocks * 32768, filler);
     for (std::size_t k = 0; k < groups.size(); ++k)
-        std::copy(groups[k].begin(), groups[k].end(),
-                  take.begin() + static_cast<std::ptrdiff_t>(k / g.groupsPerBlock * 32768 + k % g.groupsPerBlock * g.groupBytes));
+        std::copy(
+            groups[k].begin(), groups[k].end(),
+            take.begin()
+                + static_cast<std::ptrdiff_t>(k / g.groupsPerBlock * 32768 + k % g.groupsPerBlock * g.groupBytes));
     return take;
 }
 
@@ -166,7 +168,8 @@ TEST(DecodeDriver, BlockEdges)
         // Group n - 1 ends on a large value; group n (the next block's first)
         // is a row whose first values depend on prev.
         std::vector<Bytes> groups(g.groupsPerBlock + 1, Bytes(g.groupBytes, 0));
-        groups[g.groupsPerBlock - 1] = Bytes(kMt1High.begin(), kMt1High.begin() + static_cast<std::ptrdiff_t>(g.groupBytes));
+        groups[g.groupsPerBlock - 1] =
+            Bytes(kMt1High.begin(), kMt1High.begin() + static_cast<std::ptrdiff_t>(g.groupBytes));
         groups[g.groupsPerBlock][2] = 0x80;
         const Bytes take = takeOf(mode, groups, 0x00);
         const Bytes garbage = takeOf(mode, groups, 0xA5);
@@ -220,7 +223,8 @@ TEST(DecodeDriver, DecodeReportsClamping)
     Bytes clamped(64), counted(64);
     EXPECT_EQ(vs_decode(src.data(), src.size(), 0, 32, clamped.data(), clamped.size()), VS_DECODE_CLAMPED);
     std::size_t clipped = 0;
-    EXPECT_EQ(vs_decode_counting(src.data(), src.size(), 0, 32, counted.data(), counted.size(), &clipped), VS_DECODE_OK);
+    EXPECT_EQ(vs_decode_counting(src.data(), src.size(), 0, 32, counted.data(), counted.size(), &clipped),
+              VS_DECODE_OK);
     EXPECT_EQ(clipped, 1u);
     EXPECT_EQ(clamped, counted);
 

@@ -97,9 +97,11 @@ constexpr std::array<int, 8> fieldTops()
 template <int H>
 [[gnu::always_inline]] inline void predictLevel(std::int32_t* x)
 {
-    [x]<int... I>(std::integer_sequence<int, I...>) __attribute__((always_inline)) {
+    [x]<int... I>(std::integer_sequence<int, I...>) __attribute__((always_inline))
+    {
         ((x[(2 * I + 1) * H] = add32(x[(2 * I + 1) * H], mid32(x[2 * I * H], x[(2 * I + 2) * H]))), ...);
-    }(std::make_integer_sequence<int, 8 / H>{});
+    }
+    (std::make_integer_sequence<int, 8 / H>{});
 }
 
 } // namespace detail
@@ -116,16 +118,20 @@ template <class Coding, int Pattern>
 
     const detail::Halves<Coding> halves(group);
     x[0] = prev;
-    [&]<std::size_t... J>(std::index_sequence<J...>) __attribute__((always_inline)) {
+    [&]<std::size_t... J>(std::index_sequence<J...>) __attribute__((always_inline))
+    {
         ((x[8 - J] = detail::field<tops[J], row.widths[J]>(halves.even) * row.step + row.offset()), ...);
         ((x[16 - J] = detail::field<tops[J], row.widths[J]>(halves.odd) * row.step + row.offset()), ...);
-    }(std::make_index_sequence<8>{});
+    }
+    (std::make_index_sequence<8>{});
 
     if constexpr (row.depth == 0) {
         // No prediction: odd positions count double, prev is unused.
-        [x]<int... I>(std::integer_sequence<int, I...>) __attribute__((always_inline)) {
+        [x]<int... I>(std::integer_sequence<int, I...>) __attribute__((always_inline))
+        {
             ((x[2 * I + 1] *= 2), ...);
-        }(std::make_integer_sequence<int, 8>{});
+        }
+        (std::make_integer_sequence<int, 8>{});
     }
     if constexpr (row.depth >= 3)
         detail::predictLevel<4>(x);
@@ -136,9 +142,11 @@ template <class Coding, int Pattern>
 
     // After the whole reconstruction: predictions use the unclamped values.
     if constexpr (row.clamps) {
-        [x]<int... I>(std::integer_sequence<int, I...>) __attribute__((always_inline)) {
+        [x]<int... I>(std::integer_sequence<int, I...>) __attribute__((always_inline))
+        {
             ((x[I + 1] = std::clamp(x[I + 1], Coding::low, Coding::high)), ...);
-        }(std::make_integer_sequence<int, 16>{});
+        }
+        (std::make_integer_sequence<int, 16>{});
     }
 }
 
@@ -161,7 +169,8 @@ inline void decodeZeroRow(std::int32_t, const std::uint8_t*, std::int32_t* out)
 template <class Coding, class Function, auto Make, Function ZeroRow>
 constexpr std::array<Function, 256> dispatchTable()
 {
-    return []<std::size_t... I>(std::index_sequence<I...>) {
+    return []<std::size_t... I>(std::index_sequence<I...>)
+    {
         constexpr auto pick = []<std::size_t Index>() -> Function {
             constexpr int pattern = static_cast<int>(patternOf(Index));
             if constexpr (Coding::rows[pattern].isZero())
@@ -170,15 +179,15 @@ constexpr std::array<Function, 256> dispatchTable()
                 return Make.template operator()<pattern>();
         };
         return std::array<Function, 256>{pick.template operator()<I>()...};
-    }(std::make_index_sequence<256>{});
+    }
+    (std::make_index_sequence<256>{});
 }
 
 using GroupDecoder = void (*)(std::int32_t prev, const std::uint8_t* group, std::int32_t* out);
 
 template <class Coding>
-inline constexpr std::array<GroupDecoder, 256> kGroupDecoders =
-    dispatchTable<Coding, GroupDecoder, []<int P>() -> GroupDecoder { return &decodePattern<Coding, P>; },
-                  &decodeZeroRow>();
+inline constexpr std::array<GroupDecoder, 256> kGroupDecoders = dispatchTable<
+    Coding, GroupDecoder, []<int P>() -> GroupDecoder { return &decodePattern<Coding, P>; }, &decodeZeroRow>();
 
 template <class Coding>
 inline void decodeGroup(std::int32_t prev, const std::uint8_t* group, std::int32_t* out)

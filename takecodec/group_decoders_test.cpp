@@ -19,15 +19,15 @@ Values decode(int mode, std::int32_t prev, const std::vector<std::uint8_t>& grou
     Values out;
     out.fill(0x5A5A5A5A);
     switch (mode) {
-    case 0:
-        decodeMT1(prev, group.data(), out.data());
-        break;
-    case 1:
-        decodeMT2(prev, group.data(), out.data());
-        break;
-    default:
-        decodeMTP(prev, group.data(), out.data());
-        break;
+        case 0:
+            decodeMT1(prev, group.data(), out.data());
+            break;
+        case 1:
+            decodeMT2(prev, group.data(), out.data());
+            break;
+        default:
+            decodeMTP(prev, group.data(), out.data());
+            break;
     }
     return out;
 }
@@ -50,15 +50,27 @@ struct GroupCase {
 
 const GroupCase kGroupCases[] = {
     // MTP
-    {"mtp zero fields", 5, 0, "00000000000000000000000000000000",
+    {"mtp zero fields",
+     5,
+     0,
+     "00000000000000000000000000000000",
      {60, 56, 84, 48, 92, 72, 84, 32, 88, 80, 104, 64, 104, 80, 88, 32}},
-    {"mtp prev reaches the first seven", 5, 1000, "00000000000000000000000000000000",
+    {"mtp prev reaches the first seven",
+     5,
+     1000,
+     "00000000000000000000000000000000",
      {935, 806, 709, 548, 467, 322, 209, 32, 88, 80, 104, 64, 104, 80, 88, 32}},
     {"mtp step 1 without offset", 5, 0, "f000d000000000000000000000000000", {}},
-    {"mtp floor of negative odd sums", 5, -1, "f9a1dbf79589bc54a13177a8635ae131",
+    {"mtp floor of negative odd sums",
+     5,
+     -1,
+     "f9a1dbf79589bc54a13177a8635ae131",
      {-168, -259, -389, -400, -454, -559, -715, -816, -746, -773, -655, -606, -636, -552, -552, -517}},
     {"mtp depth 0 ignores prev", 5, 12345, "e000f000000000000000000000000000", alternating(65536, 32768)},
-    {"mtp pattern 36", 5, 0, "f000f000000000000000000000000000",
+    {"mtp pattern 36",
+     5,
+     0,
+     "f000f000000000000000000000000000",
      {7, 7, 10, 6, 11, 9, 10, 4, 11, 10, 13, 8, 13, 10, 11, 4}},
     // MT1
     {"mt1 zero row", 0, 1234, "00000000000000000000000000000000", {}},
@@ -67,36 +79,53 @@ const GroupCase kGroupCases[] = {
     {"mt1 offset 1", 0, 0, "0000c000000000000000000000000000", {1, 1, 2, 1, 2, 2, 2, 1, 2, 2, 3, 2, 3, 2, 2, 1}},
     {"mt1 depth 0", 0, 555, "e000f000000000000000000000000000", alternating(256, 128)},
     {"mt1 depth 0 negative", 0, 555, "efffffffffffffffffffffffffffffff", alternating(-256, -128)},
-    {"mt1 clamping row at the top", 0, 32767, "5ffe5ffefbfbfbfbeff7eff7dfdfdfdf",
-     {32767, 32767, 32767, 32767, 32767, 32767, 32767, 32764, 32767, 32767, 32767, 32767, 32767, 32767, 32767,
-      32764}},
-    {"mt1 clamping row at the bottom", 0, -32768, "60016001040404041008100820202020",
-     {-32768, -32768, -32768, -32768, -32768, -32768, -32768, -32764, -32768, -32768, -32768, -32768, -32768,
-      -32768, -32768, -32764}},
-    {"mt1 unclamped row returns out of range", 0, 32767, "9fef9fefdfdfdfdfbfdfbfdfbfbfbfbf",
-     {36807, 32719, 28599, 16352, 24496, 24512, 24496, 16352, 24496, 24512, 24496, 16352, 24496, 24512, 24496,
-      16352}},
+    {"mt1 clamping row at the top",
+     0,
+     32767,
+     "5ffe5ffefbfbfbfbeff7eff7dfdfdfdf",
+     {32767, 32767, 32767, 32767, 32767, 32767, 32767, 32764, 32767, 32767, 32767, 32767, 32767, 32767, 32767, 32764}},
+    {"mt1 clamping row at the bottom",
+     0,
+     -32768,
+     "60016001040404041008100820202020",
+     {-32768, -32768, -32768, -32768, -32768, -32768, -32768, -32764, -32768, -32768, -32768, -32768, -32768, -32768,
+      -32768, -32764}},
+    {"mt1 unclamped row returns out of range",
+     0,
+     32767,
+     "9fef9fefdfdfdfdfbfdfbfdfbfbfbfbf",
+     {36807, 32719, 28599, 16352, 24496, 24512, 24496, 16352, 24496, 24512, 24496, 16352, 24496, 24512, 24496, 16352}},
     {"mt1 pattern 32", 0, 99, "f0ffbfffffffffffffffffffffffffff", {}},
     {"mt1 pattern 36", 0, 99, "ffffffffffffffffffffffffffffffff", {}},
     // MT2
     {"mt2 step 1", 1, 77, "000000000000000000000000", {67, 57, 47, 38, 28, 19, 9, 0}},
     {"mt2 floor of negative odd sums", 1, -7, "000000000000000000000000", {-7, -6, -5, -4, -3, -2, -1, 0}},
-    {"mt2 nibble bit below the prefix", 1, 0, "100010000000000000000000",
+    {"mt2 nibble bit below the prefix",
+     1,
+     0,
+     "100010000000000000000000",
      {64, 128, 192, 256, 320, 384, 448, 512, 512, 512, 512, 512, 512, 512, 512, 512}},
     {"mt2 zero row 12", 1, 5, "c00000000000000000000000", {}},
     {"mt2 zero row 36", 1, 5, "ffffffffffffffffffffffff", {}},
     {"mt2 step 4", 1, 100, "000080000000000000000000", {91, 78, 67, 53, 43, 29, 17, 2, 5, 5, 6, 4, 6, 5, 5, 2}},
     {"mt2 depth 0", 1, 5, "e000f0000000000000000000", alternating(1024, 512)},
     {"mt2 depth 0 negative", 1, 5, "efffffffffffffffffffffff", alternating(-1024, -512)},
-    {"mt2 clamping row at the top", 1, 32767, "5ffb5ffbbeefbeefddf7ddf7",
-     {32767, 32767, 32767, 32767, 32767, 32767, 32767, 32752, 32767, 32767, 32767, 32767, 32767, 32767, 32767,
-      32752}},
-    {"mt2 clamping row at the bottom", 1, -32768, "600460044110411022082208",
-     {-32768, -32768, -32768, -32768, -32768, -32768, -32768, -32752, -32768, -32768, -32768, -32768, -32768,
-      -32768, -32768, -32752}},
-    {"mt2 unclamped row returns out of range", 1, 32767, "9fbd9fbdf7bff7bf7bef7bef",
-     {36639, 32575, 28383, 16256, 24256, 24320, 24256, 16256, 24256, 24320, 24256, 16256, 24256, 24320, 24256,
-      16256}},
+    {"mt2 clamping row at the top",
+     1,
+     32767,
+     "5ffb5ffbbeefbeefddf7ddf7",
+     {32767, 32767, 32767, 32767, 32767, 32767, 32767, 32752, 32767, 32767, 32767, 32767, 32767, 32767, 32767, 32752}},
+    {"mt2 clamping row at the bottom",
+     1,
+     -32768,
+     "600460044110411022082208",
+     {-32768, -32768, -32768, -32768, -32768, -32768, -32768, -32752, -32768, -32768, -32768, -32768, -32768, -32768,
+      -32768, -32752}},
+    {"mt2 unclamped row returns out of range",
+     1,
+     32767,
+     "9fbd9fbdf7bff7bf7bef7bef",
+     {36639, 32575, 28383, 16256, 24256, 24320, 24256, 16256, 24256, 24320, 24256, 16256, 24256, 24320, 24256, 16256}},
 };
 
 TEST(GroupDecoders, KnownGroups)
@@ -186,11 +215,11 @@ TEST(Patterns, PrefixCode)
 TEST(RowTables, SixteenBitRows)
 {
     // 0 marks a zero row.
-    constexpr std::array<std::int32_t, kPatternCount> mt1Steps{
-        0, 0, 1, 2, 4, 8, 4, 8, 16, 32, 64, 128, 0, 0, 0, 1, 2, 4, 16,
-        1, 2, 4, 8, 16, 32, 16, 32, 64, 128, 256, 256, 64, 0, 0, 0, 0, 0};
+    constexpr std::array<std::int32_t, kPatternCount> mt1Steps{0,  0,  1,   2,   4,   8,  4, 8, 16, 32, 64, 128, 0,
+                                                               0,  0,  1,   2,   4,   16, 1, 2, 4,  8,  16, 32,  16,
+                                                               32, 64, 128, 256, 256, 64, 0, 0, 0,  0,  0};
     constexpr std::array<std::int32_t, kPatternCount> mt2Steps{
-        1, 2, 4, 8, 16, 32, 16, 32, 64, 128, 256, 512, 0, 1, 2, 4, 8, 16, 64,
+        1, 2, 4,  8,  16, 32,  16, 32,  64,  128, 256,  512,  0,   1, 2, 4, 8, 16, 64,
         4, 8, 16, 32, 64, 128, 64, 128, 256, 512, 1024, 1024, 256, 0, 0, 0, 0, 0};
     for (int p = 0; p < kPatternCount; ++p) {
         SCOPED_TRACE(p);

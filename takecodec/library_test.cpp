@@ -38,9 +38,9 @@ TEST(Library, ExportsExactlyTheInterface)
             exported.insert(name);
     }
     const std::set<std::string> expected{
-        "vs_decode_counting", "vs_decode", "decodeMT1", "decodeMT2", "decodeMTP",
-        "decodeM16", "decodeM24", "decodeCDR", "patterns", "vs_meters_create",
-        "vs_meters_destroy", "vs_meters_peak", "vs_meters_take"};
+        "vs_decode_counting", "vs_decode",      "decodeMT1",     "decodeMT2", "decodeMTP",
+        "decodeM16",          "decodeM24",      "decodeCDR",     "patterns",  "vs_meters_create",
+        "vs_meters_destroy",  "vs_meters_peak", "vs_meters_take"};
     EXPECT_EQ(exported, expected);
 }
 

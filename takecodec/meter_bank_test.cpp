@@ -52,8 +52,11 @@ TEST(MeterBank, RaiseKeepsTheMaximumUntilTaken)
 TEST(MeterBank, UnusablePeaksChangeNothing)
 {
     Bank bank = newBank();
-    const float refused[] = {-1.0f, -0.0f, -std::numeric_limits<float>::infinity(),
-                             std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
+    const float refused[] = {-1.0f,
+                             -0.0f,
+                             -std::numeric_limits<float>::infinity(),
+                             std::numeric_limits<float>::quiet_NaN(),
+                             -std::numeric_limits<float>::quiet_NaN(),
                              -std::numeric_limits<float>::denorm_min()};
     for (const float peak : refused) {
         vs_meters_peak(bank.get(), 5, peak);
@@ -111,7 +114,8 @@ TEST(MeterBank, ConcurrentRaisesLoseNoMaximum)
                 const int slot = (i + t) % 19;
                 // Each slot's maximum is raised once, by one thread, amid smaller peaks.
                 const bool top = i / 19 == kRounds / 19 / 2 && t == slot % kRaisers;
-                vs_meters_peak(bank.get(), slot, top ? 2.0f + static_cast<float>(slot) : 1e-3f * static_cast<float>(i % 1000));
+                vs_meters_peak(bank.get(), slot,
+                               top ? 2.0f + static_cast<float>(slot) : 1e-3f * static_cast<float>(i % 1000));
             }
             running.fetch_sub(1);
         });

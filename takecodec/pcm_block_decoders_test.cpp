@@ -15,7 +15,8 @@ TEST(PcmBlockDecoders, WidenEverySample)
     in.resize(32, 0x12);
     std::vector<std::int32_t> out(16, 99);
     decodeM16(in.data(), out.data());
-    EXPECT_EQ(std::vector<std::int32_t>(out.begin(), out.begin() + 5), (std::vector<std::int32_t>{-32768, 32767, -1, 1, 0x1212}));
+    EXPECT_EQ(std::vector<std::int32_t>(out.begin(), out.begin() + 5),
+              (std::vector<std::int32_t>{-32768, 32767, -1, 1, 0x1212}));
     EXPECT_EQ(out[15], 0x1212);
 
     in = hexBytes("800000 7fffff fffffe");
@@ -31,7 +32,8 @@ TEST(PcmBlockDecoders, WidenEverySample)
     in.resize(64, 0x7f);
     out.assign(32, 99);
     decodeCDR(in.data(), out.data());
-    EXPECT_EQ(std::vector<std::int32_t>(out.begin(), out.begin() + 5), (std::vector<std::int32_t>{-32767, 32767, 0, -1, 0x7f7f}));
+    EXPECT_EQ(std::vector<std::int32_t>(out.begin(), out.begin() + 5),
+              (std::vector<std::int32_t>{-32767, 32767, 0, -1, 0x7f7f}));
     EXPECT_EQ(out[31], 0x7f7f);
 }
 

@@ -66,20 +66,43 @@ inline constexpr RdacRows kMtpRows = [] {
         c{14, 6, 7, 6, 9, 6, 7, 6}, r18{12, 6, 8, 6, 9, 6, 8, 6}, d{11, 6, 8, 6, 10, 6, 8, 6},
         e{8, 7, 8, 7, 8, 7, 8, 7}, r31{10, 6, 8, 6, 10, 6, 8, 6}, f{11, 7, 7, 7, 7, 7, 7, 7};
     return RdacRows{
-        row(a, 64, 3),          row(a, 128, 3),       row(a, 256, 3),       row(a, 512, 3),
-        row(a, 1024, 3),        row(a, 2048, 3, true),                                        // 0-5
-        row(b, 1024, 2),        row(b, 2048, 2),      row(b, 4096, 2),      row(b, 8192, 2),
-        row(b, 16384, 2),       row(b, 32768, 2, true),                                       // 6-11
-        row(c, 32, 3),          row(c, 64, 3),        row(c, 128, 3),       row(c, 256, 3),
-        row(c, 512, 3),         row(c, 1024, 3, true),                                        // 12-17
-        row(r18, 4096, 3, true),                                                              // 18
-        row(d, 256, 3),         row(d, 512, 3),       row(d, 1024, 3),      row(d, 2048, 3),
-        row(d, 4096, 3),        row(d, 8192, 3, true),                                        // 19-24
-        row(e, 4096, 1),        row(e, 8192, 1),      row(e, 16384, 1),     row(e, 32768, 1),
-        row(e, 65536, 1, true), row(e, 65536, 0, true),                                       // 25-30
-        row(r31, 16384, 2, true),                                                             // 31
-        row(f, 16, 3),          row(f, 32, 3),        row(f, 1, 3),         row(f, 4, 3),
-        row(f, 8, 3),                                                                         // 32-36
+        row(a, 64, 3),
+        row(a, 128, 3),
+        row(a, 256, 3),
+        row(a, 512, 3),
+        row(a, 1024, 3),
+        row(a, 2048, 3, true), // 0-5
+        row(b, 1024, 2),
+        row(b, 2048, 2),
+        row(b, 4096, 2),
+        row(b, 8192, 2),
+        row(b, 16384, 2),
+        row(b, 32768, 2, true), // 6-11
+        row(c, 32, 3),
+        row(c, 64, 3),
+        row(c, 128, 3),
+        row(c, 256, 3),
+        row(c, 512, 3),
+        row(c, 1024, 3, true),   // 12-17
+        row(r18, 4096, 3, true), // 18
+        row(d, 256, 3),
+        row(d, 512, 3),
+        row(d, 1024, 3),
+        row(d, 2048, 3),
+        row(d, 4096, 3),
+        row(d, 8192, 3, true), // 19-24
+        row(e, 4096, 1),
+        row(e, 8192, 1),
+        row(e, 16384, 1),
+        row(e, 32768, 1),
+        row(e, 65536, 1, true),
+        row(e, 65536, 0, true),   // 25-30
+        row(r31, 16384, 2, true), // 31
+        row(f, 16, 3),
+        row(f, 32, 3),
+        row(f, 1, 3),
+        row(f, 4, 3),
+        row(f, 8, 3), // 32-36
     };
 }();
 
@@ -138,8 +161,7 @@ constexpr bool rowsFillTheirHalves()
     }
     return true;
 }
-static_assert(rowsFillTheirHalves<Mt1Coding>() && rowsFillTheirHalves<Mt2Coding>() &&
-              rowsFillTheirHalves<MtpCoding>());
+static_assert(rowsFillTheirHalves<Mt1Coding>() && rowsFillTheirHalves<Mt2Coding>() && rowsFillTheirHalves<MtpCoding>());
 
 // The first pattern whose row has the same prefix, field widths and depth:
 // the rows of one shape differ only in their step and clamp.
@@ -149,8 +171,8 @@ constexpr int shapeOf(int pattern)
     const RdacRow& row = Coding::rows[pattern];
     for (int q = 0;; ++q) {
         const RdacRow& other = Coding::rows[q];
-        if (!other.isZero() && prefixBits(q) == prefixBits(pattern) && other.widths == row.widths &&
-            other.depth == row.depth)
+        if (!other.isZero() && prefixBits(q) == prefixBits(pattern) && other.widths == row.widths
+            && other.depth == row.depth)
             return q;
     }
 }
@@ -168,8 +190,8 @@ constexpr bool dequantisedFitsIn30Bits()
     }
     return true;
 }
-static_assert(dequantisedFitsIn30Bits<Mt1Coding>() && dequantisedFitsIn30Bits<Mt2Coding>() &&
-              dequantisedFitsIn30Bits<MtpCoding>());
+static_assert(dequantisedFitsIn30Bits<Mt1Coding>() && dequantisedFitsIn30Bits<Mt2Coding>()
+              && dequantisedFitsIn30Bits<MtpCoding>());
 
 // Position n (1 to 16) is a direct sample, not predicted from neighbours.
 constexpr bool isDirect(const RdacRow& row, int n)
@@ -205,7 +227,7 @@ constexpr bool directSamplesInRange()
     }
     return true;
 }
-static_assert(directSamplesInRange<Mt1Coding>() && directSamplesInRange<Mt2Coding>() &&
-              directSamplesInRange<MtpCoding>());
+static_assert(directSamplesInRange<Mt1Coding>() && directSamplesInRange<Mt2Coding>()
+              && directSamplesInRange<MtpCoding>());
 
 } // namespace tapegrove::takecodec

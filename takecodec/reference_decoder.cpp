@@ -19,14 +19,14 @@ struct Mode {
 Mode modeOf(int mode)
 {
     switch (mode) {
-    case 0:
-        return {16, 2048, 2, -32768, 32767, &kMt1Rows};
-    case 1:
-        return {12, 2730, 2, -32768, 32767, &kMt2Rows};
-    case 5:
-        return {16, 2048, 3, -8388608, 8388607, &kMtpRows};
-    default:
-        throw std::invalid_argument("mode");
+        case 0:
+            return {16, 2048, 2, -32768, 32767, &kMt1Rows};
+        case 1:
+            return {12, 2730, 2, -32768, 32767, &kMt2Rows};
+        case 5:
+            return {16, 2048, 3, -8388608, 8388607, &kMtpRows};
+        default:
+            throw std::invalid_argument("mode");
     }
 }
 

@@ -28,14 +28,14 @@ std::int32_t randomPrev(std::mt19937_64& random, int mode)
 {
     const std::int32_t top = mode == 5 ? 8388607 : 32767;
     switch (random() % 4) {
-    case 0:
-        return static_cast<std::int32_t>(random());
-    case 1: {
-        constexpr std::int32_t extremes[] = {INT32_MIN, INT32_MAX, INT32_MIN + 1, INT32_MAX - 1, -1, 0};
-        return extremes[random() % 6];
-    }
-    default:
-        return static_cast<std::int32_t>(random() % (2u * top + 2)) - top - 1;
+        case 0:
+            return static_cast<std::int32_t>(random());
+        case 1: {
+            constexpr std::int32_t extremes[] = {INT32_MIN, INT32_MAX, INT32_MIN + 1, INT32_MAX - 1, -1, 0};
+            return extremes[random() % 6];
+        }
+        default:
+            return static_cast<std::int32_t>(random() % (2u * top + 2)) - top - 1;
     }
 }
 
@@ -63,9 +63,9 @@ TEST(ReferenceDecoder, RandomGroups)
 
 // Row 5 (clamping) with every field at its largest, then its smallest value.
 const std::array<std::vector<std::uint8_t>, 2> kWideExtremes{hexBytes("5ffe5ffefbfbfbfbeff7eff7dfdfdfdf"),
-                                                            hexBytes("60016001040404041008100820202020")};
+                                                             hexBytes("60016001040404041008100820202020")};
 const std::array<std::vector<std::uint8_t>, 2> kMt2Extremes{hexBytes("5ffb5ffbbeefbeefddf7ddf7"),
-                                                           hexBytes("600460044110411022082208")};
+                                                            hexBytes("600460044110411022082208")};
 
 TEST(ReferenceDecoder, RandomTakes)
 {
@@ -91,7 +91,8 @@ TEST(ReferenceDecoder, RandomTakes)
                 if (at + groupBytes > src.size())
                     break;
                 if (random() % 3 == 0)
-                    std::copy_n(extremes[random() % 2].begin(), groupBytes, src.begin() + static_cast<std::ptrdiff_t>(at));
+                    std::copy_n(extremes[random() % 2].begin(), groupBytes,
+                                src.begin() + static_cast<std::ptrdiff_t>(at));
             }
             const std::size_t capacity = src.size() / 32768 * (mode == 1 ? 2730 : 2048) * 16;
             const std::size_t samples = random() % 3 == 0 ? random() % 5000 : capacity + random() % 40;

@@ -60,8 +60,8 @@ enum {
  * VS_DECODE_SHORT_SOURCE. Samples beyond `samples` in a last partial group
  * are neither written nor counted.
  */
-TAKECODEC_API int32_t vs_decode_counting(const uint8_t* src, size_t srcLen, int32_t mode, size_t samples,
-                                         uint8_t* dst, size_t dstLen, size_t* clipped);
+TAKECODEC_API int32_t vs_decode_counting(const uint8_t* src, size_t srcLen, int32_t mode, size_t samples, uint8_t* dst,
+                                         size_t dstLen, size_t* clipped);
 
 /* vs_decode_counting with a private counter: a successful decode that clamped
  * any sample returns VS_DECODE_CLAMPED instead of VS_DECODE_OK. */

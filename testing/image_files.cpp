@@ -76,18 +76,18 @@ QString writeImage(const QString& folder, const QByteArray& backup, const ImageF
     const std::int64_t sectors = data.size() / kSector;
     const QString stem = folder + QLatin1Char('/') + file.name + QLatin1Char('.');
     switch (file.kind) {
-    case ImageKind::Iso:
-        writeFile(stem + QStringLiteral("iso"), data);
-        if (file.map && !file.bad.empty())
-            writeFile(stem + QStringLiteral("vsmap"), sectorMapJson(sectors, file.bad));
-        return stem + QStringLiteral("iso");
-    case ImageKind::Vsimg:
-        writeFile(stem + QStringLiteral("vsimg"), data);
-        if (file.map)
-            writeFile(stem + QStringLiteral("vsmap"), sectorMapJson(sectors, file.bad));
-        return stem + QStringLiteral("vsimg");
-    case ImageKind::IsoBuster:
-        break;
+        case ImageKind::Iso:
+            writeFile(stem + QStringLiteral("iso"), data);
+            if (file.map && !file.bad.empty())
+                writeFile(stem + QStringLiteral("vsmap"), sectorMapJson(sectors, file.bad));
+            return stem + QStringLiteral("iso");
+        case ImageKind::Vsimg:
+            writeFile(stem + QStringLiteral("vsimg"), data);
+            if (file.map)
+                writeFile(stem + QStringLiteral("vsmap"), sectorMapJson(sectors, file.bad));
+            return stem + QStringLiteral("vsimg");
+        case ImageKind::IsoBuster:
+            break;
     }
     writeFile(stem + QStringLiteral("ibq"), data);
     QByteArray ibp = isoBusterDescription(static_cast<std::uint32_t>(sectors), file.bad);

@@ -25,10 +25,10 @@ enum class ImageKind {
 
 struct ImageFile {
     ImageKind kind = ImageKind::IsoBuster;
-    QString name = QStringLiteral("CD");  // base name of the files
-    std::vector<std::int64_t> bad{};      // unreadable sectors, counted in the data file
-    bool map = true;                      // write the sector map (.vsmap or the .ibp's bitmap)
-    std::int64_t leadingSectors = 0;      // ISO/VSIMG: zero sectors before the backup
+    QString name = QStringLiteral("CD"); // base name of the files
+    std::vector<std::int64_t> bad{};     // unreadable sectors, counted in the data file
+    bool map = true;                     // write the sector map (.vsmap or the .ibp's bitmap)
+    std::int64_t leadingSectors = 0;     // ISO/VSIMG: zero sectors before the backup
 };
 
 // Writes `backup`, preceded by `leadingSectors` zero sectors and padded with
@@ -66,7 +66,6 @@ std::vector<QByteArray> splitAcrossDiscs(const QByteArray& backup, std::int64_t 
 // (one image named CD each, as a user keeps them); `bad[i]`, when given, is
 // disc i's bad-sector list. Returns the data file paths in disc order.
 QStringList writeDiscSet(const QString& folder, const std::vector<QByteArray>& discs,
-                         ImageKind kind = ImageKind::IsoBuster,
-                         const std::vector<std::vector<std::int64_t>>& bad = {});
+                         ImageKind kind = ImageKind::IsoBuster, const std::vector<std::vector<std::int64_t>>& bad = {});
 
 } // namespace tapegrove::testing

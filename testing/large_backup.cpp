@@ -19,8 +19,8 @@ const QByteArray& largeBackup()
         EventListRecord events;
         for (int i = 0; i < kTakes; ++i) {
             // An MT1 block holds 2048 groups of 16 samples; events count in groups.
-            events.events.push_back(StoredEvent{i % 16 + 1, i / 16 + 1, 0, kTakeBlocks * 2048, 0,
-                                                static_cast<std::uint16_t>(i + 1)});
+            events.events.push_back(
+                StoredEvent{i % 16 + 1, i / 16 + 1, 0, kTakeBlocks * 2048, 0, static_cast<std::uint16_t>(i + 1)});
         }
         BackupBuilder builder;
         builder.record("SONG", SongRecord{"BENCH"}.bytes()).record("EVENTLST", events.bytes());

@@ -15,14 +15,14 @@ const RdacRow& rowOf(int mode, int pattern)
     if (pattern < 0 || pattern >= takecodec::kPatternCount)
         throw std::invalid_argument("RdacEncoder: no such pattern");
     switch (mode) {
-    case RdacEncoder::kMt1:
-        return takecodec::kMt1Rows[pattern];
-    case RdacEncoder::kMt2:
-        return takecodec::kMt2Rows[pattern];
-    case RdacEncoder::kMtp:
-        return takecodec::kMtpRows[pattern];
-    default:
-        throw std::invalid_argument("RdacEncoder: no such mode");
+        case RdacEncoder::kMt1:
+            return takecodec::kMt1Rows[pattern];
+        case RdacEncoder::kMt2:
+            return takecodec::kMt2Rows[pattern];
+        case RdacEncoder::kMtp:
+            return takecodec::kMtpRows[pattern];
+        default:
+            throw std::invalid_argument("RdacEncoder: no such mode");
     }
 }
 
@@ -39,9 +39,7 @@ std::int64_t midOf(std::int64_t a, std::int64_t b)
 
 } // namespace
 
-RdacEncoder::RdacEncoder(int mode, int pattern)
-    : m_mode(mode)
-    , m_pattern(pattern)
+RdacEncoder::RdacEncoder(int mode, int pattern) : m_mode(mode), m_pattern(pattern)
 {
     if (rowOf(mode, pattern).isZero())
         throw std::invalid_argument("RdacEncoder: this row carries no sound in this mode");
@@ -58,7 +56,7 @@ std::int32_t RdacEncoder::step() const
 }
 
 std::array<std::uint8_t, 16> RdacEncoder::group(std::int32_t prev, std::span<const std::int32_t, 16> samples,
-                                                 std::int32_t* decodedLast) const
+                                                std::int32_t* decodedLast) const
 {
     const RdacRow& row = rowOf(m_mode, m_pattern);
     const int prefix = takecodec::prefixBits(m_pattern);
@@ -96,8 +94,8 @@ std::array<std::uint8_t, 16> RdacEncoder::group(std::int32_t prev, std::span<con
     for (int half = 0; half < 2; ++half) {
         for (int j = 0; j < 8; ++j) {
             const int width = row.widths[j];
-            halves[half] = halves[half] << width |
-                           (static_cast<std::uint64_t>(fields[8 * half + 8 - j]) & ((std::uint64_t{1} << width) - 1));
+            halves[half] = halves[half] << width
+                           | (static_cast<std::uint64_t>(fields[8 * half + 8 - j]) & ((std::uint64_t{1} << width) - 1));
         }
     }
     std::array<std::uint8_t, 16> bytes{};

@@ -30,7 +30,9 @@ std::vector<std::int32_t> decodeTake(const QByteArray& take, int mode, std::size
     std::vector<std::uint8_t> dst(samples * b);
     size_t clipped = 0;
     const auto* src = reinterpret_cast<const std::uint8_t*>(take.constData());
-    EXPECT_EQ(vs_decode_counting(src, static_cast<std::size_t>(take.size()), mode, samples, dst.data(), dst.size(), &clipped), 0);
+    EXPECT_EQ(
+        vs_decode_counting(src, static_cast<std::size_t>(take.size()), mode, samples, dst.data(), dst.size(), &clipped),
+        0);
     EXPECT_EQ(clipped, 0u);
     std::vector<std::int32_t> values(samples);
     for (std::size_t i = 0; i < samples; ++i) {
@@ -67,7 +69,8 @@ TEST(RdacEncoder, SineRoundTripsInEveryRow)
             // Sample -1, the first group's prev, is 0: the sine starts from there.
             std::vector<std::int32_t> sine(2730 * 16 + 100);
             for (std::size_t i = 0; i < sine.size(); ++i)
-                sine[i] = static_cast<std::int32_t>(std::lround(amplitude * std::sin(2 * std::numbers::pi * (i + 1) / 64.0)));
+                sine[i] =
+                    static_cast<std::int32_t>(std::lround(amplitude * std::sin(2 * std::numbers::pi * (i + 1) / 64.0)));
 
             const RdacEncoder encoder(mode, pattern);
             const QByteArray take = encoder.take(sine);

@@ -80,11 +80,11 @@ struct SystemRecord {
 // MIXER: 20424 bytes. V-Track bytes count from 0 (0 = V-Track 1); flags are
 // 1 when set.
 struct MixerRecord {
-    std::array<std::uint8_t, 16> current{};                 // the mix as saved
-    std::array<std::uint8_t, 16> links{};                   // stereo-link flag of channels 1-16
-    std::uint8_t lastScene = 0;                             // stored scene last used, from 0
-    std::array<std::uint8_t, 8> stored{};                   // stored flag of scenes 1-8
-    std::array<std::array<std::uint8_t, 16>, 8> scenes{};   // V-Track bytes of scenes 1-8
+    std::array<std::uint8_t, 16> current{};               // the mix as saved
+    std::array<std::uint8_t, 16> links{};                 // stereo-link flag of channels 1-16
+    std::uint8_t lastScene = 0;                           // stored scene last used, from 0
+    std::array<std::uint8_t, 8> stored{};                 // stored flag of scenes 1-8
+    std::array<std::array<std::uint8_t, 16>, 8> scenes{}; // V-Track bytes of scenes 1-8
 
     QByteArray bytes() const;
 };

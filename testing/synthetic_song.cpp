@@ -1,7 +1,7 @@
 #include "testing/synthetic_song.h"
 
-#include "testing/backup_builder.h"
 #include "takecodec/takecodec.h"
+#include "testing/backup_builder.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -41,11 +41,10 @@ QByteArray SyntheticSong::decodedTake(const QString& take, std::optional<std::in
     const std::int64_t samples = count.value_or(record.size / ArchiveImage::kBlockSize * groups * 16);
     const QByteArrayView payload = ArchiveImage::readRecord(record, image->data());
     QByteArray decoded(samples * width, Qt::Uninitialized);
-    const int result = vs_decode_counting(reinterpret_cast<const std::uint8_t*>(payload.data()),
-                                          static_cast<std::size_t>(payload.size()), project.mode,
-                                          static_cast<std::size_t>(samples),
-                                          reinterpret_cast<std::uint8_t*>(decoded.data()),
-                                          static_cast<std::size_t>(decoded.size()), clamped);
+    const int result = vs_decode_counting(
+        reinterpret_cast<const std::uint8_t*>(payload.data()), static_cast<std::size_t>(payload.size()), project.mode,
+        static_cast<std::size_t>(samples), reinterpret_cast<std::uint8_t*>(decoded.data()),
+        static_cast<std::size_t>(decoded.size()), clamped);
     if (result != 0)
         throw std::runtime_error("reference decode failed");
     return decoded;

@@ -39,10 +39,8 @@ struct SyntheticSong {
 //   SyntheticSong song = SongBuilder(0).take(1, randomTakePayload(2, 7)).event({1, 1, 0, 100, 0, 1}).build();
 class SongBuilder {
 public:
-    explicit SongBuilder(std::uint8_t mode, std::uint8_t rateCode = 0)
-        : m_song { QStringLiteral("DEMO"), rateCode, mode }
-    {
-    }
+    explicit SongBuilder(std::uint8_t mode, std::uint8_t rateCode = 0) : m_song{QStringLiteral("DEMO"), rateCode, mode}
+    {}
 
     SongBuilder& name(const QString& name);
     SongBuilder& tempo(const TempoEntry& entry);

@@ -14,14 +14,14 @@ namespace tapegrove::testing {
 // and `soxi` for its own view of the format. Tests compare this with what they
 // meant to write.
 struct WavReport {
-    bool ok = false;         // every reader ran and accepted the file
-    QString error;           // why not (Python's `wave` reads integer PCM only: soxi's fields still come)
+    bool ok = false; // every reader ran and accepted the file
+    QString error;   // why not (Python's `wave` reads integer PCM only: soxi's fields still come)
     int channels = 0;
     int sampleRate = 0;
-    int sampleWidth = 0;     // bytes
+    int sampleWidth = 0; // bytes
     std::int64_t frames = 0;
-    QByteArray frameBytes;   // the sample frames as `wave` reads them
-    QStringList chunkOrder;  // chunk ids in file order
+    QByteArray frameBytes;            // the sample frames as `wave` reads them
+    QStringList chunkOrder;           // chunk ids in file order
     QMap<QString, QByteArray> chunks; // each chunk's body
     // soxi's answers
     int soxiChannels = 0;
