@@ -17,11 +17,11 @@
 namespace tapegrove {
 namespace {
 
-using testing::BackupBuilder;
-using testing::ImageFile;
-using testing::ImageKind;
-using testing::writeFile;
-using testing::writeImage;
+using testkit::BackupBuilder;
+using testkit::ImageFile;
+using testkit::ImageKind;
+using testkit::writeFile;
+using testkit::writeImage;
 using Sectors = std::vector<std::int64_t>;
 
 constexpr std::int64_t kSector = ArchiveImage::kSectorSize;
@@ -48,7 +48,7 @@ protected:
     // The message of the ArchiveError that loading `file` throws; "" when it loads.
     static QString loadError(const QString& file)
     {
-        return testing::errorOf([&] { ArchiveImage::loadVolume(file); });
+        return testkit::errorOf([&] { ArchiveImage::loadVolume(file); });
     }
 
     QTemporaryDir m_dir;
@@ -116,7 +116,7 @@ TEST_F(DiscImageTest, LeadingSectorsAreCutAndTheMapShifted)
     // the file's start: 3 lies before the data, 100000 beyond it, 20 is data sector 4.
     const QByteArray backup = m_backup + QByteArray(984 * kSector - m_backup.size(), '\0');
     const QString iso = writeImage(m_dir.path(), backup, {.kind = ImageKind::Iso, .leadingSectors = 16});
-    writeFile(path("CD.vsmap"), testing::sectorMapJson(1000, {3, 20, 100000}));
+    writeFile(path("CD.vsmap"), testkit::sectorMapJson(1000, {3, 20, 100000}));
     const ArchiveVolume volume = ArchiveImage::loadVolume(iso);
     EXPECT_EQ(volume.data, backup);
     EXPECT_EQ(volume.bad, (Sectors{4}));
@@ -183,13 +183,13 @@ TEST_F(DiscImageTest, UpperCasePartnerFiles)
 {
     // Lower-case partners come first; the given file's case is the fallback.
     const QByteArray data = sectors(m_backup);
-    const QByteArray ibp = testing::isoBusterDescription(static_cast<std::uint32_t>(data.size() / kSector), {3});
+    const QByteArray ibp = testkit::isoBusterDescription(static_cast<std::uint32_t>(data.size() / kSector), {3});
     writeFile(path("up/CD.IBP"), ibp);
     writeFile(path("up/CD.IBQ"), data);
     writeFile(path("mixed/CD.ibp"), ibp);
     writeFile(path("mixed/CD.IBQ"), data);
     writeFile(path("map/CD.VSIMG"), data);
-    writeFile(path("map/CD.VSMAP"), testing::sectorMapJson(8, {1}));
+    writeFile(path("map/CD.VSMAP"), testkit::sectorMapJson(8, {1}));
     writeFile(path("cue/CD.CUE"), "FILE");
     writeFile(path("cue/CD.ISO"), data);
     const struct {
@@ -219,7 +219,7 @@ TEST_F(DiscImageTest, IsoBusterRefusals)
     const QByteArray data = sectors(m_backup);
     const auto n = static_cast<std::uint32_t>(data.size() / kSector);
     const QString geometry = QStringLiteral("Geometria IBP/IBQ não suportada ou imagem incompleta.");
-    QByteArray version3 = testing::isoBusterDescription(n, {});
+    QByteArray version3 = testkit::isoBusterDescription(n, {});
     version3[16] = 3;
     const struct {
         const char* what;
@@ -227,13 +227,13 @@ TEST_F(DiscImageTest, IsoBusterRefusals)
         QByteArray ibq;
         QString error;
     } cases[] = {
-        {"sector size 2352", testing::isoBusterDescription(n, {}, 2352), data, geometry},
-        {"ibq one sector short", testing::isoBusterDescription(n, {}), data.chopped(kSector), geometry},
-        {"ibq one byte long", testing::isoBusterDescription(n, {}), data + '\0', geometry},
-        {"no sectors", testing::isoBusterDescription(0, {}), QByteArray(), geometry},
+        {"sector size 2352", testkit::isoBusterDescription(n, {}, 2352), data, geometry},
+        {"ibq one sector short", testkit::isoBusterDescription(n, {}), data.chopped(kSector), geometry},
+        {"ibq one byte long", testkit::isoBusterDescription(n, {}), data + '\0', geometry},
+        {"no sectors", testkit::isoBusterDescription(0, {}), QByteArray(), geometry},
         {"version 3", version3, data, QStringLiteral("Somente o perfil IBP versão 2 observado é suportado.")},
         {"not an ibp", QByteArray(400, 'x'), data, QStringLiteral("IBP não reconhecido.")},
-        {"ibq without signature", testing::isoBusterDescription(n + 16, {}), QByteArray(16 * kSector, '\0') + data,
+        {"ibq without signature", testkit::isoBusterDescription(n + 16, {}), QByteArray(16 * kSector, '\0') + data,
          QStringLiteral("Assinatura Roland VS-1680 ausente.")},
     };
     for (const auto& c : cases) {
@@ -274,8 +274,8 @@ TEST_F(DiscImageTest, ImageIsHeldInMemoryNotMapped)
 TEST_F(DiscImageTest, OpenedImage)
 {
     const QByteArray backup = BackupBuilder()
-                                  .record("SONG", testing::SongRecord{"DEMO"}.bytes())
-                                  .record("EVENTLST", testing::EventListRecord{}.bytes())
+                                  .record("SONG", testkit::SongRecord{"DEMO"}.bytes())
+                                  .record("EVENTLST", testkit::EventListRecord{}.bytes())
                                   .bytes();
     const QString vsimg = writeImage(path("Disco1"), backup, {.kind = ImageKind::Vsimg, .bad = {1}});
     const ImageRef image = ArchiveImage::open(vsimg);

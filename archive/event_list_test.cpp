@@ -9,9 +9,9 @@
 namespace tapegrove {
 namespace {
 
-using testing::errorOf;
-using testing::EventListRecord;
-using testing::StoredEvent;
+using testkit::errorOf;
+using testkit::EventListRecord;
+using testkit::StoredEvent;
 
 QString parseError(const QByteArray& payload)
 {

@@ -9,12 +9,12 @@
 namespace tapegrove {
 namespace {
 
-using testing::isoBusterDescription;
+using testkit::isoBusterDescription;
 using Sectors = std::vector<std::int64_t>;
 
 QString failure(const QByteArray& ibp)
 {
-    return testing::errorOf([&] { IsoBusterDescription::parse(ibp); });
+    return testkit::errorOf([&] { IsoBusterDescription::parse(ibp); });
 }
 
 TEST(IsoBusterDescription, GeometryIsReadThroughTheXor)

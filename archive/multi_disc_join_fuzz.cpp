@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     constexpr std::int64_t kPage = ArchiveImage::kBlockSize;
     static const char* const names[] = {"SONG", "TAKE0001", "TAKE0002", "MIXER"};
 
-    testing::FuzzInput in(data, size);
+    testkit::FuzzInput in(data, size);
     const unsigned discs = 1 + in.byte() % 4;
     std::vector<ArchiveVolume> volumes;
     for (unsigned d = 0; d < discs; ++d) {
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 continue;
             const std::uint32_t recordSize = in.u16() * 977u;
             bytes.replace(p * kPage, kPage,
-                          testing::headerBlock(QString::fromLatin1(names[(kind >> 1) % 4]), recordSize));
+                          testkit::headerBlock(QString::fromLatin1(names[(kind >> 1) % 4]), recordSize));
         }
         if (bytes.size() >= 42)
             bytes[39] = static_cast<char>(in.byte() % 4);

@@ -17,8 +17,8 @@
 namespace tapegrove {
 namespace {
 
-using testing::BackupBuilder;
-using testing::headerBlock;
+using testkit::BackupBuilder;
+using testkit::headerBlock;
 using Sectors = std::vector<std::int64_t>;
 
 constexpr std::int64_t kPage = ArchiveImage::kBlockSize;
@@ -55,7 +55,7 @@ ArchiveVolume disc(QByteArray bytes, int index, Sectors bad = {}, bool mapFound 
 
 QString joinError(std::vector<ArchiveVolume> volumes)
 {
-    return testing::errorOf([&] { ArchiveImage::join(std::move(volumes)); });
+    return testkit::errorOf([&] { ArchiveImage::join(std::move(volumes)); });
 }
 
 // The worked example: disc 0 (246 sectors) holds a song header at 0 and the
@@ -177,9 +177,9 @@ TEST(MultiDiscJoin, ThreeDiscSetFromFiles)
 {
     const QByteArray backup = BackupBuilder()
                                   .disc(0x0badcafe, 0, 3)
-                                  .record("SONG", testing::SongRecord{"TRES CDS"}.bytes())
-                                  .record("SYSTEM", testing::SystemRecord{}.bytes())
-                                  .record("EVENTLST", testing::EventListRecord{}.bytes())
+                                  .record("SONG", testkit::SongRecord{"TRES CDS"}.bytes())
+                                  .record("SYSTEM", testkit::SystemRecord{}.bytes())
+                                  .record("EVENTLST", testkit::EventListRecord{}.bytes())
                                   .record("TAKE0001", pattern(14 * kPage + 100, 5))
                                   .record("TAKE0002", pattern(25 * kPage, 7))
                                   .record("TAKE0003", pattern(2 * kPage + 7, 11))
@@ -187,13 +187,13 @@ TEST(MultiDiscJoin, ThreeDiscSetFromFiles)
                                   .bytes();
     ASSERT_EQ(backup.size(), 52 * kPage);
     // 20 pages a disc: TAKE0001 continues onto disc 1 (2 pages), TAKE0002 onto disc 2 (9 pages).
-    const std::vector<QByteArray> discs = testing::splitAcrossDiscs(backup, 20, 0x0badcafe);
+    const std::vector<QByteArray> discs = testkit::splitAcrossDiscs(backup, 20, 0x0badcafe);
     ASSERT_EQ(discs.size(), 3u);
 
     QTemporaryDir dir;
     // Disc 0's sector 330 is in its tail, disc 1's sector 10 in its repeated header.
     const QStringList files =
-        testing::writeDiscSet(dir.path(), discs, testing::ImageKind::IsoBuster, {{5, 330}, {10, 20}, {17}});
+        testkit::writeDiscSet(dir.path(), discs, testkit::ImageKind::IsoBuster, {{5, 330}, {10, 20}, {17}});
     std::vector<ArchiveVolume> loaded;
     for (const QString& file : files)
         loaded.push_back(ArchiveImage::loadVolume(file));

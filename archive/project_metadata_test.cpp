@@ -13,9 +13,9 @@
 namespace tapegrove {
 namespace {
 
-using testing::BackupBuilder;
-using testing::SystemRecord;
-using testing::TempoEntry;
+using testkit::BackupBuilder;
+using testkit::SystemRecord;
+using testkit::TempoEntry;
 
 const QString kFixedNotes[] = {
     QStringLiteral("BPM, compasso e número de entradas são interpretações empíricas; sem confirmação no aparelho."),

@@ -8,8 +8,8 @@
 namespace tapegrove {
 namespace {
 
-using testing::BackupBuilder;
-using testing::headerBlock;
+using testkit::BackupBuilder;
+using testkit::headerBlock;
 
 constexpr std::int64_t kBlock = ArchiveImage::kBlockSize;
 

@@ -33,7 +33,7 @@ void check(const tapegrove::ArchiveImage& image, const tapegrove::MusicProject& 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace tapegrove;
-    using namespace tapegrove::testing;
+    using namespace tapegrove::testkit;
     if (size == 0)
         return 0;
     QByteArray mixer(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));

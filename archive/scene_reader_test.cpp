@@ -10,11 +10,11 @@
 namespace tapegrove {
 namespace {
 
-using testing::BackupBuilder;
-using testing::EventListRecord;
-using testing::MixerRecord;
-using testing::SongRecord;
-using testing::volumeOf;
+using testkit::BackupBuilder;
+using testkit::EventListRecord;
+using testkit::MixerRecord;
+using testkit::SongRecord;
+using testkit::volumeOf;
 
 // One song whose metadata range holds the given MIXER payloads, in order.
 ArchiveImage songWithMixers(const std::vector<QByteArray>& mixers)

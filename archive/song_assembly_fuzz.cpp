@@ -15,7 +15,7 @@
 namespace {
 
 using namespace tapegrove;
-using namespace tapegrove::testing;
+using namespace tapegrove::testkit;
 
 const char* const kNames[] = {"SONG", "EVENTLST", "SYSTEM", "MIXER", "COMMENT", "TAKE0001", "TAKE0002", "TAKE0003"};
 

@@ -12,17 +12,17 @@
 namespace tapegrove {
 namespace {
 
-using testing::BackupBuilder;
-using testing::errorOf;
-using testing::EventListRecord;
-using testing::MixerRecord;
-using testing::SongRecord;
-using testing::StoredEvent;
-using testing::SystemRecord;
-using testing::takeName;
-using testing::takePayload;
-using testing::TempoEntry;
-using testing::volumeOf;
+using testkit::BackupBuilder;
+using testkit::errorOf;
+using testkit::EventListRecord;
+using testkit::MixerRecord;
+using testkit::SongRecord;
+using testkit::StoredEvent;
+using testkit::SystemRecord;
+using testkit::takeName;
+using testkit::takePayload;
+using testkit::TempoEntry;
+using testkit::volumeOf;
 
 constexpr std::int64_t kBlock = ArchiveImage::kBlockSize;
 

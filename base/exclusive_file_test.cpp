@@ -52,7 +52,7 @@ TEST(ExclusiveFileTest, NeverReplacesAndRemovesItsTemporary)
     {
         ExclusiveFile file(dir.path());
         file.write("new");
-        EXPECT_EQ(testing::errorOf([&] { file.commit(target, QStringLiteral("Destino já existe: a.")); }),
+        EXPECT_EQ(testkit::errorOf([&] { file.commit(target, QStringLiteral("Destino já existe: a.")); }),
                   QStringLiteral("Destino já existe: a."));
     }
     EXPECT_EQ(readAll(target), QByteArray("old"));
@@ -62,9 +62,9 @@ TEST(ExclusiveFileTest, NeverReplacesAndRemovesItsTemporary)
     const QString link = dir.filePath(QStringLiteral("b.wav"));
     ASSERT_EQ(::symlink("nowhere", QFile::encodeName(link).constData()), 0);
     EXPECT_TRUE(pathExists(link));
-    EXPECT_EQ(testing::errorOf([&] { writeNewFile(link, "x", QStringLiteral("existe")); }), QStringLiteral("existe"));
+    EXPECT_EQ(testkit::errorOf([&] { writeNewFile(link, "x", QStringLiteral("existe")); }), QStringLiteral("existe"));
     ExclusiveFile file(dir.path());
-    EXPECT_EQ(testing::errorOf([&] { file.commit(link, QStringLiteral("existe")); }), QStringLiteral("existe"));
+    EXPECT_EQ(testkit::errorOf([&] { file.commit(link, QStringLiteral("existe")); }), QStringLiteral("existe"));
 }
 
 TEST(ExclusiveFileTest, AbandonedTemporaryIsRemoved)
@@ -83,7 +83,7 @@ TEST(ExclusiveFileTest, MissingFolderFailsWithItsPath)
 {
     QTemporaryDir dir;
     const QString missing = dir.filePath(QStringLiteral("nao/existe"));
-    const QString message = testing::errorOf([&] { ExclusiveFile file(missing); });
+    const QString message = testkit::errorOf([&] { ExclusiveFile file(missing); });
     EXPECT_TRUE(message.startsWith(QStringLiteral("Falha ao criar ") + missing)) << message.toStdString();
 }
 

@@ -16,8 +16,8 @@ void BM_LoadVolume(benchmark::State& state)
 {
     QTemporaryDir dir;
     // An ISO whose backup starts at sector 16, so the signature search runs too.
-    const QString iso = testing::writeImage(dir.path(), testing::largeBackup(),
-                                            {.kind = testing::ImageKind::Iso, .leadingSectors = 16});
+    const QString iso = testkit::writeImage(dir.path(), testkit::largeBackup(),
+                                            {.kind = testkit::ImageKind::Iso, .leadingSectors = 16});
     std::int64_t bytes = 0;
     for (auto _ : state) {
         const ArchiveVolume volume = ArchiveImage::loadVolume(iso);
@@ -28,9 +28,9 @@ void BM_LoadVolume(benchmark::State& state)
 
 void BM_Join(benchmark::State& state)
 {
-    const QByteArray whole = testing::largeBackup();
+    const QByteArray whole = testkit::largeBackup();
     const std::vector<QByteArray> discs =
-        testing::splitAcrossDiscs(whole, whole.size() / 3 / ArchiveImage::kBlockSize + 1);
+        testkit::splitAcrossDiscs(whole, whole.size() / 3 / ArchiveImage::kBlockSize + 1);
     std::vector<ArchiveVolume> volumes;
     for (const QByteArray& disc : discs)
         volumes.push_back(ArchiveVolume{QStringLiteral("/d/CD.ibq"), disc, {}, true, {QStringLiteral("/d/CD.ibq")}});

@@ -20,7 +20,7 @@ using namespace tapegrove;
 
 const QByteArray& image()
 {
-    return testing::largeBackup();
+    return testkit::largeBackup();
 }
 
 void BM_RecordDirectory(benchmark::State& state)
@@ -54,7 +54,7 @@ void BM_ScanAndHash(benchmark::State& state)
 void BM_Open(benchmark::State& state)
 {
     QTemporaryDir dir;
-    const QString iso = testing::writeImage(dir.path(), image(), {.kind = testing::ImageKind::Iso});
+    const QString iso = testkit::writeImage(dir.path(), image(), {.kind = testkit::ImageKind::Iso});
     for (auto _ : state)
         benchmark::DoNotOptimize(ArchiveImage::open(iso));
     state.SetBytesProcessed(state.iterations() * image().size());

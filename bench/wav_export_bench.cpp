@@ -53,20 +53,20 @@ void resetPeak()
 }
 
 // One event plays the whole take, from its sample `offset`.
-testing::SyntheticSong hourLongSong(int mode, std::uint32_t offset)
+testkit::SyntheticSong hourLongSong(int mode, std::uint32_t offset)
 {
     const std::int64_t perBlock = (mode == 1 ? 2730 : 2048) * 16;
     const int blocks = static_cast<int>((kFrames + offset + perBlock - 1) / perBlock);
-    return testing::SongBuilder(static_cast<std::uint8_t>(mode))
-        .take(1, testing::randomTakePayload(blocks, 1234))
-        .event(testing::StoredEvent{1, 1, 0, static_cast<std::uint32_t>(kFrames / 16), offset / 16, 1})
+    return testkit::SongBuilder(static_cast<std::uint8_t>(mode))
+        .take(1, testkit::randomTakePayload(blocks, 1234))
+        .event(testkit::StoredEvent{1, 1, 0, static_cast<std::uint32_t>(kFrames / 16), offset / 16, 1})
         .build();
 }
 
 void BM_ExportHour(benchmark::State& state)
 {
     const int mode = static_cast<int>(state.range(0));
-    const testing::SyntheticSong song = hourLongSong(mode, static_cast<std::uint32_t>(state.range(1)));
+    const testkit::SyntheticSong song = hourLongSong(mode, static_cast<std::uint32_t>(state.range(1)));
     const AudioTrack& track = song.project.tracks.at(0);
     QTemporaryDir dir(benchFolder() + QStringLiteral("/tapegrove-bench-XXXXXX"));
     const std::int64_t wavBytes = kFrames * (mode == 5 ? 3 : 2) + 654;

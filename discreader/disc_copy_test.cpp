@@ -11,8 +11,8 @@
 namespace tapegrove {
 namespace {
 
-using testing::FakeDiscDevice;
-using testing::RecordingObserver;
+using testkit::FakeDiscDevice;
+using testkit::RecordingObserver;
 using Report = RecordingObserver::Report;
 
 class DiscCopyTest : public ::testing::Test {
@@ -45,7 +45,7 @@ protected:
         const std::vector<std::byte> zeros(kSectorSize);
         for (std::int64_t k = 0; k < sectors; ++k) {
             const bool zero = std::find(zeroSectors.begin(), zeroSectors.end(), k) != zeroSectors.end();
-            const std::vector<std::byte> expected = zero ? zeros : testing::sectorData(k);
+            const std::vector<std::byte> expected = zero ? zeros : testkit::sectorData(k);
             EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bytes.begin() + k * kSectorSize))
                 << "sector " << k;
         }
@@ -79,7 +79,7 @@ TEST_F(DiscCopyTest, DriveReadDiscsKeepTheirLastTwoSectorsUnread)
         SCOPED_TRACE(::testing::Message() << c.sectors << (c.drive ? " drive" : " file"));
         ASSERT_EQ(::ftruncate(m_image, 0), 0);
         m_device = FakeDiscDevice();
-        m_device.data = testing::cookedDisc(c.sectors);
+        m_device.data = testkit::cookedDisc(c.sectors);
         const DiscGeometry geometry{c.sectors, c.drive, false};
         EXPECT_EQ(DiscCopy::tailStart(geometry), c.tailStart);
 
@@ -94,7 +94,7 @@ TEST_F(DiscCopyTest, DriveReadDiscsKeepTheirLastTwoSectorsUnread)
 TEST_F(DiscCopyTest, TailChunkReadsOnlyUpToTheTailAndReportsWithoutCancelTest)
 {
     // 289 sectors: chunk 256..287 reads 256..286 at once, the chunk of sector 288 reads nothing.
-    m_device.data = testing::cookedDisc(289);
+    m_device.data = testkit::cookedDisc(289);
     std::int64_t second = 0;
     m_observer.clock = [&second] { return ++second; };
     m_observer.cancel = [this] { return !m_observer.reports.empty() && std::get<0>(m_observer.reports.back()) >= 256; };
@@ -118,7 +118,7 @@ TEST_F(DiscCopyTest, HardSectorsAreRetriedAloneUpToTheAttempts)
         SCOPED_TRACE(c.attempts);
         ASSERT_EQ(::ftruncate(m_image, 0), 0);
         m_device = FakeDiscDevice();
-        m_device.data = testing::cookedDisc(100);
+        m_device.data = testkit::cookedDisc(100);
         m_device.failures = {{40 * kSectorSize, 41 * kSectorSize, EIO, 3}, {41 * kSectorSize, 42 * kSectorSize}};
         m_observer = RecordingObserver();
 
@@ -135,7 +135,7 @@ TEST_F(DiscCopyTest, HardSectorsAreRetriedAloneUpToTheAttempts)
 
 TEST_F(DiscCopyTest, RetriedChunksReportEverySectorOtherChunksOncePerSecond)
 {
-    m_device.data = testing::cookedDisc(100);
+    m_device.data = testkit::cookedDisc(100);
     m_device.failures = {{41 * kSectorSize, 42 * kSectorSize}};
     const DiscCopy::Result result = copy({100, false, false}, 2);
     EXPECT_EQ(result.bad, std::vector<std::int64_t>{41});
@@ -151,7 +151,7 @@ TEST_F(DiscCopyTest, RetriedChunksReportEverySectorOtherChunksOncePerSecond)
 
 TEST_F(DiscCopyTest, AdvancingClockReportsEveryChunk)
 {
-    m_device.data = testing::cookedDisc(100);
+    m_device.data = testkit::cookedDisc(100);
     std::int64_t second = 0;
     m_observer.clock = [&second] { return ++second; };
     copy({100, false, false});
@@ -161,7 +161,7 @@ TEST_F(DiscCopyTest, AdvancingClockReportsEveryChunk)
 
 TEST_F(DiscCopyTest, HardSectorsInTheTailAreRetriedWithoutPerSectorReports)
 {
-    m_device.data = testing::cookedDisc(289);
+    m_device.data = testkit::cookedDisc(289);
     m_device.failures = {{270 * kSectorSize, 271 * kSectorSize}};
     std::int64_t second = 0;
     m_observer.clock = [&second] { return ++second; };
@@ -174,7 +174,7 @@ TEST_F(DiscCopyTest, HardSectorsInTheTailAreRetriedWithoutPerSectorReports)
 
 TEST_F(DiscCopyTest, SimulatedRangeIsListedExactly)
 {
-    m_device.data = testing::cookedDisc(300);
+    m_device.data = testkit::cookedDisc(300);
     m_damage = {100, 199};
     const DiscCopy::Result result = copy({300, false, false}, 2);
     EXPECT_EQ(result.bad, range(100, 199));
@@ -184,7 +184,7 @@ TEST_F(DiscCopyTest, SimulatedRangeIsListedExactly)
 
 TEST_F(DiscCopyTest, CancelStopsBeforeTheNextChunk)
 {
-    m_device.data = testing::cookedDisc(300);
+    m_device.data = testkit::cookedDisc(300);
     m_observer.cancel = [this] { return m_observer.cancelQueries == 3; };
     const DiscCopy::Result result = copy({300, false, false});
     EXPECT_EQ(result.end, DiscCopy::End::Cancelled);
@@ -194,7 +194,7 @@ TEST_F(DiscCopyTest, CancelStopsBeforeTheNextChunk)
 
 TEST_F(DiscCopyTest, RawDiscsWithPartialReadsCopyTheirUserData)
 {
-    m_device.data = testing::rawDisc(70);
+    m_device.data = testkit::rawDisc(70);
     m_device.largestRead = 5000;
     const DiscCopy::Result result = copy({70, true, true});
     EXPECT_EQ(result.end, DiscCopy::End::Finished);
@@ -203,7 +203,7 @@ TEST_F(DiscCopyTest, RawDiscsWithPartialReadsCopyTheirUserData)
 
 TEST_F(DiscCopyTest, ImageWriteFailureEndsTheCopy)
 {
-    m_device.data = testing::cookedDisc(40);
+    m_device.data = testkit::cookedDisc(40);
     const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(full, 0);
     SectorReader reader(m_device, false);

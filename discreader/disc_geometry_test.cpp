@@ -7,7 +7,7 @@
 namespace tapegrove {
 namespace {
 
-using testing::FakeDiscDevice;
+using testkit::FakeDiscDevice;
 
 const std::string kSectorSizeMessage =
     "O disco usa setores de %1 bytes; esperado 2048 (não parece um CD de dados do VS).";
@@ -23,7 +23,7 @@ std::vector<std::byte> rawDiscSyncedAt(std::int64_t sectors, std::int64_t syncAt
 {
     std::vector<std::byte> disc;
     for (std::int64_t k = 0; k < sectors; ++k) {
-        const std::vector<std::byte> raw = testing::rawSector(k, 1, k == syncAt);
+        const std::vector<std::byte> raw = testkit::rawSector(k, 1, k == syncAt);
         disc.insert(disc.end(), raw.begin(), raw.end());
     }
     return disc;
@@ -67,7 +67,7 @@ TEST(DiscGeometry, SettlesCountDriveAndRawMode)
         device.reportedBlockSize = c.blockSize;
         device.reportedBlockCount = c.blockCount;
         device.data = c.data;
-        testing::RecordingObserver observer;
+        testkit::RecordingObserver observer;
         const std::optional<DiscGeometry> geometry = DiscGeometry::probe(device, c.path, observer);
         ASSERT_EQ(geometry.has_value(), c.expected.has_value());
         if (geometry) {
@@ -84,7 +84,7 @@ TEST(DiscGeometry, CountIsAskedOnlyOfADeviceThatGivesItsBlockSize)
     FakeDiscDevice device;
     device.reportedBlockCount = 300;
     device.data.resize(4 * kSectorSize);
-    testing::RecordingObserver observer;
+    testkit::RecordingObserver observer;
     const std::optional<DiscGeometry> geometry = DiscGeometry::probe(device, "/dev/sr0", observer);
     ASSERT_TRUE(geometry);
     EXPECT_EQ(device.blockCountQueries, 0);
@@ -96,7 +96,7 @@ TEST(DiscGeometry, FileSizeFailureIsReported)
 {
     FakeDiscDevice device;
     device.fileSizeError = EIO;
-    testing::RecordingObserver observer;
+    testkit::RecordingObserver observer;
     EXPECT_FALSE(DiscGeometry::probe(device, "/tmp/cd.iso", observer));
     EXPECT_EQ(observer.messages, std::vector<std::string>{"fstat: Input/output error"});
 }

@@ -32,8 +32,8 @@ class Discreader : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_scratch.valid()); }
 
-    static std::string contents(const std::string& path) { return testing::readFile(path); }
-    static void writeFile(const std::string& path, const std::string& text) { testing::writeFile(path, text); }
+    static std::string contents(const std::string& path) { return testkit::readFile(path); }
+    static void writeFile(const std::string& path, const std::string& text) { testkit::writeFile(path, text); }
     static std::string text(const std::vector<std::byte>& bytes)
     {
         return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -105,7 +105,7 @@ protected:
         return std::nullopt;
     }
 
-    testing::ScratchFolder m_scratch;
+    testkit::ScratchFolder m_scratch;
     const std::string m_image = m_scratch.file("CD.vsimg");
     const std::string m_map = m_scratch.file("CD.vsmap");
     const std::string m_progress = m_scratch.file("progresso");
@@ -133,7 +133,7 @@ TEST_F(Discreader, CopiesWholeSectorsOfAFileAndIgnoresAPartialOne)
         SCOPED_TRACE(c.bytes);
         for (const std::string& path : {m_image, m_map, m_progress})
             ::unlink(path.c_str());
-        std::vector<std::byte> disc = testing::cookedDisc(c.sectors + 1);
+        std::vector<std::byte> disc = testkit::cookedDisc(c.sectors + 1);
         disc.resize(static_cast<std::size_t>(c.bytes));
         writeFile(m_device, text(disc));
 
@@ -160,7 +160,7 @@ TEST_F(Discreader, CopiesWholeSectorsOfAFileAndIgnoresAPartialOne)
 
 TEST_F(Discreader, MapTextIsExactAndShowsTheClampedAttempts)
 {
-    writeFile(m_device, text(testing::cookedDisc(5)));
+    writeFile(m_device, text(testkit::cookedDisc(5)));
     for (const auto& [attempts, shown] :
          std::vector<std::pair<std::string, int>>{{"0", 1}, {"-3", 1}, {"50", 20}, {"7", 7}}) {
         SCOPED_TRACE(attempts);
@@ -182,7 +182,7 @@ TEST_F(Discreader, MapTextIsExactAndShowsTheClampedAttempts)
 
 TEST_F(Discreader, SimulatedUnreadableRangeIsZeroedAndListed)
 {
-    const std::vector<std::byte> disc = testing::cookedDisc(300);
+    const std::vector<std::byte> disc = testkit::cookedDisc(300);
     writeFile(m_device, text(disc));
     std::vector<std::string> args = arguments("2");
     args.insert(args.end(), {"--simular-ruins", "100-199"});
@@ -198,7 +198,7 @@ TEST_F(Discreader, SimulatedUnreadableRangeIsZeroedAndListed)
 
 TEST_F(Discreader, MapOfAnotherImageNameGetsTheExtensionAppended)
 {
-    writeFile(m_device, text(testing::cookedDisc(3)));
+    writeFile(m_device, text(testkit::cookedDisc(3)));
     std::vector<std::string> args = arguments();
     args[1] = m_scratch.file("disco.img");
     ASSERT_EQ(run(args).status, 0);
@@ -207,7 +207,7 @@ TEST_F(Discreader, MapOfAnotherImageNameGetsTheExtensionAppended)
 
 TEST_F(Discreader, MissingProgressFolderDoesNotStopTheCopy)
 {
-    writeFile(m_device, text(testing::cookedDisc(40)));
+    writeFile(m_device, text(testkit::cookedDisc(40)));
     std::vector<std::string> args = arguments();
     args[2] = m_scratch.file("nowhere/progresso");
     const Outcome outcome = run(args);
@@ -219,7 +219,7 @@ TEST_F(Discreader, MissingProgressFolderDoesNotStopTheCopy)
 
 TEST_F(Discreader, LeftoverTemporaryDoesNotBlockTheProgress)
 {
-    writeFile(m_device, text(testing::cookedDisc(40)));
+    writeFile(m_device, text(testkit::cookedDisc(40)));
     writeFile(m_progress + ".tmp", "");
     const Outcome outcome = run(arguments());
     ASSERT_EQ(outcome.status, 0) << outcome.message;
@@ -228,7 +228,7 @@ TEST_F(Discreader, LeftoverTemporaryDoesNotBlockTheProgress)
 
 TEST_F(Discreader, CancelFileBeforeTheStartStopsAtTheFirstChunk)
 {
-    writeFile(m_device, text(testing::cookedDisc(100)));
+    writeFile(m_device, text(testkit::cookedDisc(100)));
     writeFile(m_cancel, "");
     const Outcome outcome = run(arguments());
     EXPECT_EQ(outcome.status, 2);
@@ -243,7 +243,7 @@ TEST_F(Discreader, CancelFileDuringTheCopyStopsAtTheNextChunk)
     // be caught in the middle; the child is held while the cancel file appears.
     constexpr std::int64_t kSectors = 4096;
     constexpr std::int64_t kLastChunk = kSectors - 32;
-    writeFile(m_device, text(testing::cookedDisc(kSectors)));
+    writeFile(m_device, text(testkit::cookedDisc(kSectors)));
     std::vector<std::string> args = arguments("1");
     args.insert(args.end(), {"--simular-ruins", "64-999999"});
 
@@ -293,7 +293,7 @@ TEST_F(Discreader, CancelFileDuringTheCopyStopsAtTheNextChunk)
 
 TEST_F(Discreader, FailuresEndWithStatusThreeAndOneLine)
 {
-    writeFile(m_device, text(testing::cookedDisc(3)));
+    writeFile(m_device, text(testkit::cookedDisc(3)));
     writeFile(m_scratch.file("short.iso"), std::string(2047, 'x'));
     struct Case {
         const char* name;
@@ -323,7 +323,7 @@ TEST_F(Discreader, FailuresEndWithStatusThreeAndOneLine)
 
 TEST_F(Discreader, RefusesWhatCouldHarmFilesOrGiveThemToSomeoneElse)
 {
-    writeFile(m_device, text(testing::cookedDisc(3)));
+    writeFile(m_device, text(testkit::cookedDisc(3)));
     const bool root = ::getuid() == 0;
     const std::string uid = std::to_string(::getuid());
     const std::string otherUid = std::to_string(::getuid() + 1);
@@ -416,7 +416,7 @@ TEST_F(Discreader, AsRootItReadsAndWritesWithTheRightsOfTheUserPkexecNames)
     if (::getuid() != 0 || nobody == nullptr)
         GTEST_SKIP() << "needs root and the user nobody";
     ASSERT_EQ(::chmod(m_scratch.path().c_str(), 0777), 0);
-    writeFile(m_device, text(testing::cookedDisc(3)));
+    writeFile(m_device, text(testkit::cookedDisc(3)));
     std::vector<std::string> args = arguments();
     args[5] = std::to_string(nobody->pw_uid);
     args[6] = std::to_string(nobody->pw_gid);
@@ -444,7 +444,7 @@ TEST_F(Discreader, PkexecNamingTheCallerIsAccepted)
 {
     if (::getuid() != 0)
         GTEST_SKIP() << "PKEXEC_UID is heeded only when the real user is root";
-    writeFile(m_device, text(testing::cookedDisc(3)));
+    writeFile(m_device, text(testkit::cookedDisc(3)));
     const Outcome outcome = run(arguments(), {"PKEXEC_UID=0"});
     EXPECT_EQ(outcome.status, 0) << outcome.message;
     EXPECT_TRUE(exists(m_map));

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace tapegrove::testing {
+namespace tapegrove::testkit {
 
 // The user data of sector k: every byte tells sector and position apart.
 inline std::vector<std::byte> sectorData(std::int64_t k)
@@ -150,4 +150,4 @@ public:
     std::int64_t nowSeconds() override { return clock(); }
 };
 
-} // namespace tapegrove::testing
+} // namespace tapegrove::testkit

@@ -62,7 +62,7 @@ class SectorMapWrite : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_scratch.valid()); }
 
-    testing::ScratchFolder m_scratch;
+    testkit::ScratchFolder m_scratch;
 };
 
 TEST_F(SectorMapWrite, WritesTheTextWithMode0644WhateverTheMask)
@@ -73,7 +73,7 @@ TEST_F(SectorMapWrite, WritesTheTextWithMode0644WhateverTheMask)
     const bool written = SectorMap::write(path, "{}\n", ::getuid(), ::getgid(), error);
     ::umask(mask);
     ASSERT_TRUE(written) << error;
-    EXPECT_EQ(testing::readFile(path), "{}\n");
+    EXPECT_EQ(testkit::readFile(path), "{}\n");
     struct stat status {};
     ASSERT_EQ(::stat(path.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0644u);
@@ -83,7 +83,7 @@ TEST_F(SectorMapWrite, WritesTheTextWithMode0644WhateverTheMask)
 TEST_F(SectorMapWrite, NeverReplacesAFileNorFollowsALink)
 {
     const std::string existing = m_scratch.file("existing.vsmap");
-    testing::writeFile(existing, "keep");
+    testkit::writeFile(existing, "keep");
     const std::string target = m_scratch.file("target");
     const std::string link = m_scratch.file("link.vsmap");
     ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
@@ -93,7 +93,7 @@ TEST_F(SectorMapWrite, NeverReplacesAFileNorFollowsALink)
         EXPECT_FALSE(SectorMap::write(path, "{}\n", ::getuid(), ::getgid(), error));
         EXPECT_EQ(error, "Não foi possível criar " + path);
     }
-    EXPECT_EQ(testing::readFile(existing), "keep");
+    EXPECT_EQ(testkit::readFile(existing), "keep");
     EXPECT_NE(::access(target.c_str(), F_OK), 0);
 }
 

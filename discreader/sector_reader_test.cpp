@@ -7,13 +7,13 @@
 namespace tapegrove {
 namespace {
 
-using testing::FakeDiscDevice;
+using testkit::FakeDiscDevice;
 
 std::vector<std::byte> expectedSectors(std::int64_t first, int count)
 {
     std::vector<std::byte> all;
     for (int i = 0; i < count; ++i) {
-        const std::vector<std::byte> data = testing::sectorData(first + i);
+        const std::vector<std::byte> data = testkit::sectorData(first + i);
         all.insert(all.end(), data.begin(), data.end());
     }
     return all;
@@ -23,14 +23,14 @@ TEST(SectorReader, PartialReadsAreCompletedInBothModes)
 {
     for (const bool raw : {false, true}) {
         FakeDiscDevice device;
-        device.data = raw ? testing::rawDisc(64) : testing::cookedDisc(64);
+        device.data = raw ? testkit::rawDisc(64) : testkit::cookedDisc(64);
         device.largestRead = 1000;
         SectorReader reader(device, raw);
         std::vector<std::byte> buffer(32 * kSectorSize);
         ASSERT_EQ(reader.readSectors(buffer.data(), 3, 32), 0) << raw;
         EXPECT_EQ(buffer, expectedSectors(3, 32)) << raw;
         ASSERT_EQ(reader.readSectors(buffer.data(), 63, 1), 0) << raw;
-        EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + kSectorSize, testing::sectorData(63).begin())) << raw;
+        EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + kSectorSize, testkit::sectorData(63).begin())) << raw;
     }
 }
 
@@ -40,7 +40,7 @@ TEST(SectorReader, RawSectorsOfModeOneAndTwoGiveTheirUserData)
     FakeDiscDevice device;
     for (const int mode : {1, 2, 0, 2, 1}) {
         const std::vector<std::byte> raw =
-            testing::rawSector(static_cast<std::int64_t>(device.data.size()) / kRawSectorSize, mode);
+            testkit::rawSector(static_cast<std::int64_t>(device.data.size()) / kRawSectorSize, mode);
         device.data.insert(device.data.end(), raw.begin(), raw.end());
     }
     SectorReader reader(device, true);
@@ -54,7 +54,7 @@ TEST(SectorReader, RawSectorsOfModeOneAndTwoGiveTheirUserData)
 TEST(SectorReader, FailuresCarryTheirErrorNumber)
 {
     FakeDiscDevice device;
-    device.data = testing::cookedDisc(10);
+    device.data = testkit::cookedDisc(10);
     device.failures.push_back({5 * kSectorSize, 6 * kSectorSize, ENXIO});
     SectorReader reader(device, false);
     std::vector<std::byte> buffer(32 * kSectorSize);
@@ -84,7 +84,7 @@ TEST(SectorReader, SimulatedDamageFailsEveryRequestThatTouchesIt)
         {{0, 0}, 0, 1, true},
     };
     FakeDiscDevice device;
-    device.data = testing::cookedDisc(300);
+    device.data = testkit::cookedDisc(300);
     std::vector<std::byte> buffer(32 * kSectorSize);
     for (const Case& c : cases) {
         SectorReader reader(device, false, c.damage);

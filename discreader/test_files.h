@@ -9,7 +9,7 @@
 
 #include <ftw.h>
 
-namespace tapegrove::testing {
+namespace tapegrove::testkit {
 
 // A fresh folder under /tmp, removed with everything in it (links not followed).
 class ScratchFolder {
@@ -51,4 +51,4 @@ inline void writeFile(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-} // namespace tapegrove::testing
+} // namespace tapegrove::testkit

@@ -13,9 +13,9 @@
 namespace tapegrove {
 namespace {
 
-using testing::event;
-using testing::FakeModel;
-using testing::vtrack;
+using testkit::event;
+using testkit::FakeModel;
+using testkit::vtrack;
 
 const QString kSong = QStringLiteral("s-0");
 
@@ -54,9 +54,9 @@ protected:
     GroupEditingTest()
     {
         // Rate 44100: 1-1, 2-1 and 3-2 hold a second or more; 1-2 one sample less.
-        project = testing::song(kSong, {lasting(1, 1, 44100), lasting(1, 2, 44099), lasting(2, 1, 90000),
+        project = testkit::song(kSong, {lasting(1, 1, 44100), lasting(1, 2, 44099), lasting(2, 1, 90000),
                                         lasting(3, 2, 44100), lasting(4, 1, 50000)});
-        testing::listAndSelect(*model, {project}, kSong);
+        testkit::listAndSelect(*model, {project}, kSong);
         model->setGroups({handGroup(QStringLiteral("A"), {"2-1", "1-1", "9-9"}, 0),
                           handGroup(QStringLiteral("B"), {"1-2"}, 1),
                           handGroup(QStringLiteral("C"), {"3-2", "4-1"}, 4)});
@@ -72,7 +72,7 @@ protected:
     }
     const TrackGroup& at(std::size_t i) const { return model->groups().at(i); }
 
-    testing::UserFolders folders;
+    testkit::UserFolders folders;
     FakeModel model;
     MusicProject project;
 };

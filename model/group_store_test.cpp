@@ -14,9 +14,9 @@
 namespace tapegrove {
 namespace {
 
-using testing::event;
-using testing::song;
-using testing::vtrack;
+using testkit::event;
+using testkit::song;
+using testkit::vtrack;
 
 QByteArray readAll(const QString& path)
 {
@@ -38,7 +38,7 @@ TrackGroup group(const QString& id, QStringList members)
 
 class GroupStoreTest : public ::testing::Test {
 protected:
-    testing::UserFolders folders;
+    testkit::UserFolders folders;
     MusicProject project = song(QStringLiteral("abc-3"), {vtrack(1, 1, {event(0, 10, 0, QStringLiteral("TAKE0001"))}),
                                                           vtrack(2, 1, {event(0, 10, 0, QStringLiteral("TAKE0002"))}),
                                                           vtrack(3, 2, {event(0, 10, 0, QStringLiteral("TAKE0003"))})});
@@ -141,7 +141,7 @@ TEST_F(GroupStoreTest, DamagedFileIsKeptAsideBeforeTheNextWrite)
         EXPECT_TRUE(GroupStore::loadAll().empty()) << row.what;
         EXPECT_FALSE(GroupStore::load(project)) << row.what;
 
-        testing::MessageCapture log;
+        testkit::MessageCapture log;
         GroupStore::save(Grouping::automatic(project), project);
         const QStringList aside = QDir(folders.dataFolder()).entryList({QStringLiteral("grupos.json.*")}, QDir::Files);
         ASSERT_EQ(aside.size(), 1) << row.what;
@@ -157,7 +157,7 @@ TEST_F(GroupStoreTest, FailedWriteGoesToTheLog)
     const QString blocker = folders.root() + QStringLiteral("/blocker");
     writeAll(blocker, "x");
     qputenv("XDG_DATA_HOME", QFile::encodeName(blocker));
-    testing::MessageCapture log;
+    testkit::MessageCapture log;
     GroupStore::save(Grouping::automatic(project), project);
     EXPECT_EQ(log.matching(QStringLiteral("Could not write")).size(), 1);
     EXPECT_TRUE(GroupStore::loadAll().empty());

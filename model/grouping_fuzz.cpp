@@ -15,7 +15,7 @@
 
 namespace {
 
-tapegrove::MusicProject songFrom(tapegrove::testing::FuzzInput& input)
+tapegrove::MusicProject songFrom(tapegrove::testkit::FuzzInput& input)
 {
     tapegrove::MusicProject project;
     project.id = QStringLiteral("fuzz-0");
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool pointed = qputenv("XDG_DATA_HOME", QFile::encodeName(folder.path()));
     (void)pointed;
 
-    tapegrove::testing::FuzzInput input(data, size);
+    tapegrove::testkit::FuzzInput input(data, size);
     const tapegrove::MusicProject project = songFrom(input);
 
     const std::vector<tapegrove::TrackGroup> groups = tapegrove::Grouping::automatic(project);

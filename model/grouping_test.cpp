@@ -10,9 +10,9 @@
 namespace tapegrove {
 namespace {
 
-using testing::event;
-using testing::song;
-using testing::vtrack;
+using testkit::event;
+using testkit::song;
+using testkit::vtrack;
 
 QStringList ids(const std::vector<TrackGroup>& groups)
 {

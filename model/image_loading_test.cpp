@@ -20,13 +20,13 @@
 namespace tapegrove {
 namespace {
 
-using testing::BackupBuilder;
-using testing::FakeModel;
-using testing::ImageFile;
-using testing::ImageKind;
+using testkit::BackupBuilder;
+using testkit::FakeModel;
+using testkit::ImageFile;
+using testkit::ImageKind;
 
-using testing::backupWithSongs;
-using testing::songNames;
+using testkit::backupWithSongs;
+using testkit::songNames;
 
 class ImageLoadingTest : public ::testing::Test {
 protected:
@@ -38,16 +38,16 @@ protected:
     void loadAndWait(const QStringList& paths)
     {
         model->load(paths);
-        ASSERT_TRUE(testing::waitUntil([&] { return !model->busy(); }));
+        ASSERT_TRUE(testkit::waitUntil([&] { return !model->busy(); }));
     }
 
     QString image(const QString& folder, const QByteArray& backup, ImageKind kind = ImageKind::Iso)
     {
-        return testing::writeImage(dir.path() + QLatin1Char('/') + folder, backup,
+        return testkit::writeImage(dir.path() + QLatin1Char('/') + folder, backup,
                                    ImageFile{kind, QStringLiteral("CD"), {}, kind != ImageKind::Iso, 0});
     }
 
-    testing::UserFolders folders;
+    testkit::UserFolders folders;
     QTemporaryDir dir;
     FakeModel model;
 };
@@ -87,7 +87,7 @@ TEST_F(ImageLoadingTest, LoadsSongsAndReportsThem)
     model->load({description, path});
     EXPECT_TRUE(model->busy());
     EXPECT_EQ(model->status(), QStringLiteral("Lendo imagens…"));
-    ASSERT_TRUE(testing::waitUntil([&] { return !model->busy(); }));
+    ASSERT_TRUE(testkit::waitUntil([&] { return !model->busy(); }));
 
     EXPECT_EQ(songNames(*model), (QStringList{QStringLiteral("BALADA"), QStringLiteral("ROCK")}));
     EXPECT_EQ(model->selectedProject(), model->choices().front().id());
@@ -124,7 +124,7 @@ TEST_F(ImageLoadingTest, FailuresAreLoggedAndTheRestLoads)
     const QString good = image(QStringLiteral("Bom"), backupWithSongs({QStringLiteral("BOA")}));
     const QString missing = dir.path() + QStringLiteral("/Sumiu/CD.iso");
     const QString junk = dir.path() + QStringLiteral("/Lixo/CD.iso");
-    testing::writeFile(junk, QByteArray(4096, 'x'));
+    testkit::writeFile(junk, QByteArray(4096, 'x'));
     loadAndWait({missing, good, junk});
     EXPECT_EQ(songNames(*model), QStringList{QStringLiteral("BOA")});
     const QStringList lines = model->log().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -188,7 +188,7 @@ protected:
         // Two discs: each holds a little more than half of the pages.
         const std::int64_t pages = (backup.size() + 32767) / 32768;
         discs =
-            testing::writeDiscSet(dir.path(), testing::splitAcrossDiscs(backup, pages / 2 + 2), ImageKind::IsoBuster);
+            testkit::writeDiscSet(dir.path(), testkit::splitAcrossDiscs(backup, pages / 2 + 2), ImageKind::IsoBuster);
     }
 
     void SetUp() override { ASSERT_EQ(discs.size(), 2); }
@@ -263,7 +263,7 @@ TEST_F(ImageLoadingTest, RecentImagesReopenAndForget)
     QSettings().setValue(QLatin1String(TapegroveModel::recentKey),
                          QStringList{dir.path() + QStringLiteral("/sumiu.iso"), kept});
     model->reopenRecent();
-    ASSERT_TRUE(testing::waitUntil([&] { return !model->busy(); }));
+    ASSERT_TRUE(testkit::waitUntil([&] { return !model->busy(); }));
     EXPECT_EQ(songNames(*model), QStringList{QStringLiteral("UM")});
     EXPECT_FALSE(model->log().contains(QStringLiteral("sumiu")));
 
@@ -294,7 +294,7 @@ TEST_F(ImageLoadingTest, OpenPanelAsksForImagesAndLoadsTheChoice)
 
     model.panels->willChoose({image(QStringLiteral("A"), backupWithSongs({QStringLiteral("UM")}))});
     model->openImages();
-    ASSERT_TRUE(testing::waitUntil([&] { return !model->busy(); }));
+    ASSERT_TRUE(testkit::waitUntil([&] { return !model->busy(); }));
     EXPECT_EQ(model->choices().size(), 1u);
 }
 
@@ -329,7 +329,7 @@ TEST_F(ImageLoadingTest, ListOperationsWaitForTheLoad)
     model->clearAll();
     model->renameSong(id, QStringLiteral("Renomeada"));
     EXPECT_EQ(model->choices().front().project.name, QStringLiteral("Renomeada"));
-    ASSERT_TRUE(testing::waitUntil([&] { return !model->busy(); }));
+    ASSERT_TRUE(testkit::waitUntil([&] { return !model->busy(); }));
     EXPECT_EQ(songNames(*model), (QStringList{QStringLiteral("Renomeada"), QStringLiteral("DOIS")}));
 }
 

@@ -14,9 +14,9 @@
 namespace tapegrove {
 namespace {
 
-using testing::event;
-using testing::FakeModel;
-using testing::vtrack;
+using testkit::event;
+using testkit::FakeModel;
+using testkit::vtrack;
 
 const QString kFirst = QStringLiteral("a-0");
 const QString kSecond = QStringLiteral("a-1");
@@ -34,14 +34,14 @@ protected:
     MixerWiringTest()
     {
         // Ten seconds long; track 2 starts on its V-Track 3.
-        songs = {testing::song(kFirst, {vtrack(1, 1, {event(0, 441000, 0, "TAKE0001")}),
+        songs = {testkit::song(kFirst, {vtrack(1, 1, {event(0, 441000, 0, "TAKE0001")}),
                                         vtrack(2, 3, {event(0, 44100, 0, "TAKE0002")})}),
-                 testing::song(kSecond, {vtrack(1, 2, {event(0, 44100, 0, "TAKE0003")})})};
-        testing::listAndSelect(*model, songs, kFirst);
+                 testkit::song(kSecond, {vtrack(1, 2, {event(0, 44100, 0, "TAKE0003")})})};
+        testkit::listAndSelect(*model, songs, kFirst);
     }
     ~MixerWiringTest() override { QThreadPool::globalInstance()->waitForDone(); }
 
-    void select(const QString& id) { testing::listAndSelect(*model, songs, id, model->choices().front().image); }
+    void select(const QString& id) { testkit::listAndSelect(*model, songs, id, model->choices().front().image); }
     // Prepares the selected song and completes the preparation.
     void makeReady()
     {
@@ -50,7 +50,7 @@ protected:
         ASSERT_TRUE(model.mixer->ready());
     }
 
-    testing::UserFolders folders;
+    testkit::UserFolders folders;
     FakeModel model;
     std::vector<MusicProject> songs;
 };
@@ -163,7 +163,7 @@ TEST_F(MixerWiringTest, APreparationTakesBusyAndHandsTheTransportOverWhenReady)
     EXPECT_TRUE(model->mixerTransport());
     EXPECT_EQ(model.mixer->calls, (QStringList{"seek 2.5", "play"}));
     EXPECT_TRUE(model.mixer->playing());
-    EXPECT_EQ(model->status(), QString::fromUtf8(testing::FakeMixerEngine::kReadyMessage));
+    EXPECT_EQ(model->status(), QString::fromUtf8(testkit::FakeMixerEngine::kReadyMessage));
     EXPECT_TRUE(model->log().contains(QStringLiteral("Decodificando…\n")));
 
     // Ready now: play goes straight to the engine, and a plain preparation does nothing.
@@ -188,7 +188,7 @@ TEST_F(MixerWiringTest, FailedOrCancelledPreparationsReleaseBusyAndKeepThePrevie
             // A preview starting to play suspends the mixer, which cancels.
             model->previewTrack(songs[0].tracks[0]);
             model.player->startPlaying(3);
-            EXPECT_EQ(model->status(), QString::fromUtf8(testing::FakeMixerEngine::kCancelledMessage));
+            EXPECT_EQ(model->status(), QString::fromUtf8(testkit::FakeMixerEngine::kCancelledMessage));
         }
         EXPECT_FALSE(model->busy());
         EXPECT_FALSE(model->mixerTransport());
@@ -272,7 +272,7 @@ TEST_F(MixerWiringTest, ClearingTheCacheLeavesTheTransportWithTheMixer)
     EXPECT_EQ(model.mixer->calls, (QStringList{"unload", "clearCache", "unload"}));
     EXPECT_TRUE(model->mixerTransport());
     EXPECT_EQ(model.player->mixerPosition(), 4.0);
-    EXPECT_EQ(model->status(), QString::fromUtf8(testing::FakeMixerEngine::kCacheClearedMessage));
+    EXPECT_EQ(model->status(), QString::fromUtf8(testkit::FakeMixerEngine::kCacheClearedMessage));
     EXPECT_FALSE(model->busy());
 
     model->setBusy(true);

@@ -15,8 +15,8 @@
 namespace tapegrove {
 namespace {
 
-using testing::song;
-using testing::vtrack;
+using testkit::song;
+using testkit::vtrack;
 
 QJsonObject fileObject()
 {
@@ -26,7 +26,7 @@ QJsonObject fileObject()
 
 class NameStoreTest : public ::testing::Test {
 protected:
-    testing::UserFolders folders;
+    testkit::UserFolders folders;
 };
 
 TEST_F(NameStoreTest, LivesBesideTheGroupStore)
@@ -102,7 +102,7 @@ TEST_F(NameStoreTest, DamagedFileIsKeptAsideAndLogged)
         file.write("{\"s-9\": {\"song\": \"Perdida\"}}"); // no "tracks"
     }
     EXPECT_TRUE(NameStore::loadAll().empty());
-    testing::MessageCapture log;
+    testkit::MessageCapture log;
     NameStore::save(SavedNames{QStringLiteral("Nova"), {}}, QStringLiteral("s-0"));
     const QStringList aside = QDir(folders.dataFolder()).entryList({QStringLiteral("nomes.json.*")}, QDir::Files);
     ASSERT_EQ(aside.size(), 1);

@@ -23,12 +23,12 @@
 namespace tapegrove {
 namespace {
 
-using testing::BackupBuilder;
-using testing::backupWithSongs;
-using testing::FakeModel;
-using testing::ImageFile;
-using testing::ImageKind;
-using testing::songNames;
+using testkit::BackupBuilder;
+using testkit::backupWithSongs;
+using testkit::FakeModel;
+using testkit::ImageFile;
+using testkit::ImageKind;
+using testkit::songNames;
 
 QJsonObject fileObject(const QString& path)
 {
@@ -44,18 +44,18 @@ protected:
 
     QString image(const QString& folder, const QStringList& songs)
     {
-        return testing::writeImage(dir.path() + QLatin1Char('/') + folder, backupWithSongs(songs),
+        return testkit::writeImage(dir.path() + QLatin1Char('/') + folder, backupWithSongs(songs),
                                    ImageFile{ImageKind::Iso, QStringLiteral("CD"), {}, false, 0});
     }
     void loadAndWait(const QStringList& paths)
     {
         model->load(paths);
-        ASSERT_TRUE(testing::waitUntil([&] { return !model->busy(); }));
+        ASSERT_TRUE(testkit::waitUntil([&] { return !model->busy(); }));
     }
     void openAndWait(const QString& path)
     {
         model->openSession(path);
-        ASSERT_TRUE(testing::waitUntil([&] { return !model->busy(); }));
+        ASSERT_TRUE(testkit::waitUntil([&] { return !model->busy(); }));
     }
     QString id(int index) const { return model->choices().at(static_cast<std::size_t>(index)).id(); }
     QString sessionPath(const QString& name = QStringLiteral("s.vssession")) const
@@ -63,7 +63,7 @@ protected:
         return dir.path() + QLatin1Char('/') + name;
     }
 
-    testing::UserFolders folders;
+    testkit::UserFolders folders;
     QTemporaryDir dir;
     FakeModel model;
 };
@@ -152,7 +152,7 @@ TEST_F(SessionTest, AJoinedMultiDiscBackupIsSavedWithEveryDisc)
     const QByteArray backup = backupWithSongs({QStringLiteral("LONGA"), QStringLiteral("OUTRA")});
     const std::int64_t pages = (backup.size() + 32767) / 32768;
     const QStringList discs =
-        testing::writeDiscSet(dir.path(), testing::splitAcrossDiscs(backup, pages / 2 + 2), ImageKind::IsoBuster);
+        testkit::writeDiscSet(dir.path(), testkit::splitAcrossDiscs(backup, pages / 2 + 2), ImageKind::IsoBuster);
     ASSERT_EQ(discs.size(), 2);
     loadAndWait(discs);
     ASSERT_EQ(songNames(*model), (QStringList{"LONGA", "OUTRA"}));
@@ -223,7 +223,7 @@ TEST_F(SessionTest, AnUnreadableSessionChangesNothing)
         {"lista.vssession", QByteArray("[]")},
     };
     for (const auto& file : files) {
-        testing::writeFile(sessionPath(QString::fromLatin1(file.name)), file.bytes);
+        testkit::writeFile(sessionPath(QString::fromLatin1(file.name)), file.bytes);
         model->openSession(sessionPath(QString::fromLatin1(file.name)));
     }
     model->openSession(sessionPath(QStringLiteral("ausente.vssession")));
@@ -250,7 +250,7 @@ TEST_F(SessionTest, OpeningWithMissingImagesKeepsWhatItCan)
         {QStringLiteral("abletonDestination"), QStringLiteral("relativa/pasta")},
         {QStringLiteral("mixers"), mixers},
     };
-    testing::writeFile(sessionPath(), QJsonDocument(session).toJson());
+    testkit::writeFile(sessionPath(), QJsonDocument(session).toJson());
     model->setAbletonDestination(dir.path());
     model->openSession(sessionPath());
     EXPECT_TRUE(model->choices().empty());
@@ -270,7 +270,7 @@ TEST_F(SessionTest, OpeningWithMissingImagesKeepsWhatItCan)
 
 TEST_F(SessionTest, OpeningWhileBusyIsIgnored)
 {
-    testing::writeFile(sessionPath(), QByteArray("{\"version\":2,\"images\":[],\"groups\":{},\"names\":{}}"));
+    testkit::writeFile(sessionPath(), QByteArray("{\"version\":2,\"images\":[],\"groups\":{},\"names\":{}}"));
     model->setBusy(true);
     model->openSession(sessionPath());
     EXPECT_FALSE(model->sessionURL());

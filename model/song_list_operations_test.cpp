@@ -10,10 +10,10 @@
 namespace tapegrove {
 namespace {
 
-using testing::event;
-using testing::FakeModel;
-using testing::song;
-using testing::vtrack;
+using testkit::event;
+using testkit::FakeModel;
+using testkit::song;
+using testkit::vtrack;
 
 // A song as the loader lists it: names applied, so vsName holds the recorder's name.
 MusicProject listed(const QString& id, const QString& recorderName, std::int64_t start = 0)
@@ -42,7 +42,7 @@ protected:
         model->setSelectedProject(QStringLiteral("a-1"));
     }
 
-    testing::UserFolders folders;
+    testkit::UserFolders folders;
     FakeModel model;
 };
 

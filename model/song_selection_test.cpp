@@ -15,31 +15,31 @@
 namespace tapegrove {
 namespace {
 
-using testing::BackupBuilder;
-using testing::FakeModel;
+using testkit::BackupBuilder;
+using testkit::FakeModel;
 
 // One song of four V-Tracks from three takes, with scenes 1 and 3 stored and
 // channels 1-2 linked; `bad` lists unreadable sectors.
 ImageRef backupWithScenes(std::vector<std::int64_t> bad = {})
 {
-    testing::MixerRecord mixer;
+    testkit::MixerRecord mixer;
     mixer.stored = {1, 0, 1, 0, 0, 0, 0, 0};
     mixer.scenes[2].fill(1); // scene 3 plays V-Track 2 everywhere
     mixer.links[0] = 1;
     mixer.links[1] = 1;
     const QByteArray backup =
         BackupBuilder()
-            .record(QStringLiteral("SONG"), testing::SongRecord{QStringLiteral("CENAS"), 1, 0}.bytes())
+            .record(QStringLiteral("SONG"), testkit::SongRecord{QStringLiteral("CENAS"), 1, 0}.bytes())
             .record(QStringLiteral("EVENTLST"),
-                    testing::EventListRecord{
+                    testkit::EventListRecord{
                         {{1, 1, 0, 100, 0, 1}, {2, 1, 0, 100, 0, 2}, {2, 2, 200, 300, 0, 3}, {3, 1, 0, 100, 0, 3}}}
                         .bytes())
             .record(QStringLiteral("MIXER"), mixer.bytes())
-            .record(testing::takeName(1), testing::takePayload(1))
-            .record(testing::takeName(2), testing::takePayload(1))
-            .record(testing::takeName(3), testing::takePayload(1))
+            .record(testkit::takeName(1), testkit::takePayload(1))
+            .record(testkit::takeName(2), testkit::takePayload(1))
+            .record(testkit::takeName(3), testkit::takePayload(1))
             .bytes();
-    ArchiveVolume volume = testing::volumeOf(backup);
+    ArchiveVolume volume = testkit::volumeOf(backup);
     volume.bad = std::move(bad);
     return std::make_shared<const ArchiveImage>(std::move(volume));
 }
@@ -58,10 +58,10 @@ class SongSelectionTest : public ::testing::Test {
 protected:
     ~SongSelectionTest() override { QThreadPool::globalInstance()->waitForDone(); }
 
-    void select() { testing::listAndSelect(*model, {project()}, project().id, image); }
+    void select() { testkit::listAndSelect(*model, {project()}, project().id, image); }
     const MusicProject& project() const { return image->projects().front(); }
 
-    testing::UserFolders folders;
+    testkit::UserFolders folders;
     FakeModel model;
     ImageRef image = backupWithScenes();
 };
@@ -137,7 +137,7 @@ TEST_F(SongSelectionTest, DamageIsKeptForDamagedVTracksOnly)
     EXPECT_TRUE(model->damage().empty());
 
     // Take 3 plays on 2-2 and 3-1; take 1 on 1-1 stays whole.
-    image = backupWithScenes({firstSectorOf(*image, testing::takeName(3))});
+    image = backupWithScenes({firstSectorOf(*image, testkit::takeName(3))});
     select();
     const DamageMap& damage = model->damage();
     EXPECT_EQ(damage.size(), 2u);

@@ -12,14 +12,14 @@
 namespace tapegrove {
 namespace {
 
-using testing::event;
-using testing::FakeModel;
-using testing::song;
-using testing::vtrack;
+using testkit::event;
+using testkit::FakeModel;
+using testkit::song;
+using testkit::vtrack;
 
 class TapegroveModelTest : public ::testing::Test {
 protected:
-    testing::UserFolders folders;
+    testkit::UserFolders folders;
 };
 
 TEST_F(TapegroveModelTest, StartsWithTheInitialValues)

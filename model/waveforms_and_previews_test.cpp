@@ -13,9 +13,9 @@
 namespace tapegrove {
 namespace {
 
-using testing::event;
-using testing::FakeModel;
-using testing::vtrack;
+using testkit::event;
+using testkit::FakeModel;
+using testkit::vtrack;
 
 const QString kFirst = QStringLiteral("a-0");
 const QString kSecond = QStringLiteral("a-1");
@@ -23,7 +23,7 @@ const QString kSecond = QStringLiteral("a-1");
 // Track 1 and 2 play a take each; 3-1 is a fragment shorter than a second.
 MusicProject threeTracks(const QString& id)
 {
-    return testing::song(
+    return testkit::song(
         id, {vtrack(1, 1, {event(0, 88200, 0, "TAKE0001")}), vtrack(2, 1, {event(0, 88200, 0, "TAKE0002")}),
              vtrack(3, 1, {event(0, 100, 0, "TAKE0003")})});
 }
@@ -45,12 +45,12 @@ protected:
         QThreadPool::globalInstance()->waitForDone();
     }
 
-    void select(const QString& id) { testing::listAndSelect(*model, songs, id, image); }
+    void select(const QString& id) { testkit::listAndSelect(*model, songs, id, image); }
 
-    testing::UserFolders folders;
+    testkit::UserFolders folders;
     FakeModel model;
     std::vector<MusicProject> songs;
-    ImageRef image = testing::blankImage();
+    ImageRef image = testkit::blankImage();
 };
 
 TEST_F(WaveformsTest, OverviewsArePublishedAndCached)
@@ -59,8 +59,8 @@ TEST_F(WaveformsTest, OverviewsArePublishedAndCached)
     QObject::connect(model.model.get(), &TapegroveModel::wavesProgressChanged,
                      [&] { progress.push_back(model->wavesProgress()); });
     select(kFirst);
-    ASSERT_TRUE(testing::waitUntil([&] { return !model.waveforms->saved().empty(); }));
-    ASSERT_TRUE(testing::waitUntil([&] { return model->wavesProgress() == 1.0; }));
+    ASSERT_TRUE(testkit::waitUntil([&] { return !model.waveforms->saved().empty(); }));
+    ASSERT_TRUE(testkit::waitUntil([&] { return model->wavesProgress() == 1.0; }));
     EXPECT_EQ(progress, (std::vector<double>{0, 1.0 / 3, 2.0 / 3, 1}));
     EXPECT_EQ(model->waves().at(QStringLiteral("2-1")), (TrackWave{0, {2, 1}}));
     EXPECT_EQ(keys(model->waves()), (std::set<QString>{"1-1", "2-1", "3-1"}));
@@ -80,7 +80,7 @@ TEST_F(WaveformsTest, ACachedUnsupportedOrEmptySongDecodesNothing)
     EXPECT_TRUE(model->waves().empty());
     EXPECT_EQ(model->wavesProgress(), 1.0);
     // A song without V-Tracks is done at once too.
-    songs[1] = testing::song(kSecond, {});
+    songs[1] = testkit::song(kSecond, {});
     select(kSecond);
     EXPECT_EQ(model->wavesProgress(), 1.0);
     QThreadPool::globalInstance()->waitForDone();
@@ -89,7 +89,7 @@ TEST_F(WaveformsTest, ACachedUnsupportedOrEmptySongDecodesNothing)
 
 TEST_F(WaveformsTest, ANewerSelectionSupersedesARunningComputation)
 {
-    songs[1] = testing::song(kSecond, {vtrack(4, 2, {event(0, 100, 0, "TAKE0004")})});
+    songs[1] = testkit::song(kSecond, {vtrack(4, 2, {event(0, 100, 0, "TAKE0004")})});
     std::set<QString> published;
     QObject::connect(model.model.get(), &TapegroveModel::wavesChanged, [&] {
         const std::set<QString> now = keys(model->waves());
@@ -97,10 +97,10 @@ TEST_F(WaveformsTest, ANewerSelectionSupersedesARunningComputation)
     });
     model.waveforms->closeGate();
     select(kFirst);
-    ASSERT_TRUE(testing::waitUntil([&] { return model.waveforms->buildCount() == 1; }));
+    ASSERT_TRUE(testkit::waitUntil([&] { return model.waveforms->buildCount() == 1; }));
     select(kSecond);
     model.waveforms->openGate();
-    ASSERT_TRUE(testing::waitUntil([&] { return model->wavesProgress() == 1.0; }));
+    ASSERT_TRUE(testkit::waitUntil([&] { return model->wavesProgress() == 1.0; }));
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(published, std::set<QString>{"4-2"});
@@ -113,7 +113,7 @@ TEST_F(WaveformsTest, ClearingTheListCancelsTheComputation)
 {
     model.waveforms->closeGate();
     select(kFirst);
-    ASSERT_TRUE(testing::waitUntil([&] { return model.waveforms->buildCount() == 1; }));
+    ASSERT_TRUE(testkit::waitUntil([&] { return model.waveforms->buildCount() == 1; }));
     model->clearAll();
     model.waveforms->openGate();
     QThreadPool::globalInstance()->waitForDone();
@@ -128,7 +128,7 @@ protected:
     PlaySelectionTest()
     {
         project = threeTracks(kFirst);
-        testing::listAndSelect(*model, {project}, kFirst);
+        testkit::listAndSelect(*model, {project}, kFirst);
         TrackGroup drums{QStringLiteral("G1"), QStringLiteral("Bateria"), {"1-1", "2-1"}, 0, 0, {}, true};
         TrackGroup fragment{QStringLiteral("G2"), QString(), {"3-1"}, 1, 0, {}, true};
         model->setGroups({drums, fragment});
@@ -138,7 +138,7 @@ protected:
     QString title(const QString& label) const { return project.name + QStringLiteral(" · ") + label; }
     QStringList requests() const { return model.player->requests; }
 
-    testing::UserFolders folders;
+    testkit::UserFolders folders;
     FakeModel model;
     MusicProject project;
 };

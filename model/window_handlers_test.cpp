@@ -17,22 +17,22 @@
 namespace tapegrove {
 namespace {
 
-using testing::event;
-using testing::FakeModel;
-using testing::song;
-using testing::vtrack;
+using testkit::event;
+using testkit::FakeModel;
+using testkit::song;
+using testkit::vtrack;
 
 class WindowHandlersTest : public ::testing::Test {
 protected:
     WindowHandlersTest()
     {
-        const ImageRef image = testing::blankImage();
+        const ImageRef image = testkit::blankImage();
         model->setChoices({ProjectChoice{image, first}, ProjectChoice{image, second}});
     }
     // Selections start waveform workers; join them before the test ends.
     ~WindowHandlersTest() override { QThreadPool::globalInstance()->waitForDone(); }
 
-    testing::UserFolders folders;
+    testkit::UserFolders folders;
     FakeModel model;
     WindowHandlers handlers{*model};
     MusicProject first = song(QStringLiteral("a-0"), {vtrack(1, 1, {event(0, 10, 0, QStringLiteral("TAKE0001"))}),
@@ -124,7 +124,7 @@ TEST_F(WindowHandlersTest, CommandLineSetsFoldersAndLoadsImagesOnce)
     EXPECT_EQ(model->destination(), out);
     EXPECT_EQ(model->abletonDestination(), ableton);
     EXPECT_EQ(QSettings().value(QStringLiteral("destination")).toString(), out);
-    ASSERT_TRUE(testing::waitUntil([&] { return !model->busy(); }));
+    ASSERT_TRUE(testkit::waitUntil([&] { return !model->busy(); }));
     EXPECT_EQ(model->recentImages(), QStringList{image});
     QThreadPool::globalInstance()->waitForDone();
 

@@ -8,10 +8,10 @@
 namespace tapegrove {
 namespace {
 
-using testing::SongBuilder;
-using testing::takeEvent;
-using testing::takePayload;
-using testing::trackWith;
+using testkit::SongBuilder;
+using testkit::takeEvent;
+using testkit::takePayload;
+using testkit::trackWith;
 using Ranges = std::vector<DamageRange>;
 
 TEST(DamageTest, UnreadableSectorsBecomeTimelineRanges)
@@ -47,14 +47,14 @@ TEST(DamageTest, UnreadableSectorsBecomeTimelineRanges)
         const std::int64_t sector = (builder.payloadOffset(1) + c.sectorByte) / 2048;
         // A bad sector in the next take's payload touches nothing of take 1.
         builder.badSectors({sector, builder.payloadOffset(2) / 2048});
-        const testing::SyntheticSong song = builder.build();
+        const testkit::SyntheticSong song = builder.build();
         EXPECT_EQ(song.image->damage(song.project, trackWith({c.played})), c.expected) << c.what;
     }
 }
 
 TEST(DamageTest, MissingAndShortTakes)
 {
-    const testing::SyntheticSong song = SongBuilder(0).take(1, takePayload(1)).build();
+    const testkit::SyntheticSong song = SongBuilder(0).take(1, takePayload(1)).build();
     // A missing take silences its whole events; the ranges merge.
     EXPECT_EQ(song.image->damage(song.project, trackWith({takeEvent(1000, 5000, 0, 9), takeEvent(4000, 9000, 0, 9)})),
               (Ranges{{1000, 9000}}));
@@ -67,7 +67,7 @@ TEST(DamageTest, MissingAndShortTakes)
     EXPECT_EQ(song.image->damage(song.project, trackWith({})), Ranges{});
 
     // MT2 packs 2730 groups a block: the same event fits there.
-    const testing::SyntheticSong mt2 = SongBuilder(1).take(1, takePayload(1)).build();
+    const testkit::SyntheticSong mt2 = SongBuilder(1).take(1, takePayload(1)).build();
     EXPECT_EQ(mt2.image->damage(mt2.project, trackWith({takeEvent(100, 5100, 30000)})), Ranges{});
 }
 

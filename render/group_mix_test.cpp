@@ -17,12 +17,12 @@
 namespace tapegrove {
 namespace {
 
-using testing::errorOf;
-using testing::randomTakePayload;
-using testing::SongBuilder;
-using testing::SyntheticSong;
-using testing::takeName;
-using testing::trackWith;
+using testkit::errorOf;
+using testkit::randomTakePayload;
+using testkit::SongBuilder;
+using testkit::SyntheticSong;
+using testkit::takeName;
+using testkit::trackWith;
 
 struct FloatWav {
     QByteArray header;
@@ -90,7 +90,7 @@ TEST_F(GroupMixTest, LoudSumsAreScaledToTheCeiling)
                                   "2000")
                               + "data" + QByteArray::fromHex("407e0500");
     EXPECT_EQ(wav.header, header);
-    const testing::WavReport report = testing::inspectWav(path);
+    const testkit::WavReport report = testkit::inspectWav(path);
     // Python's wave module reads integer PCM only; soxi reads the float file.
     EXPECT_EQ(report.soxiSamples, 90000);
     EXPECT_EQ(report.soxiRate, 32000);

@@ -20,9 +20,9 @@
 namespace tapegrove {
 namespace {
 
-using testing::RdacEncoder;
-using testing::SongBuilder;
-using testing::StoredEvent;
+using testkit::RdacEncoder;
+using testkit::SongBuilder;
+using testkit::StoredEvent;
 
 std::int32_t sampleAt(const QByteArray& pcm, std::int64_t i, int width)
 {
@@ -42,14 +42,14 @@ TEST(KnownAudioTest, ClickLandsOnItsTimelineSample)
         std::vector<std::int32_t> samples(4000, 0);
         samples[1000] = click;
         // Timeline [1600, 4800) plays the take from its sample 16.
-        const testing::SyntheticSong song = SongBuilder(static_cast<std::uint8_t>(mode))
+        const testkit::SyntheticSong song = SongBuilder(static_cast<std::uint8_t>(mode))
                                                 .take(1, encoder.take(samples))
                                                 .event(StoredEvent{1, 1, 100, 300, 1, 1})
                                                 .build();
         QTemporaryDir dir;
         const QString wav =
             AudioExporter::exportTrack(*song.image, song.project, song.project.tracks.at(0), dir.path(), true);
-        const testing::WavReport report = testing::inspectWav(wav);
+        const testkit::WavReport report = testkit::inspectWav(wav);
         ASSERT_TRUE(report.ok) << report.error.toStdString();
         ASSERT_EQ(report.frames, 4800);
         // The click sits at take sample 1000: timeline 1600 - 16 + 1000.
@@ -73,7 +73,7 @@ TEST(KnownAudioTest, LoudGroupIsScaledToTheCeiling)
     for (std::size_t i = 0; i < sine.size(); ++i)
         sine[i] =
             static_cast<std::int32_t>(std::lround(0.75 * 32767 * std::sin(2 * std::numbers::pi * 440 * i / 48000.0)));
-    const testing::SyntheticSong song = SongBuilder(0)
+    const testkit::SyntheticSong song = SongBuilder(0)
                                             .take(1, encoder.take(sine))
                                             .event(StoredEvent{1, 1, 0, 300, 0, 1})
                                             .event(StoredEvent{2, 1, 0, 300, 0, 1})

@@ -13,13 +13,13 @@
 namespace tapegrove {
 namespace {
 
-using testing::errorOf;
-using testing::randomTakePayload;
-using testing::SongBuilder;
-using testing::SyntheticSong;
-using testing::takeEvent;
-using testing::takeName;
-using testing::trackWith;
+using testkit::errorOf;
+using testkit::randomTakePayload;
+using testkit::SongBuilder;
+using testkit::SyntheticSong;
+using testkit::takeEvent;
+using testkit::takeName;
+using testkit::trackWith;
 
 class TrackRenderingTest : public ::testing::TestWithParam<int> {
 protected:

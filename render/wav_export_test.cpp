@@ -19,13 +19,13 @@
 namespace tapegrove {
 namespace {
 
-using testing::errorOf;
-using testing::littleEndian;
-using testing::randomTakePayload;
-using testing::SongBuilder;
-using testing::StoredEvent;
-using testing::SyntheticSong;
-using testing::takeName;
+using testkit::errorOf;
+using testkit::littleEndian;
+using testkit::randomTakePayload;
+using testkit::SongBuilder;
+using testkit::StoredEvent;
+using testkit::SyntheticSong;
+using testkit::takeName;
 
 QStringList entries(const QString& folder)
 {
@@ -72,7 +72,7 @@ protected:
         SongBuilder builder(static_cast<std::uint8_t>(mode()));
         builder.take(1, randomTakePayload(1, 3)).event(StoredEvent{3, 12, 3000, 4000, 0, 1});
         if (tempo)
-            builder.tempo(testing::TempoEntry{});
+            builder.tempo(testkit::TempoEntry{});
         return builder.build();
     }
 
@@ -90,7 +90,7 @@ TEST_P(MonoExportTest, WritesWavAndDescriptionFromTimelineZero)
     EXPECT_EQ(entries(folder()),
               (QStringList{QStringLiteral("Track03_VTrack12.json"), QStringLiteral("Track03_VTrack12.wav")}));
 
-    const testing::WavReport report = testing::inspectWav(wav);
+    const testkit::WavReport report = testkit::inspectWav(wav);
     ASSERT_TRUE(report.ok) << report.error.toStdString();
     EXPECT_EQ(report.chunkOrder, (QStringList{QStringLiteral("fmt "), QStringLiteral("bext"), QStringLiteral("acid"),
                                               QStringLiteral("data")}));
@@ -145,7 +145,7 @@ TEST_P(MonoExportTest, StartsAtTheFirstEventWithoutLeadingSilence)
     const QString wav = AudioExporter::exportTrack(
         *s.image, s.project, s.project.tracks.at(0), folder(), false, QStringLiteral("baixo"), reports,
         {{QStringLiteral("project"), QStringLiteral("Outro")}, {QStringLiteral("grupo"), QStringLiteral("Base")}});
-    const testing::WavReport report = testing::inspectWav(wav);
+    const testkit::WavReport report = testkit::inspectWav(wav);
     ASSERT_TRUE(report.ok) << report.error.toStdString();
     EXPECT_EQ(report.chunkOrder, (QStringList{QStringLiteral("fmt "), QStringLiteral("bext"), QStringLiteral("data")}));
     EXPECT_EQ(report.frames, 16000);
@@ -358,7 +358,7 @@ TEST_F(PairExportTest, InterleavesTheTwoTracksFromTheirFirstEvent)
     named.name = QStringLiteral("Teclado");
     const QString wav = AudioExporter::exportPair(*m_song.image, m_song.project, named, right(), m_dir.path(), false,
                                                   QStringLiteral("par"));
-    const testing::WavReport report = testing::inspectWav(wav);
+    const testkit::WavReport report = testkit::inspectWav(wav);
     ASSERT_TRUE(report.ok) << report.error.toStdString();
     EXPECT_EQ(report.channels, 2);
     EXPECT_EQ(report.soxiChannels, 2);
@@ -398,7 +398,7 @@ TEST_F(PairExportTest, SwappingTheArgumentsSwapsTheChannels)
     const QString wav = AudioExporter::exportPair(*m_song.image, m_song.project, right(), left(), m_dir.path(), false,
                                                   QStringLiteral("invertido"), std::nullopt, {},
                                                   [&](const QByteArray& json) { collected = json; });
-    const testing::WavReport report = testing::inspectWav(wav);
+    const testkit::WavReport report = testkit::inspectWav(wav);
     ASSERT_TRUE(report.ok) << report.error.toStdString();
     EXPECT_EQ(report.frameBytes, interleaved(right(), left()));
     EXPECT_EQ(report.chunks.value(QStringLiteral("bext")).left(30), QByteArray("DEMO - Tracks 16/15 V-Track 01"));
@@ -420,7 +420,7 @@ TEST_F(PairExportTest, LeadingSilenceAndCancellation)
 
     const QString wav = AudioExporter::exportPair(*m_song.image, m_song.project, left(), right(), m_dir.path(), true,
                                                   QStringLiteral("p"));
-    const testing::WavReport report = testing::inspectWav(wav);
+    const testkit::WavReport report = testkit::inspectWav(wav);
     ASSERT_TRUE(report.ok) << report.error.toStdString();
     EXPECT_EQ(report.frames, 30000);
     EXPECT_EQ(report.frameBytes.left(10000 * 4), QByteArray(10000 * 4, '\0'));

@@ -14,7 +14,7 @@
 namespace tapegrove {
 namespace {
 
-using testing::littleEndian;
+using testkit::littleEndian;
 
 std::uint64_t field(const QByteArray& bytes, qsizetype offset, int width)
 {
@@ -134,7 +134,7 @@ TEST(WavMetaTest, IndependentReadersAcceptTheHeader)
     file.write(samples);
     file.close();
 
-    const testing::WavReport report = testing::inspectWav(path);
+    const testkit::WavReport report = testkit::inspectWav(path);
     ASSERT_TRUE(report.ok) << report.error.toStdString();
     EXPECT_EQ(report.chunkOrder, (QStringList{QStringLiteral("fmt "), QStringLiteral("bext"), QStringLiteral("acid"),
                                               QStringLiteral("data")}));

@@ -4,7 +4,7 @@
 
 #include <QtEndian>
 
-namespace tapegrove::testing {
+namespace tapegrove::testkit {
 
 QByteArray headerBlock(const QString& name, std::uint32_t size)
 {
@@ -60,4 +60,4 @@ QByteArray BackupBuilder::bytes() const
     return image;
 }
 
-} // namespace tapegrove::testing
+} // namespace tapegrove::testkit

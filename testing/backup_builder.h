@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace tapegrove::testing {
+namespace tapegrove::testkit {
 
 // The 32768-byte header block of one record: signature, the directory entry at
 // 9268 (name, "VR6", its copy at 18, the size at 46).
@@ -38,4 +38,4 @@ private:
     std::optional<QByteArray> m_discFields;
 };
 
-} // namespace tapegrove::testing
+} // namespace tapegrove::testkit

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace tapegrove::testing {
+namespace tapegrove::testkit {
 
 // The message of the ArchiveError that `call` throws, or "" when it returns.
 // Lets a table of cases state the expected Portuguese text beside the input.
@@ -19,4 +19,4 @@ QString errorOf(Call&& call)
     return {};
 }
 
-} // namespace tapegrove::testing
+} // namespace tapegrove::testkit

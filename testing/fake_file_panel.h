@@ -5,7 +5,7 @@
 #include <deque>
 #include <vector>
 
-namespace tapegrove::testing {
+namespace tapegrove::testkit {
 
 // File panels answered from a script: each call takes the next answer (the
 // user cancels when the script is empty) and records what it showed.
@@ -51,4 +51,4 @@ private:
     std::deque<QString> m_saveAnswers;
 };
 
-} // namespace tapegrove::testing
+} // namespace tapegrove::testkit

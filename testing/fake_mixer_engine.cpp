@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace tapegrove::testing {
+namespace tapegrove::testkit {
 
 void FakeMixerEngine::progress(double fraction, const QString& message)
 {
@@ -139,4 +139,4 @@ void FakeMixerEngine::endPreparation(const QString& message)
     progress(0, message);
 }
 
-} // namespace tapegrove::testing
+} // namespace tapegrove::testkit

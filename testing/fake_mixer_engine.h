@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace tapegrove::testing {
+namespace tapegrove::testkit {
 
 // A mixer engine without audio. A preparation stays pending until the test
 // completes, fails or cancels it; everything else follows the engine's
@@ -54,4 +54,4 @@ private:
     std::function<void()> m_completion;
 };
 
-} // namespace tapegrove::testing
+} // namespace tapegrove::testkit

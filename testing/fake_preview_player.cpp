@@ -2,7 +2,7 @@
 
 #include "base/number_text.h"
 
-namespace tapegrove::testing {
+namespace tapegrove::testkit {
 
 void FakePreviewPlayer::stop()
 {
@@ -55,4 +55,4 @@ void FakePreviewPlayer::fail(const QString& message)
     setErrorMessage(message);
 }
 
-} // namespace tapegrove::testing
+} // namespace tapegrove::testkit

@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-namespace tapegrove::testing {
+namespace tapegrove::testkit {
 
 // A preview player that renders nothing: tests start, fail and move it.
 class FakePreviewPlayer : public PreviewPlayer {
@@ -26,4 +26,4 @@ public:
     void movePosition(double seconds) { setPosition(seconds); }
 };
 
-} // namespace tapegrove::testing
+} // namespace tapegrove::testkit

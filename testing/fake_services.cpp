@@ -1,6 +1,6 @@
 #include "testing/fake_services.h"
 
-namespace tapegrove::testing {
+namespace tapegrove::testkit {
 
 FakeModel::FakeModel()
 {
@@ -21,4 +21,4 @@ FakeModel::FakeModel()
     model = std::make_unique<TapegroveModel>(std::move(services));
 }
 
-} // namespace tapegrove::testing
+} // namespace tapegrove::testkit

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-namespace tapegrove::testing {
+namespace tapegrove::testkit {
 
 // A CD reader that only remembers the model it was made for.
 class FakeCDReader : public CDReader {
@@ -35,4 +35,4 @@ struct FakeModel {
     TapegroveModel& operator*() const { return *model; }
 };
 
-} // namespace tapegrove::testing
+} // namespace tapegrove::testkit

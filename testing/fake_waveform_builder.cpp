@@ -1,6 +1,6 @@
 #include "testing/fake_waveform_builder.h"
 
-namespace tapegrove::testing {
+namespace tapegrove::testkit {
 
 std::optional<WaveformBuilder::Waves> FakeWaveformBuilder::loadCache(const MusicProject& project)
 {
@@ -59,4 +59,4 @@ std::vector<std::pair<QString, WaveformBuilder::Waves>> FakeWaveformBuilder::sav
     return m_saved;
 }
 
-} // namespace tapegrove::testing
+} // namespace tapegrove::testkit

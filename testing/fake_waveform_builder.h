@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-namespace tapegrove::testing {
+namespace tapegrove::testkit {
 
 // A waveform builder without decoding, safe to call from workers. Each build
 // gives bins {track, vtrack}; a test may hold builds at a gate to see what
@@ -36,4 +36,4 @@ private:
     std::vector<std::pair<QString, Waves>> m_saved;
 };
 
-} // namespace tapegrove::testing
+} // namespace tapegrove::testkit

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace tapegrove::testing {
+namespace tapegrove::testkit {
 
 // Reads a fuzzer's input as a stream of small numbers that steer a builder;
 // past the end every read gives 0, so any input describes some image.
@@ -34,4 +34,4 @@ private:
     std::size_t m_at = 0;
 };
 
-} // namespace tapegrove::testing
+} // namespace tapegrove::testkit

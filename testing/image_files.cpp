@@ -12,7 +12,7 @@
 
 #include <stdexcept>
 
-namespace tapegrove::testing {
+namespace tapegrove::testkit {
 
 namespace {
 
@@ -141,4 +141,4 @@ QStringList writeDiscSet(const QString& folder, const std::vector<QByteArray>& d
     return paths;
 }
 
-} // namespace tapegrove::testing
+} // namespace tapegrove::testkit

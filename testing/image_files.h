@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace tapegrove::testing {
+namespace tapegrove::testkit {
 
 // Disc image files on disk, built from backup bytes (see BackupBuilder), so a
 // test loads synthetic images through the real loader:
@@ -68,4 +68,4 @@ std::vector<QByteArray> splitAcrossDiscs(const QByteArray& backup, std::int64_t 
 QStringList writeDiscSet(const QString& folder, const std::vector<QByteArray>& discs,
                          ImageKind kind = ImageKind::IsoBuster, const std::vector<std::vector<std::int64_t>>& bad = {});
 
-} // namespace tapegrove::testing
+} // namespace tapegrove::testkit

@@ -3,7 +3,7 @@
 #include "testing/backup_builder.h"
 #include "testing/record_builders.h"
 
-namespace tapegrove::testing {
+namespace tapegrove::testkit {
 
 const QByteArray& largeBackup()
 {
@@ -31,4 +31,4 @@ const QByteArray& largeBackup()
     return bytes;
 }
 
-} // namespace tapegrove::testing
+} // namespace tapegrove::testkit

@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 
-namespace tapegrove::testing {
+namespace tapegrove::testkit {
 
 // About 700 MB backed up from one song, for benchmarks: a song header, an
 // event list placing every take on a V-Track of its own, and takes of 20 MB
@@ -10,4 +10,4 @@ namespace tapegrove::testing {
 // on first use and kept.
 const QByteArray& largeBackup();
 
-} // namespace tapegrove::testing
+} // namespace tapegrove::testkit

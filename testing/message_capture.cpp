@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-namespace tapegrove::testing {
+namespace tapegrove::testkit {
 
 namespace {
 
@@ -42,4 +42,4 @@ QStringList MessageCapture::matching(const QString& text) const
     return messages().filter(text);
 }
 
-} // namespace tapegrove::testing
+} // namespace tapegrove::testkit

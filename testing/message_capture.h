@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QtMessageHandler>
 
-namespace tapegrove::testing {
+namespace tapegrove::testkit {
 
 // Collects what the code under test writes to Qt's message log while it lives
 // (warnings of every category included), instead of printing it.
@@ -23,4 +23,4 @@ private:
     QtMessageHandler m_previous;
 };
 
-} // namespace tapegrove::testing
+} // namespace tapegrove::testkit

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-namespace tapegrove::testing {
+namespace tapegrove::testkit {
 
 // A small image of one empty song, to pair with songs built in code: it has
 // no scenes, links or damage for them.
@@ -67,4 +67,4 @@ inline QStringList songNames(const TapegroveModel& model)
     return names;
 }
 
-} // namespace tapegrove::testing
+} // namespace tapegrove::testkit

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace tapegrove::testing {
+namespace tapegrove::testkit {
 namespace {
 
 using takecodec::RdacRow;
@@ -132,4 +132,4 @@ QByteArray RdacEncoder::take(std::span<const std::int32_t> samples) const
     return payload;
 }
 
-} // namespace tapegrove::testing
+} // namespace tapegrove::testkit

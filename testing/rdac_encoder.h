@@ -27,7 +27,7 @@
 #include <cstdint>
 #include <span>
 
-namespace tapegrove::testing {
+namespace tapegrove::testkit {
 
 class RdacEncoder {
 public:
@@ -65,4 +65,4 @@ private:
     int m_pattern;
 };
 
-} // namespace tapegrove::testing
+} // namespace tapegrove::testkit

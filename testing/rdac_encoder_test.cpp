@@ -16,7 +16,7 @@
 
 namespace {
 
-using tapegrove::testing::RdacEncoder;
+using tapegrove::testkit::RdacEncoder;
 namespace tc = tapegrove::takecodec;
 
 const tc::RdacRows& rowsOf(int mode)
@@ -63,7 +63,7 @@ TEST(RdacEncoder, SineRoundTripsInEveryRow)
             const tc::RdacRow& row = rowsOf(mode)[pattern];
             if (row.isZero())
                 continue;
-            SCOPED_TRACE(testing::Message() << "mode " << mode << " pattern " << pattern);
+            SCOPED_TRACE(::testing::Message() << "mode " << mode << " pattern " << pattern);
             const double amplitude =
                 std::min({0.9 * top, std::ldexp(1.0, row.widths[0] - 2) * row.step, 300.0 * row.step});
             // Sample -1, the first group's prev, is 0: the sine starts from there.

@@ -4,7 +4,7 @@
 
 #include <QtEndian>
 
-namespace tapegrove::testing {
+namespace tapegrove::testkit {
 
 namespace {
 
@@ -105,4 +105,4 @@ ArchiveVolume volumeOf(const QByteArray& image, const QString& url)
     return ArchiveVolume{url, image, {}, false, {url}};
 }
 
-} // namespace tapegrove::testing
+} // namespace tapegrove::testkit

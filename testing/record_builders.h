@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-namespace tapegrove::testing {
+namespace tapegrove::testkit {
 
 // Payloads of the recorder's records, for BackupBuilder::record. Each struct
 // holds the fields as the recorder stores them (positions in blocks of 16
@@ -102,4 +102,4 @@ QString takeName(int number);
 // An in-memory volume of one disc image: no files, no sector map.
 ArchiveVolume volumeOf(const QByteArray& image, const QString& url = QStringLiteral("/imagens/CD.ibq"));
 
-} // namespace tapegrove::testing
+} // namespace tapegrove::testkit

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace tapegrove::testing {
+namespace tapegrove::testkit {
 
 // Small builders of song values for model tests.
 
@@ -39,4 +39,4 @@ inline MusicProject song(const QString& id, std::vector<AudioTrack> tracks,
     return project;
 }
 
-} // namespace tapegrove::testing
+} // namespace tapegrove::testkit

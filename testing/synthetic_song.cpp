@@ -6,7 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace tapegrove::testing {
+namespace tapegrove::testkit {
 
 QByteArray randomTakePayload(int blocks, std::uint32_t seed)
 {
@@ -108,4 +108,4 @@ SyntheticSong SongBuilder::build() const
     return {image, image->projects().at(0)};
 }
 
-} // namespace tapegrove::testing
+} // namespace tapegrove::testkit

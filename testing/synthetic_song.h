@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-namespace tapegrove::testing {
+namespace tapegrove::testkit {
 
 // `blocks` 32768-byte blocks of pseudo-random bytes. Every RDAC group decodes
 // to something, so a test can take the decoder's own output of these bytes as
@@ -64,4 +64,4 @@ private:
     std::vector<std::int64_t> m_bad;
 };
 
-} // namespace tapegrove::testing
+} // namespace tapegrove::testkit

@@ -6,7 +6,7 @@
 #include <QSettings>
 #include <QThread>
 
-namespace tapegrove::testing {
+namespace tapegrove::testkit {
 
 namespace {
 
@@ -57,4 +57,4 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
-} // namespace tapegrove::testing
+} // namespace tapegrove::testkit

@@ -7,7 +7,7 @@
 #include <functional>
 #include <map>
 
-namespace tapegrove::testing {
+namespace tapegrove::testkit {
 
 // Gives one test its own settings and per-user data and cache folders (ctest
 // runs tests in parallel processes that would otherwise share them), and
@@ -31,4 +31,4 @@ private:
 // Runs the event loop until `done` holds or `timeoutMs` passes; false on timeout.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 
-} // namespace tapegrove::testing
+} // namespace tapegrove::testkit

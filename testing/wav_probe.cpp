@@ -5,7 +5,7 @@
 #include <QJsonObject>
 #include <QProcess>
 
-namespace tapegrove::testing {
+namespace tapegrove::testkit {
 
 namespace {
 
@@ -88,4 +88,4 @@ std::uint64_t littleEndian(const QByteArray& bytes, qsizetype offset, int width)
     return value;
 }
 
-} // namespace tapegrove::testing
+} // namespace tapegrove::testkit

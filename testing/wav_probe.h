@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace tapegrove::testing {
+namespace tapegrove::testkit {
 
 // What independent readers make of a WAV file: Python's `wave` module for the
 // format and the sample frames, a plain RIFF walk (in Python) for the chunks,
@@ -36,4 +36,4 @@ WavReport inspectWav(const QString& path);
 // Little-endian fields of a chunk body, for field-by-field checks.
 std::uint64_t littleEndian(const QByteArray& bytes, qsizetype offset, int width);
 
-} // namespace tapegrove::testing
+} // namespace tapegrove::testkit
