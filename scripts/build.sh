@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 kind=${1:-normal}
 shift || true
-jobs=$(nproc)
+jobs=${TG_JOBS:-$(nproc)}
 
 case "$kind" in
   normal)   dir=build;          flags=() ;;
