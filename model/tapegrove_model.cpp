@@ -1,6 +1,7 @@
 #include "model/tapegrove_model.h"
 
 #include "cdread/cd_reader.h"
+#include "model/export_runs.h"
 #include "model/model_text.h"
 #include "playback/mixer_engine.h"
 #include "playback/preview_player.h"
@@ -72,6 +73,7 @@ TapegroveModel::TapegroveModel(ModelServices services, QObject* parent)
     m_exportTempoMIDI = looseBool(settings.value(QStringLiteral("exportTempoMIDI")));
     m_aafEmbedAudio = storedBool(settings.value(QStringLiteral("aafEmbedAudio"))).value_or(true);
     connectServices();
+    m_exportRuns = std::make_unique<ExportRuns>(*this);
 }
 
 TapegroveModel::~TapegroveModel()
@@ -83,6 +85,7 @@ TapegroveModel::~TapegroveModel()
     m_previewPlayer->onWillPlay = nullptr;
     m_previewPlayer->onProjectSeek = nullptr;
     disconnect(m_mixerObservation);
+    m_exportRuns.reset();
     if (m_loading.valid())
         m_loading.wait();
     m_wavesFlag->cancel();

@@ -3,6 +3,7 @@
 #include "archive/archive_image.h"
 #include "archive/mix_scene.h"
 #include "model/cancellation_flag.h"
+#include "model/export_item.h"
 #include "model/file_panel.h"
 #include "model/image_loader.h"
 #include "model/model_types.h"
@@ -28,6 +29,7 @@
 namespace tapegrove {
 
 class CDReader;
+class ExportRuns;
 class MixerEngine;
 class PreviewPlayer;
 class TapegroveModel;
@@ -323,6 +325,17 @@ public:
     void openSession(const QString& path);
     void restoreMixerStates(const SessionFile& session);
 
+    // WAV export runs and the export sheet's actions.
+    void performExport();
+    void chooseDestination();
+    void exportEverything();
+    void convert(const std::optional<IdSet>& only);
+    void exportScenes(const SceneList& scenes);
+    void runExport(const std::vector<ExportItem>& items, const std::vector<ExportSection>& sections,
+                   const QString& title);
+    std::vector<ExportItem> pairUp(const std::vector<ExportItem>& items) const;
+    ExportRuns& exportRuns() const { return *m_exportRuns; }
+
 signals:
     void choicesChanged();
     void selectedProjectChanged();
@@ -442,6 +455,7 @@ private:
     std::shared_ptr<FilePanel> m_panels;
     std::future<void> m_loading;               // the running image loader, if any
     std::vector<std::future<void>> m_waveJobs; // waveform workers not yet joined
+    std::unique_ptr<ExportRuns> m_exportRuns;
 };
 
 } // namespace tapegrove
