@@ -1,12 +1,21 @@
 // A whole WAV export run of a 16-V-Track, 10-minute song (every V-Track, each
 // its own WAV), beside 16 plain copies of a file of one WAV's size into the
-// same folder.
+// same folder; and the same run started through the model, measuring the
+// longest task the main thread runs while it goes (the start included).
 //
 // The folder is $TAPEGROVE_BENCH_DIR, else the system's temporary folder.
 
 #include "model/export_planning.h"
+#include "model/export_runs.h"
+#include "model/tapegrove_model.h"
 #include "model/wav_export_worker.h"
+#include "testing/fake_services.h"
+#include "testing/model_songs.h"
 #include "testing/synthetic_song.h"
+#include "testing/user_folders.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +26,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace tapegrove {
@@ -118,8 +129,64 @@ void BM_SixteenCopies(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * kWavBytes * kTracks);
 }
 
+// Times every event the main thread delivers.
+class TimedApplication : public QCoreApplication {
+public:
+    using QCoreApplication::QCoreApplication;
+    qint64 longestNs = 0;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const bool result = QCoreApplication::notify(receiver, event);
+        longestNs = std::max(longestNs, timer.nsecsElapsed());
+        return result;
+    }
+};
+
+TimedApplication& application()
+{
+    static int argc = 1;
+    static char name[] = "bench_wav_export_run";
+    static char* argv[] = {name, nullptr};
+    static TimedApplication app(argc, argv);
+    return app;
+}
+
+void BM_ModelRunMainThread(benchmark::State& state)
+{
+    TimedApplication& app = application();
+    song();
+    testkit::UserFolders folders;
+    testkit::FakeModel model;
+    QTemporaryDir dir(benchFolder() + QStringLiteral("/tapegrove-bench-XXXXXX"));
+    testkit::listAndSelect(*model, {song().project}, song().project.id, song().image);
+    model->setExportTempoMIDI(true);
+    model->setDestination(dir.path());
+    double worstMs = 0;
+    for (auto _ : state) {
+        app.longestNs = 0;
+        QElapsedTimer start;
+        start.start();
+        model->exportEverything();
+        app.longestNs = std::max(app.longestNs, start.nsecsElapsed());
+        while (model->busy())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        worstMs = std::max(worstMs, static_cast<double>(app.longestNs) / 1e6);
+        state.PauseTiming();
+        if (model->status() != QStringLiteral("16/16 WAV(s) concluído(s)."))
+            state.SkipWithError("the run did not write every WAV");
+        QDir(*model->lastExport()).removeRecursively();
+        model->setLog({});
+        state.ResumeTiming();
+    }
+    state.counters["longest_main_task_ms"] = worstMs;
+}
+
 BENCHMARK(BM_ExportRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_SixteenCopies)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ModelRunMainThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 } // namespace tapegrove
