@@ -1,6 +1,7 @@
 // Saving and opening session files.
 #include "model/tapegrove_model.h"
 
+#include "base/atomic_file.h"
 #include "base/errors.h"
 #include "model/group_store.h"
 #include "model/model_text.h"
@@ -9,7 +10,6 @@
 
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace tapegrove {
 
@@ -18,20 +18,6 @@ namespace {
 QString sessionExtensionText()
 {
     return QString::fromLatin1(TapegroveModel::sessionExtension);
-}
-
-// Writes the whole document or nothing; the error's text on failure.
-std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -95,8 +81,10 @@ void TapegroveModel::saveSession(bool askForFile)
     }
 
     const QByteArray bytes = QJsonDocument(toJson(session)).toJson(QJsonDocument::Indented);
-    if (const std::optional<QString> error = writeAtomically(target, bytes)) {
-        appendLog(ModelText::text("ERRO ao salvar a sessão: ") + *error);
+    try {
+        writeAtomically(target, bytes);
+    } catch (const ArchiveError& error) {
+        appendLog(ModelText::text("ERRO ao salvar a sessão: ") + error.message());
         return;
     }
     setSessionURL(target);

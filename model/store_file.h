@@ -16,10 +16,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcStores)
 // The per-user files of the group and name stores: one JSON object each,
 // read whole and replaced whole.
 struct StoreFile {
-    // The per-user data folder (".../Tapegrove"), created when missing; a
-    // failure to create it is ignored.
-    static QString folder();
-
     // The file's object; absent when there is no file. Throws ArchiveError when
     // the file exists but cannot be read or is not a JSON object.
     static std::optional<QJsonObject> read(const QString& path);

@@ -4,7 +4,7 @@
 #include "model/model_text.h"
 #include "playback/mixer_engine.h"
 #include "playback/preview_player.h"
-#include "playback/published.h"
+#include "base/assign_changed.h"
 #include "playback/waveform_builder.h"
 
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "archive/archive_image.h"
 #include "archive/mix_scene.h"
-#include "model/cancellation_flag.h"
+#include "base/cancellation_flag.h"
 #include "model/file_panel.h"
 #include "model/image_loader.h"
 #include "model/model_types.h"
