@@ -10,6 +10,7 @@
 #include "testing/user_folders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -58,6 +59,16 @@ TEST_F(ImageLoadingTest, DataFilesFollowTheGivenExtensions)
     EXPECT_EQ(ImageLoader::acceptedPaths({base + QStringLiteral(".txt"), base + QStringLiteral(".IBP"),
                                           base + QStringLiteral(".wav"), base + QStringLiteral(".cue")}),
               (QStringList{base + QStringLiteral(".IBP"), base + QStringLiteral(".cue")}));
+    const QString upperOnly = dir.path() + QStringLiteral("/upper/CD");
+    const QString bothCases = dir.path() + QStringLiteral("/both/CD");
+    QDir().mkpath(dir.path() + QStringLiteral("/upper"));
+    QDir().mkpath(dir.path() + QStringLiteral("/both"));
+    for (const QString& file :
+         {upperOnly + QStringLiteral(".IBQ"), upperOnly + QStringLiteral(".VSIMG"), upperOnly + QStringLiteral(".ISO"),
+          bothCases + QStringLiteral(".IBQ"), bothCases + QStringLiteral(".ibq")}) {
+        QFile created(file);
+        ASSERT_TRUE(created.open(QIODevice::WriteOnly));
+    }
     struct Row {
         QStringList given;
         QStringList read;
@@ -67,7 +78,13 @@ TEST_F(ImageLoadingTest, DataFilesFollowTheGivenExtensions)
         {{base + QStringLiteral(".ibp")}, {base + QStringLiteral(".ibq")}},
         {{base + QStringLiteral(".vsmap")}, {base + QStringLiteral(".vsimg")}},
         {{base + QStringLiteral(".cue")}, {base + QStringLiteral(".iso")}},
-        {{base + QStringLiteral(".IBP")}, {base + QStringLiteral(".IBQ")}},
+        // The archive's partner rule: the lower-case partner when both or
+        // neither exist, the upper-case one when only it exists.
+        {{base + QStringLiteral(".IBP")}, {base + QStringLiteral(".ibq")}},
+        {{upperOnly + QStringLiteral(".IBP")}, {upperOnly + QStringLiteral(".IBQ")}},
+        {{bothCases + QStringLiteral(".IBP")}, {bothCases + QStringLiteral(".ibq")}},
+        {{upperOnly + QStringLiteral(".VSMAP")}, {upperOnly + QStringLiteral(".VSIMG")}},
+        {{upperOnly + QStringLiteral(".CUE")}, {upperOnly + QStringLiteral(".ISO")}},
         {{dir.path() + QStringLiteral("/b/CD.iso"), dir.path() + QStringLiteral("/a/x/../CD.iso")},
          {dir.path() + QStringLiteral("/a/CD.iso"), dir.path() + QStringLiteral("/b/CD.iso")}},
     };
