@@ -31,7 +31,7 @@ void TapegroveModel::openImages()
     options.extensions = {QStringLiteral("ibp"), QStringLiteral("ibq"), QStringLiteral("vsimg"), QStringLiteral("iso"),
                           QStringLiteral("cue")};
     options.multipleFiles = true;
-    options.chooseFolders = false;
+    options.foldersOnly = false;
     if (const std::optional<QStringList> chosen = m_panels->open(options))
         load(*chosen);
 }

@@ -305,7 +305,7 @@ TEST_F(ImageLoadingTest, OpenPanelAsksForImagesAndLoadsTheChoice)
     EXPECT_EQ(shown.extensions, (QStringList{QStringLiteral("ibp"), QStringLiteral("ibq"), QStringLiteral("vsimg"),
                                              QStringLiteral("iso"), QStringLiteral("cue")}));
     EXPECT_TRUE(shown.multipleFiles);
-    EXPECT_FALSE(shown.chooseFolders);
+    EXPECT_FALSE(shown.foldersOnly);
     EXPECT_FALSE(model->busy());
     EXPECT_EQ(model.player->stopCount, 1);
 

@@ -1,10 +1,10 @@
 #include "model/tapegrove_model.h"
 
+#include "base/assign_changed.h"
 #include "cdread/cd_reader.h"
 #include "model/model_text.h"
 #include "playback/mixer_engine.h"
 #include "playback/preview_player.h"
-#include "base/assign_changed.h"
 #include "playback/waveform_builder.h"
 
 #include <QFileInfo>
@@ -62,10 +62,11 @@ TapegroveModel::TapegroveModel(ModelServices services, QObject* parent)
     , m_mixer(std::move(services.mixer))
     , m_waveforms(std::move(services.waveforms))
     , m_panels(std::move(services.panels))
+    , m_reveal(std::move(services.reveal))
 {
-    if (!m_previewPlayer || !m_mixer || !m_waveforms || !m_panels)
+    if (!m_previewPlayer || !m_mixer || !m_waveforms || !m_panels || !m_reveal)
         throw std::invalid_argument(
-            "TapegroveModel needs a preview player, a mixer, a waveform builder and file panels");
+            "TapegroveModel needs a preview player, a mixer, a waveform builder, file panels and a reveal service");
     if (services.cdReader)
         m_cdReader = services.cdReader(*this);
     const QSettings settings;

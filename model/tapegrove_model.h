@@ -7,6 +7,7 @@
 #include "model/image_loader.h"
 #include "model/model_types.h"
 #include "model/project_choice.h"
+#include "model/reveal_service.h"
 #include "model/session_file.h"
 #include "model/track_group.h"
 #include "playback/mixer_state.h"
@@ -54,6 +55,7 @@ struct ModelServices {
     std::function<std::unique_ptr<CDReader>(TapegroveModel&)> cdReader;
     std::shared_ptr<WaveformBuilder> waveforms;
     std::shared_ptr<FilePanel> panels;
+    std::shared_ptr<RevealService> reveal;
 };
 
 // The application model: the song list, the selected song's state, the
@@ -126,7 +128,7 @@ public:
     static constexpr int kMaxRecentImages = 20;
 
     // Throws std::invalid_argument when the player, the mixer, the waveform
-    // builder or the file panels are missing.
+    // builder, the file panels or the reveal service are missing.
     explicit TapegroveModel(ModelServices services, QObject* parent = nullptr);
     ~TapegroveModel() override;
 
@@ -225,6 +227,7 @@ public:
     CDReader* cdReader() const { return m_cdReader.get(); }
     WaveformBuilder& waveforms() const { return *m_waveforms; }
     FilePanel& panels() const { return *m_panels; }
+    RevealService& reveal() const { return *m_reveal; }
     const std::shared_ptr<CancellationFlag>& cancellation() const { return m_cancellation; }
     void setCancellation(std::shared_ptr<CancellationFlag> flag) { m_cancellation = std::move(flag); }
     const std::shared_ptr<CancellationFlag>& wavesFlag() const { return m_wavesFlag; }
@@ -440,6 +443,7 @@ private:
     MigrationTarget m_combineTarget = MigrationTarget::Ableton;
     std::shared_ptr<WaveformBuilder> m_waveforms;
     std::shared_ptr<FilePanel> m_panels;
+    std::shared_ptr<RevealService> m_reveal;
     std::future<void> m_loading;               // the running image loader, if any
     std::vector<std::future<void>> m_waveJobs; // waveform workers not yet joined
 };
