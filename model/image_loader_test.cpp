@@ -4,6 +4,7 @@
 #include "testing/backup_builder.h"
 #include "testing/fake_services.h"
 #include "testing/image_files.h"
+#include "testing/model_internals.h"
 #include "testing/model_songs.h"
 #include "testing/qt_printers.h"
 #include "testing/record_builders.h"
@@ -129,7 +130,7 @@ TEST_F(ImageLoadingTest, NothingAcceptableOrBusyOnlyLeavesALogLine)
     EXPECT_TRUE(model->recentImages().isEmpty());
     EXPECT_EQ(model.player->stopCount, 0);
 
-    model->setBusy(true);
+    testkit::internals(*model).jobStatus().setBusy(true);
     model->load({image(QStringLiteral("B"), backupWithSongs({QStringLiteral("X")}))});
     EXPECT_EQ(model->log().count(QStringLiteral("Somente imagens")), 2);
     EXPECT_TRUE(model->choices().empty());
@@ -324,14 +325,14 @@ TEST_F(ImageLoadingTest, SelectionAfterLoading)
     model->setSelectedProject(second);
 
     // A session's pending selection that is not loaded: the valid selection stays.
-    model->setPendingSelection(QStringLiteral("nao-existe"));
+    testkit::internals(*model).library().setPendingSelection(QStringLiteral("nao-existe"));
     loadAndWait({b});
     EXPECT_EQ(model->selectedProject(), second);
     EXPECT_FALSE(model->pendingSelection());
 
     const QString third = model->choices()[2].id();
     model->removeProject(third);
-    model->setPendingSelection(third);
+    testkit::internals(*model).library().setPendingSelection(third);
     loadAndWait({b});
     EXPECT_EQ(model->selectedProject(), third);
 }
