@@ -40,8 +40,9 @@ std::optional<bool> storedBool(const QVariant& value)
     return std::nullopt;
 }
 
-// A setting a user may have written by hand: absent or unreadable is false;
-// numbers other than 0 and "yes" count as true, so an edited file keeps working.
+// A switch that defaults to off. The settings file keeps no types and may
+// have been edited by hand, so "true", "yes" and any number but 0 turn it on;
+// anything absent or unreadable leaves it off.
 bool looseBool(const QVariant& value)
 {
     if (const std::optional<bool> exact = storedBool(value))
