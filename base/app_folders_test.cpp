@@ -12,7 +12,8 @@ namespace {
 // Points one XDG variable at a temporary folder for the test's duration.
 class XdgVariable {
 public:
-    explicit XdgVariable(const char* name) : m_name(name), m_saved(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
+    explicit XdgVariable(const char* name)
+        : m_name(name), m_saved(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
     {
         qputenv(name, QFile::encodeName(m_dir.path()));
     }

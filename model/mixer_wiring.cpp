@@ -118,14 +118,15 @@ void MixerWiring::editMixer(const std::function<void(MixerState&)>& change)
     if (!edited.valid())
         return;
     // Only this song's entry changes; the others are neither copied nor compared.
-    const auto [entry, added] = m_mixerStates.try_emplace(selected->id(), edited);
+    const QString id = selected->id();
+    const auto [entry, added] = m_mixerStates.try_emplace(id, edited);
     if (added || !(entry->second == edited)) {
         entry->second = edited;
         changed(&TapegroveModel::mixerStatesChanged);
     }
     sessions().setSessionDirty(true);
     selectedSong().setActiveScene(edited.scene);
-    if (engine().projectID() == selected->id() && engine().ready())
+    if (engine().projectID() == id && engine().ready())
         engine().setState(edited);
 }
 
@@ -162,6 +163,9 @@ void MixerWiring::prepareMixer(bool play)
         }
         return;
     }
+    // Copies: the change signals below may reach receivers that change the list.
+    const ImageRef image = selected->image;
+    const MusicProject project = selected->project;
     player().stop();
     setMixerTransport(false);
     player().setMixerPosition(std::nullopt);
@@ -172,7 +176,7 @@ void MixerWiring::prepareMixer(bool play)
     job.setStatus(ModelText::text("Preparando cache do mixer…"));
     const QPointer<TapegroveModel> alive(&model());
     MixerWiring* self = this;
-    engine().prepare(selected->image, selected->project, currentMixerState(), [alive, self, play] {
+    engine().prepare(image, project, currentMixerState(), [alive, self, play] {
         if (!alive)
             return;
         self->setMixerTransport(true);
@@ -253,8 +257,10 @@ void MixerWiring::clearMixerCache()
     const ProjectChoice* selected = library().choice();
     if (!selected || jobStatus().busy())
         return;
+    const ImageRef image = selected->image;
+    const MusicProject project = selected->project;
     unloadMixer();
-    engine().clearCache(selected->image, selected->project);
+    engine().clearCache(image, project);
     activateMixerTransport();
 }
 

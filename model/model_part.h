@@ -10,8 +10,14 @@ namespace tapegrove {
 // The base of the model's parts. Each part owns one concern and the fields
 // only it changes; it publishes them through the model's change signals and
 // reaches the other parts and the services through this narrow interface,
-// which views never see. A new part (the export runs, the migrations) derives
-// from it, gets one accessor here and one owner slot in TapegroveModel.
+// which views never see.
+//
+// A new part (the export runs, the migrations) follows the same steps:
+// `class ExportRuns : public ModelPart` in model/export_runs.{h,cpp} with its
+// fields and their setters; a forward declaration, a `std::unique_ptr` slot
+// (made in the constructor after the parts it uses) and the getters and
+// operations that forward to it in TapegroveModel; one accessor here; its
+// tests reach its setters through testkit::ModelInternals.
 class ModelPart {
 public:
     ModelPart(const ModelPart&) = delete;

@@ -72,8 +72,10 @@ void SelectedSong::load(const ProjectChoice* selected)
         setGroups({});
         return;
     }
-    const ArchiveImage& image = *selected->image;
-    const MusicProject& project = selected->project;
+    // Copies: the change signals below may reach receivers that change the list.
+    const ImageRef imageRef = selected->image;
+    const ArchiveImage& image = *imageRef;
+    const MusicProject project = selected->project;
     std::optional<GroupList> stored = GroupStore::load(project);
     GroupList groups = stored ? std::move(*stored) : Grouping::automatic(project);
     std::set<QString> expanded;
@@ -291,11 +293,13 @@ void SelectedSong::resetGroups()
     const ProjectChoice* selected = library().choice();
     if (!selected)
         return;
+    // Taken before the change signals, whose receivers may change the list.
+    const QString line =
+        ModelText::text("Agrupamento automático restaurado em ") + selected->project.name + QLatin1Char('.');
     GroupStore::forget(selected->project);
     setGroups(Grouping::automatic(selected->project));
     setExpanded({});
-    jobStatus().appendLog(ModelText::text("Agrupamento automático restaurado em ") + selected->project.name
-                          + QLatin1Char('.'));
+    jobStatus().appendLog(line);
 }
 
 void SelectedSong::rename(const QString& groupID, const QString& name)

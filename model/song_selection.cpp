@@ -13,10 +13,11 @@ void TapegroveModel::loadGroups()
     m_mixerWiring->unloadMixer();
     m_mixerWiring->setMixerCue(0);
     const ProjectChoice* selected = m_library->choice();
+    const OptionalText id = selected ? OptionalText(selected->id()) : std::nullopt;
     m_selectedSong->load(selected);
-    if (!selected)
+    if (!id)
         return;
-    const auto state = mixerStates().find(selected->id());
+    const auto state = mixerStates().find(*id);
     m_selectedSong->setActiveScene(state == mixerStates().end() ? OptionalIndex() : state->second.scene);
     m_previews->computeWaveforms();
     if (m_mainTab == MainTab::Mixer)

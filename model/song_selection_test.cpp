@@ -67,6 +67,22 @@ protected:
     ImageRef image = backupWithScenes();
 };
 
+TEST_F(SongSelectionTest, AReceiverThatEmptiesTheListMidwayDoesNotPullTheSongAway)
+{
+    // The song's entry is stored in the list; loading keeps its own copies,
+    // so a receiver that clears the list on the first change finds nothing
+    // dangling (the sanitizer build would report it).
+    testkit::internals(*model).library().setChoices({ProjectChoice{image, project()}});
+    model->setSelectedProject(project().id);
+    QObject::connect(model.model.get(), &TapegroveModel::groupsChanged, model.model.get(),
+                     [&] { testkit::internals(*model).library().setChoices({}); });
+    model->loadGroups();
+    EXPECT_TRUE(model->choices().empty());
+    EXPECT_EQ(model->groups(), Grouping::automatic(project()));
+    EXPECT_EQ(model->scenes(), SceneReader::read(*image, project()));
+    EXPECT_FALSE(model->choice());
+}
+
 TEST_F(SongSelectionTest, LoadsGroupsScenesAndLinksOfTheSelectedSong)
 {
     testkit::internals(*model).library().setChoices({ProjectChoice{image, project()}});

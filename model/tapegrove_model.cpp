@@ -456,15 +456,9 @@ void TapegroveModel::clearAll()
     m_mixerWiring->unloadMixer();
     m_mixerWiring->setMixerStates({});
     m_mixerWiring->setMixerCue(0);
-    m_library->setChoices({});
-    m_library->setSelectedProject(std::nullopt);
-    m_selectedSong->setGroups({});
-    m_selectedSong->setScenes({});
-    m_selectedSong->setSelectedTracks({});
-    m_selectedSong->setDamage({});
-    m_previews->clear();
-    m_selectedSong->setInspected(std::nullopt);
     m_library->clear();
+    m_selectedSong->clear();
+    m_previews->clear();
     m_sessions->setSessionURL(std::nullopt);
     m_sessions->setSessionDirty(false);
     m_jobStatus->setLastExport(std::nullopt);

@@ -227,7 +227,8 @@ public:
     const OptionalText& pendingSelection() const;
 
     // The selected song's list entry as stored in `choices`, valid until the
-    // list changes; null when nothing (valid) is selected.
+    // list changes (do not keep it across a change signal); null when nothing
+    // (valid) is selected.
     const ProjectChoice* choice() const;
 
     // The folder stored under a user-defaults key when it still exists.

@@ -66,7 +66,9 @@ void WaveformsAndPreviews::computeWaveforms()
         setWavesProgress(1.0);
         return;
     }
-    const MusicProject& project = selected->project;
+    // Copies for the worker, taken before any change signal can alter the list.
+    const ImageRef image = selected->image;
+    const MusicProject project = selected->project;
     if (std::optional<WaveformBuilder::Waves> cached = waveformBuilder().loadCache(project)) {
         setWaves(std::move(*cached));
         setWavesProgress(1.0);
@@ -107,31 +109,31 @@ void WaveformsAndPreviews::computeWaveforms()
     QObject* context = &model();
     WaveformsAndPreviews* part = this;
     QThreadPool::globalInstance()->start(
-        QRunnable::create([context, part, done, flag, work = std::move(work), image = selected->image, project,
-                           builder = sharedWaveformBuilder()]() {
-            WaveformBuilder::Waves built;
-            const double count = static_cast<double>(work.size());
-            for (std::size_t i = 0; i < work.size(); ++i) {
-                if (flag->cancelled())
-                    break;
-                const AudioTrack& track = work[i];
-                TrackWave wave = builder->build(*image, project, track, [&flag] { return flag->cancelled(); });
-                built[track.id()] = wave;
-                const double fraction = static_cast<double>(i + 1) / count;
-                QMetaObject::invokeMethod(
-                    context,
-                    [part, flag, id = track.id(), wave = std::move(wave), fraction]() mutable {
-                        if (flag->cancelled())
-                            return;
-                        part->setWave(id, std::move(wave));
-                        part->setWavesProgress(fraction);
-                    },
-                    Qt::QueuedConnection);
-            }
-            if (!flag->cancelled())
-                builder->saveCache(built, project);
-            done->set_value();
-        }),
+        QRunnable::create(
+            [context, part, done, flag, work = std::move(work), image, project, builder = sharedWaveformBuilder()]() {
+                WaveformBuilder::Waves built;
+                const double count = static_cast<double>(work.size());
+                for (std::size_t i = 0; i < work.size(); ++i) {
+                    if (flag->cancelled())
+                        break;
+                    const AudioTrack& track = work[i];
+                    TrackWave wave = builder->build(*image, project, track, [&flag] { return flag->cancelled(); });
+                    built[track.id()] = wave;
+                    const double fraction = static_cast<double>(i + 1) / count;
+                    QMetaObject::invokeMethod(
+                        context,
+                        [part, flag, id = track.id(), wave = std::move(wave), fraction]() mutable {
+                            if (flag->cancelled())
+                                return;
+                            part->setWave(id, std::move(wave));
+                            part->setWavesProgress(fraction);
+                        },
+                        Qt::QueuedConnection);
+                }
+                if (!flag->cancelled())
+                    builder->saveCache(built, project);
+                done->set_value();
+            }),
         kWaveformPriority);
 }
 
