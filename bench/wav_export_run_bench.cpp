@@ -10,6 +10,7 @@
 #include "model/tapegrove_model.h"
 #include "model/wav_export_worker.h"
 #include "testing/fake_services.h"
+#include "testing/model_internals.h"
 #include "testing/model_songs.h"
 #include "testing/synthetic_song.h"
 #include "testing/user_folders.h"
@@ -178,7 +179,7 @@ void BM_ModelRunMainThread(benchmark::State& state)
         if (model->status() != QStringLiteral("16/16 WAV(s) concluído(s)."))
             state.SkipWithError("the run did not write every WAV");
         QDir(*model->lastExport()).removeRecursively();
-        model->setLog({});
+        testkit::internals(*model).jobStatus().clearLog();
         state.ResumeTiming();
     }
     state.counters["longest_main_task_ms"] = worstMs;

@@ -1,5 +1,6 @@
 #include "model/export_info.h"
 
+#include "base/atomic_file.h"
 #include "base/errors.h"
 #include "base/sha256.h"
 
@@ -9,22 +10,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QSaveFile>
 
 #include <algorithm>
 
 namespace tapegrove {
 
 namespace {
-
-// Written aside and moved into place, so a failure leaves no half file.
-void writeAtomically(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw ArchiveError(QStringLiteral("Falha ao gravar ") + path + QStringLiteral(": ") + file.errorString()
-                           + QLatin1Char('.'));
-}
 
 QByteArray infoJson(const std::vector<QByteArray>& records)
 {

@@ -2,6 +2,7 @@
 
 #include "archive/mix_scene.h"
 #include "model/export_item.h"
+#include "model/model_part.h"
 
 #include <QString>
 
@@ -12,18 +13,15 @@
 
 namespace tapegrove {
 
-class TapegroveModel;
-
 // The model's WAV export runs and the export sheet's actions: planning on the
 // main thread, one background worker per run, results posted back to the
-// model. The model owns this part and forwards its operations to it.
-class ExportRuns {
+// model through the job status. The run's state (busy, progress, status,
+// log, last folder, cancellation flag) is the job status's.
+class ExportRuns : public ModelPart {
 public:
-    explicit ExportRuns(TapegroveModel& model);
+    explicit ExportRuns(TapegroveModel& model) : ModelPart(model) {}
     // Asks a running worker to stop and waits for it.
     ~ExportRuns();
-    ExportRuns(const ExportRuns&) = delete;
-    ExportRuns& operator=(const ExportRuns&) = delete;
 
     // The export sheet's confirm action: closes the sheet, then (on a later
     // turn of the event loop) starts the export it describes.
@@ -50,7 +48,6 @@ public:
     void waitForWorker();
 
 private:
-    TapegroveModel& m_model;
     std::future<void> m_worker;
 };
 

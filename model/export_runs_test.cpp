@@ -5,6 +5,7 @@
 #include "model/grouping.h"
 #include "testing/fake_services.h"
 #include "testing/limited_folder.h"
+#include "testing/model_internals.h"
 #include "testing/model_songs.h"
 #include "testing/qt_printers.h"
 #include "testing/synthetic_song.h"
@@ -126,7 +127,7 @@ protected:
     {
         action();
         QCoreApplication::processEvents(); // the sheet's posted start
-        model->exportRuns().waitForWorker();
+        internals().exportRuns().waitForWorker();
         ASSERT_TRUE(testkit::waitUntil([&] { return !model->busy(); }));
     }
 
@@ -150,6 +151,7 @@ protected:
     }
 
     QString root() const { return model->lastExport().value_or(QString()); }
+    testkit::ModelInternals internals() const { return testkit::internals(*model); }
 
     testkit::UserFolders m_folders;
     FakeModel model;
@@ -160,7 +162,7 @@ protected:
 TEST_F(ExportRunsTest, AllVTracksOfEveryGroupWithStereoPairsTempoMapAndInformation)
 {
     select(m_song.project);
-    model->setGroups(
+    internals().selectedSong().setGroups(
         {group(QStringLiteral("Base · ritmo"), {QStringLiteral("2-1"), QStringLiteral("1-1")}),
          group(QStringLiteral("Vozes"), {QStringLiteral("3-2"), QStringLiteral("3-1"), QStringLiteral("4-1")})});
     model->setExportTempoMIDI(true);
@@ -223,9 +225,9 @@ TEST_F(ExportRunsTest, AllVTracksOfEveryGroupWithStereoPairsTempoMapAndInformati
 TEST_F(ExportRunsTest, MarkedVTracksKeepTheGroupNumbersAndStereoCanBeSplit)
 {
     select(m_song.project);
-    model->setGroups({group(QStringLiteral("A"), {QStringLiteral("1-1"), QStringLiteral("2-1")}),
-                      group(QStringLiteral("B"), {QStringLiteral("3-1")}),
-                      group(QStringLiteral("C"), {QStringLiteral("4-1"), QStringLiteral("3-2")})});
+    internals().selectedSong().setGroups({group(QStringLiteral("A"), {QStringLiteral("1-1"), QStringLiteral("2-1")}),
+                                          group(QStringLiteral("B"), {QStringLiteral("3-1")}),
+                                          group(QStringLiteral("C"), {QStringLiteral("4-1"), QStringLiteral("3-2")})});
     model->setSelectedTracks({QStringLiteral("1-1"), QStringLiteral("2-1"), QStringLiteral("4-1")});
     model->setJoinStereo(false);
     model->setLeadingSilence(false);
@@ -242,7 +244,7 @@ TEST_F(ExportRunsTest, MarkedVTracksKeepTheGroupNumbersAndStereoCanBeSplit)
     EXPECT_EQ(model->status(), QStringLiteral("3/3 WAV(s) concluído(s)."));
 
     // Nothing marked: nothing happens.
-    model->setLog({});
+    internals().jobStatus().clearLog();
     const QString before = root();
     model->setSelectedTracks({});
     model->performExport();
@@ -302,7 +304,7 @@ TEST_F(ExportRunsTest, AScenePlayingOnlyEmptyVTracksStillListsItsNotes)
     EXPECT_EQ(model->status(), QStringLiteral("3/3 WAV(s) concluído(s)."));
 
     // No scene with anything to export: no run at all.
-    model->setLog({});
+    internals().jobStatus().clearLog();
     model->exportScenes({empty});
     EXPECT_FALSE(model->busy());
     EXPECT_EQ(model->log(), QString());
@@ -320,7 +322,7 @@ TEST_F(ExportRunsTest, NamesWithAccentsSlashesDollarsAndEightyCharacters)
             track.name = longName;
     }
     select(project);
-    model->setGroups({group(longName, {QStringLiteral("3-1"), QStringLiteral("4-1")})});
+    internals().selectedSong().setGroups({group(longName, {QStringLiteral("3-1"), QStringLiteral("4-1")})});
     model->setExportScope(TapegroveModel::ExportScope::All);
     runAndWait([&] { model->performExport(); });
 
@@ -379,7 +381,8 @@ TEST_F(ExportRunsTest, WithoutAFolderThePanelAsksAndACancelEndsSilently)
     runAndWait([&] { model->performExport(); });
     ASSERT_EQ(model.panels->shown.size(), 1u);
     EXPECT_EQ(model.panels->shown[0].title, QStringLiteral("Pasta dos WAVs"));
-    EXPECT_TRUE(model.panels->shown[0].chooseFolders);
+    EXPECT_TRUE(model.panels->shown[0].foldersOnly);
+    EXPECT_TRUE(model.panels->shown[0].mayCreateFolders);
     EXPECT_EQ(model->log(), QString());
     EXPECT_EQ(model->lastExport(), std::nullopt);
 
@@ -405,7 +408,7 @@ TEST_F(ExportRunsTest, ARunNeverStartsWhileAnotherJobIsBusyAndAMixerReportLeaves
     ASSERT_TRUE(model->busy());
     model.mixer->reportProgress(1.0, QStringLiteral("Mixer pronto."));
     EXPECT_TRUE(model->busy());
-    model->exportRuns().waitForWorker();
+    internals().exportRuns().waitForWorker();
     ASSERT_TRUE(testkit::waitUntil([&] { return !model->busy(); }));
     EXPECT_EQ(model->status(), QStringLiteral("4/4 WAV(s) concluído(s)."));
 }

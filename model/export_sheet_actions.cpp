@@ -4,10 +4,9 @@
 #include "model/export_planning.h"
 #include "model/export_runs.h"
 #include "model/grouping.h"
-#include "model/tapegrove_model.h"
+#include "model/song_library.h"
 
 #include <QMetaObject>
-#include <QPointer>
 
 #include <set>
 
@@ -33,23 +32,20 @@ std::vector<AudioTrack> inSongOrder(const std::vector<AudioTrack>& tracks, const
 
 void ExportRuns::performExport()
 {
-    m_model.setShowExport(false);
+    model().setShowExport(false);
     // After the sheet has closed.
-    const QPointer<TapegroveModel> model(&m_model);
     QMetaObject::invokeMethod(
-        &m_model,
-        [this, model] {
-            if (!model)
-                return;
-            if (m_model.exportFormat() != TapegroveModel::ExportFormat::Wav) {
+        &model(),
+        [this] {
+            if (model().exportFormat() != TapegroveModel::ExportFormat::Wav) {
                 // The project formats go to the migration runs, which this part does not hold.
                 return;
             }
-            if (!m_model.destination())
+            if (!model().destination())
                 chooseDestination();
-            if (!m_model.destination())
+            if (!model().destination())
                 return;
-            switch (m_model.exportScope()) {
+            switch (model().exportScope()) {
                 case TapegroveModel::ExportScope::All:
                     exportEverything();
                     break;
@@ -57,7 +53,7 @@ void ExportRuns::performExport()
                     convert(std::nullopt);
                     break;
                 case TapegroveModel::ExportScope::Scenes:
-                    exportScenes(m_model.scenes());
+                    exportScenes(model().scenes());
                     break;
             }
         },
@@ -68,18 +64,19 @@ void ExportRuns::chooseDestination()
 {
     OpenPanelOptions options;
     options.title = QStringLiteral("Pasta dos WAVs");
-    options.chooseFolders = true;
-    const std::optional<QStringList> chosen = m_model.panels().open(options);
+    options.foldersOnly = true;
+    options.mayCreateFolders = true;
+    const std::optional<QStringList> chosen = model().panels().open(options);
     if (!chosen)
         return;
-    m_model.setDestination(chosen->isEmpty() ? std::nullopt : std::optional<QString>(chosen->front()));
+    model().setDestination(chosen->isEmpty() ? std::nullopt : std::optional<QString>(chosen->front()));
 }
 
 void ExportRuns::exportEverything()
 {
     std::set<QString> ids;
-    for (const TrackGroup& group : m_model.groups()) {
-        for (const AudioTrack& track : m_model.tracks(group))
+    for (const TrackGroup& group : model().groups()) {
+        for (const AudioTrack& track : model().tracks(group))
             ids.insert(track.id());
     }
     convert(ids);
@@ -87,20 +84,20 @@ void ExportRuns::exportEverything()
 
 void ExportRuns::convert(const std::optional<std::set<QString>>& only)
 {
-    const std::optional<ProjectChoice> choice = m_model.choice();
+    const ProjectChoice* choice = library().choice();
     if (!choice)
         return;
     const MusicProject& song = choice->project;
-    const std::set<QString> wanted = only ? *only : m_model.selectedTracks();
+    const std::set<QString> wanted = only ? *only : model().selectedTracks();
     std::vector<ExportItem> items;
     std::vector<ExportSection> sections;
-    const std::vector<TrackGroup>& groups = m_model.groups();
+    const std::vector<TrackGroup>& groups = model().groups();
     for (std::size_t n = 0; n < groups.size(); ++n) {
         const TrackGroup& group = groups[n];
         const QString name = Grouping::displayName(group, song);
         const QString folder = ExportPlanning::folderName(static_cast<int>(n), name);
         std::vector<AudioTrack> picked;
-        for (const AudioTrack& track : inSongOrder(m_model.tracks(group), song)) {
+        for (const AudioTrack& track : inSongOrder(model().tracks(group), song)) {
             if (wanted.count(track.id()))
                 picked.push_back(track);
         }
@@ -117,7 +114,7 @@ void ExportRuns::convert(const std::optional<std::set<QString>>& only)
 
 void ExportRuns::exportScenes(const std::vector<MixScene>& scenes)
 {
-    const std::optional<ProjectChoice> choice = m_model.choice();
+    const ProjectChoice* choice = library().choice();
     if (!choice)
         return;
     std::vector<ExportItem> items;
@@ -127,7 +124,7 @@ void ExportRuns::exportScenes(const std::vector<MixScene>& scenes)
                                                 : QString::asprintf("%02d Cena %d", scene.index, scene.index);
         const QString title =
             scene.index == 0 ? QStringLiteral("Mix ao salvar") : QStringLiteral("Cena ") + QString::number(scene.index);
-        const SceneContent content = m_model.content(scene);
+        const SceneContent content = model().content(scene);
         QString header = folder;
         if (scene.lastUsed)
             header += QStringLiteral("  (última cena usada)");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/cancellation_flag.h"
+#include "base/cancellation_flag.h"
 #include "model/export_item.h"
 #include "model/project_choice.h"
 
