@@ -50,3 +50,20 @@ function(tg_benchmark name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark_main)
 endfunction()
+
+# tg_application(name SOURCES ... LIBS ...): the desktop application. It finds
+# libtakecodec.so through a run path relative to its own file, in the build
+# tree (the library's build folder) and once installed (<prefix>/lib), so it
+# runs from either place without LD_LIBRARY_PATH. Installed into <prefix>/bin.
+function(tg_application name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  # The build-tree run path names the folders of the shared libraries it links
+  # (libtakecodec's: $ORIGIN/../takecodec) relative to $ORIGIN.
+  set_target_properties(${name} PROPERTIES
+    BUILD_RPATH_USE_ORIGIN ON
+    INSTALL_RPATH "$ORIGIN/../lib")
+  install(TARGETS ${name} RUNTIME DESTINATION bin)
+endfunction()
