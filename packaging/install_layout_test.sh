@@ -13,7 +13,10 @@ failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 check() { local what=$1; shift; "$@" >/dev/null 2>&1 || fail "$what"; }
 
-cmake --install "$build" --prefix "$prefix" >/dev/null
+if ! cmake --install "$build" --prefix "$prefix" >/dev/null; then
+  echo "FAIL: cmake --install into $prefix (the all_tests target builds what it installs)" >&2
+  exit 1
+fi
 
 # The library with its SONAME link; the helper outside PATH.
 check "lib/libtakecodec.so.0.0.0 is a file" test -f "$prefix/lib/libtakecodec.so.0.0.0"
