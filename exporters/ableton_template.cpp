@@ -1,0 +1,47 @@
+#include "exporters/ableton_exporter.h"
+#include "exporters/app_folders_stand_in.h"
+#include "exporters/atomic_file_stand_in.h"
+
+#include "base/errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace tapegrove {
+
+QString AbletonExporter::customTemplate()
+{
+    return AppFoldersStandIn::data() + QStringLiteral("/modelo_vs.als");
+}
+
+std::optional<QString> AbletonExporter::templateInUse()
+{
+    const QString custom = customTemplate();
+    if (QFileInfo(custom).isFile())
+        return custom;
+    return bundledTemplate();
+}
+
+void AbletonExporter::installTemplate(const QString& chosen)
+{
+    QFile file(chosen);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ArchiveError(QStringLiteral("Não foi possível ler o modelo do Ableton."));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const QString text = gunzipBytes(bytes);
+    require(text.contains(QLatin1String("<AudioClip ")), "Esse Live Set não tem nenhum clipe de áudio no arranjo.");
+
+    const QString stored = customTemplate();
+    const QFileInfo chosenInfo(chosen);
+    const QFileInfo storedInfo(stored);
+    // The stored template itself: replacing it by its own bytes would change nothing.
+    if (storedInfo.exists() && chosenInfo.canonicalFilePath() == storedInfo.canonicalFilePath())
+        return;
+    require(QDir().mkpath(storedInfo.absolutePath()),
+            QStringLiteral("Não foi possível criar a pasta ") + storedInfo.absolutePath() + QLatin1Char('.'));
+    writeAtomically(stored, bytes);
+}
+
+} // namespace tapegrove
