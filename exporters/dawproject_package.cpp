@@ -1,4 +1,5 @@
 #include "exporters/dawproject_exporter.h"
+#include "exporters/zip_file_sources.h"
 
 #include "base/errors.h"
 #include "base/number_text.h"
@@ -154,10 +155,19 @@ void DAWProjectExporter::zip(const QString& folder, const QString& to)
                               + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
                               + QStringLiteral(".dawproject.partial");
     const QByteArray nativeTemporary = QFile::encodeName(temporary);
-    int code = 0;
-    zip_t* archive = zip_open(nativeTemporary.constData(), ZIP_CREATE | ZIP_EXCL, &code);
-    if (!archive)
+    std::vector<char> readBuffer; // shared by the entries, outlives the archive
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* file = ZipFileSources::output(temporary, &error);
+    zip_t* archive = file ? zip_open_from_source(file, ZIP_CREATE | ZIP_TRUNCATE, &error) : nullptr;
+    if (!archive) {
+        const int code = zip_error_code_zip(&error);
+        zip_error_fini(&error);
+        if (file)
+            zip_source_free(file);
         zipFailed(code);
+    }
+    zip_error_fini(&error);
     const auto abandon = [&](int error) {
         zip_discard(archive);
         ::unlink(nativeTemporary.constData());
@@ -175,9 +185,9 @@ void DAWProjectExporter::zip(const QString& folder, const QString& to)
         // A missing document fails here, before anything is written.
         if (!QFileInfo(entry.path).isFile())
             abandon(ZIP_ER_NOENT);
-        zip_source_t* source = zip_source_file(archive, QFile::encodeName(entry.path).constData(), 0, 0);
+        zip_source_t* source = ZipFileSources::input(archive, entry.path, readBuffer);
         if (!source)
-            abandon(zip_error_code_zip(zip_get_error(archive)));
+            abandon(ZIP_ER_OPEN);
         const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             zip_source_free(source);

@@ -174,6 +174,28 @@ TEST(DAWProjectPackage, AStaleStagingFolderIsReplacedAndALinkThereIsNotFollowed)
     EXPECT_EQ(runProgram(QStringLiteral("unzip"), {QStringLiteral("-t"), root.path("S.dawproject")}).status, 0);
 }
 
+TEST(DAWProjectPackage, LargeEntriesCrossEveryBufferBoundaryIntact)
+{
+    QTemporaryDir dir;
+    const QString stage = dir.filePath(QStringLiteral("stage"));
+    QDir().mkpath(stage + QStringLiteral("/audio"));
+    writeFile(stage + QStringLiteral("/project.xml"), "<a/>");
+    writeFile(stage + QStringLiteral("/metadata.xml"), "<b/>");
+    QByteArray big(5 * (1 << 19) + 7, '\0'); // 2.5 MiB and 7 bytes
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>((i * 2654435761u) >> 13);
+    writeFile(stage + QStringLiteral("/audio/big.wav"), big);
+    writeFile(stage + QStringLiteral("/audio/empty.wav"), QByteArray());
+    const QString archive = dir.filePath(QStringLiteral("x.dawproject"));
+    zip(stage, archive);
+    EXPECT_EQ(runProgram(QStringLiteral("unzip"), {QStringLiteral("-t"), archive}).status, 0);
+    EXPECT_EQ(runProgram(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, QStringLiteral("audio/big.wav")}).out,
+              big);
+    EXPECT_EQ(runProgram(QStringLiteral("unzip"), {QStringLiteral("-Z1"), archive}).out,
+              QByteArray("project.xml\nmetadata.xml\naudio/\naudio/big.wav\naudio/empty.wav\n"));
+    EXPECT_EQ(folderEntries(dir.path()), (QStringList{QStringLiteral("stage"), QStringLiteral("x.dawproject")}));
+}
+
 TEST(DAWProjectPackage, NoTracksStillGiveTheDocumentsAndTheAudioFolder)
 {
     Root root(QStringList{});
