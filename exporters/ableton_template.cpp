@@ -1,6 +1,6 @@
 #include "exporters/ableton_exporter.h"
-#include "exporters/app_folders_stand_in.h"
-#include "exporters/atomic_file_stand_in.h"
+#include "base/app_folders.h"
+#include "base/atomic_file.h"
 
 #include "base/errors.h"
 
@@ -12,7 +12,7 @@ namespace tapegrove {
 
 QString AbletonExporter::customTemplate()
 {
-    return AppFoldersStandIn::data() + QStringLiteral("/modelo_vs.als");
+    return AppFolders::data() + QStringLiteral("/modelo_vs.als");
 }
 
 std::optional<QString> AbletonExporter::templateInUse()

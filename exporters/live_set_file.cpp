@@ -1,5 +1,5 @@
 #include "exporters/ableton_exporter.h"
-#include "exporters/atomic_file_stand_in.h"
+#include "base/atomic_file.h"
 
 #include "base/errors.h"
 

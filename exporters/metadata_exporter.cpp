@@ -1,5 +1,5 @@
 #include "exporters/metadata_exporter.h"
-#include "exporters/atomic_file_stand_in.h"
+#include "base/atomic_file.h"
 #include "exporters/name_text.h"
 
 #include "base/errors.h"

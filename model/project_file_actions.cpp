@@ -28,14 +28,14 @@ void chooseAbletonTemplate(FilePanel& panel, const LogLine& log)
     }
 }
 
-void exportProjectMetadata(const ProjectChoice* choice, FilePanel& panel, const LogLine& log,
-                           const RevealFolder& reveal)
+void exportProjectMetadata(const ProjectChoice* choice, FilePanel& panel, const LogLine& log, RevealService& reveal)
 {
     if (!choice || !choice->image)
         return;
     OpenPanelOptions options;
     options.title = QStringLiteral("Salvar informações do projeto");
-    options.chooseFolders = true;
+    options.foldersOnly = true;
+    options.mayCreateFolders = true;
     const std::optional<QStringList> chosen = panel.open(options);
     if (!chosen || chosen->isEmpty())
         return;
@@ -47,8 +47,7 @@ void exportProjectMetadata(const ProjectChoice* choice, FilePanel& panel, const 
         return;
     }
     log(QStringLiteral("Metadados salvos: ") + folder);
-    if (reveal)
-        reveal(folder);
+    reveal.reveal(folder);
 }
 
 } // namespace tapegrove

@@ -2,6 +2,7 @@
 
 #include "exporters/ableton_exporter.h"
 #include "testing/fake_file_panel.h"
+#include "testing/fake_reveal_service.h"
 #include "testing/synthetic_song.h"
 #include "testing/user_folders.h"
 
@@ -19,9 +20,9 @@ protected:
     testkit::UserFolders folders;
     testkit::FakeFilePanel panel;
     QStringList lines;
-    QStringList revealed;
     LogLine log = [this](const QString& line) { lines.append(line); };
-    RevealFolder reveal = [this](const QString& path) { revealed.append(path); };
+    testkit::FakeRevealService reveal;
+    const std::vector<QString>& revealed = reveal.revealed;
     QTemporaryDir picked;
 
     QString file(const char* name, const QByteArray& bytes)
@@ -68,7 +69,8 @@ TEST_F(ProjectFileActions, SavingTheInformationFolderReportsAndShowsIt)
     exportProjectMetadata(&choice, panel, log, reveal);
     EXPECT_TRUE(lines.isEmpty());
     ASSERT_EQ(panel.shown.size(), 1u);
-    EXPECT_TRUE(panel.shown[0].chooseFolders);
+    EXPECT_TRUE(panel.shown[0].foldersOnly);
+    EXPECT_TRUE(panel.shown[0].mayCreateFolders);
     EXPECT_EQ(panel.shown[0].title, QStringLiteral("Salvar informações do projeto"));
 
     panel.willChoose({picked.path()});
