@@ -1,6 +1,6 @@
-#include "exporters/ableton_exporter.h"
 #include "base/app_folders.h"
 #include "base/atomic_file.h"
+#include "exporters/ableton_exporter.h"
 
 #include "base/errors.h"
 

@@ -1,5 +1,5 @@
-#include "exporters/ableton_exporter.h"
 #include "base/atomic_file.h"
+#include "exporters/ableton_exporter.h"
 
 #include "base/errors.h"
 
