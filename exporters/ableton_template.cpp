@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <new>
+
 namespace tapegrove {
 
 QString AbletonExporter::customTemplate()
@@ -25,11 +27,16 @@ std::optional<QString> AbletonExporter::templateInUse()
 
 void AbletonExporter::installTemplate(const QString& chosen)
 {
-    QFile file(chosen);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ArchiveError(QStringLiteral("Não foi possível ler o modelo do Ableton."));
-    const QByteArray bytes = file.readAll();
-    file.close();
+    const QString unreadable = QStringLiteral("Não foi possível ler o modelo do Ableton.");
+    QByteArray bytes;
+    try {
+        QFile file(chosen);
+        require(file.open(QIODevice::ReadOnly), unreadable);
+        bytes = file.readAll();
+        require(file.error() == QFileDevice::NoError, unreadable);
+    } catch (const std::bad_alloc&) {
+        throw ArchiveError(unreadable);
+    }
     const QString text = gunzipBytes(bytes);
     require(text.contains(QLatin1String("<AudioClip ")), "Esse Live Set não tem nenhum clipe de áudio no arranjo.");
 
