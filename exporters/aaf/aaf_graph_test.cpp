@@ -2,6 +2,8 @@
 
 #include "exporters/aaf/test_support.h"
 
+#include "testing/qt_printers.h"
+
 #include <gtest/gtest.h>
 
 namespace tapegrove {

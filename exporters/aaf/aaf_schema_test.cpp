@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include "testing/qt_printers.h"
+
 #include <gtest/gtest.h>
 
 namespace tapegrove {

@@ -1,5 +1,7 @@
 #include "exporters/aaf/aaf_types.h"
 
+#include "testing/qt_printers.h"
+
 #include <gtest/gtest.h>
 
 namespace tapegrove {

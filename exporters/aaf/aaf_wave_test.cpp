@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "testing/qt_printers.h"
+
 #include <gtest/gtest.h>
 
 namespace tapegrove {

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "testing/qt_printers.h"
+
 #include <gtest/gtest.h>
 
 namespace tapegrove {
