@@ -172,6 +172,19 @@ AAFCompoundFile::TableSizes AAFCompoundFile::tableSizes(std::uint64_t n)
     }
 }
 
+QByteArray AAFCompoundFile::difat(std::uint64_t n, TableSizes sizes)
+{
+    QByteArray out;
+    for (std::uint64_t k = 0; k < sizes.difat; ++k) {
+        for (std::uint64_t i = 0; i < 1023; ++i) {
+            const std::uint64_t j = 109 + 1023 * k + i;
+            appendU32(out, j < sizes.fat ? static_cast<std::uint32_t>(n + j) : freeSector);
+        }
+        appendU32(out, k + 1 < sizes.difat ? static_cast<std::uint32_t>(n + sizes.fat + k + 1) : endOfChain);
+    }
+    return out;
+}
+
 bool AAFCompoundFile::estimateFits(std::uint64_t bytes, std::uint64_t entries)
 {
     return bytes / 4096 + 2 * entries < 0xFFFFFFFAull;
@@ -289,13 +302,7 @@ void AAFCompoundFile::write(const QString& path, const AAFCancelCheck& cancelled
     appendTable(tail, fat, 0);
 
     // 10. DIFAT.
-    for (std::uint64_t k = 0; k < sizes.difat; ++k) {
-        for (std::uint64_t i = 0; i < 1023; ++i) {
-            const std::uint64_t j = 109 + 1023 * k + i;
-            appendU32(tail, j < sizes.fat ? static_cast<std::uint32_t>(n + j) : freeSector);
-        }
-        appendU32(tail, k + 1 < sizes.difat ? static_cast<std::uint32_t>(n + sizes.fat + k + 1) : endOfChain);
-    }
+    tail.append(difat(n, sizes));
 
     // 11. Header.
     QByteArray header;

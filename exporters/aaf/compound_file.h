@@ -66,6 +66,9 @@ public:
     };
     static TableSizes tableSizes(std::uint64_t n);
 
+    // The DIFAT sectors that list FAT sectors beyond the header's 109.
+    static QByteArray difat(std::uint64_t n, TableSizes sizes);
+
     // Whether content of `bytes` in `entries` entries can be addressed at all.
     static bool estimateFits(std::uint64_t bytes, std::uint64_t entries);
 

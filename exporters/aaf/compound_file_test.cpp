@@ -97,6 +97,19 @@ TEST(CompoundFile, TableSizesAtTheirBoundaries)
         EXPECT_EQ(sizes.fat, row.fat) << row.n;
         EXPECT_EQ(sizes.difat, row.difat) << row.n;
     }
+    // One DIFAT sector: FAT sector 109, then free entries and the end of the chain.
+    const QByteArray difat = AAFCompoundFile::difat(111508, AAFCompoundFile::tableSizes(111508));
+    ASSERT_EQ(difat.size(), 4096);
+    EXPECT_EQ(le(difat, 0, 4), 111508u + 109);
+    for (int i = 1; i < 1023; ++i)
+        ASSERT_EQ(le(difat, 4 * i, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(le(difat, 4092, 4), 0xFFFFFFFEu);
+    const QByteArray two = AAFCompoundFile::difat(5, {1133, 2});
+    ASSERT_EQ(two.size(), 8192);
+    EXPECT_EQ(le(two, 4092, 4), 5u + 1133 + 1); // the next DIFAT sector
+    EXPECT_EQ(le(two, 4096, 4), 5u + 109 + 1023);
+    EXPECT_TRUE(AAFCompoundFile::difat(1, {1, 0}).isEmpty());
+
     EXPECT_TRUE(AAFCompoundFile::estimateFits(4294967289ull * 4096, 0));
     EXPECT_FALSE(AAFCompoundFile::estimateFits(4294967290ull * 4096, 0));
     EXPECT_TRUE(AAFCompoundFile::estimateFits(4096 * 4294967287ull + 4095, 1));
