@@ -53,22 +53,9 @@ bool validTrack(const AAFTrack& track, const QString& destination)
 // `target` is taken by then.
 bool copyNoReplace(const QString& source, const QString& target)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        throw ArchiveError(QStringLiteral("Falha ao abrir ") + source + QStringLiteral(": ") + in.errorString()
-                           + QLatin1Char('.'));
     const AAFFiles::TemporaryFolder folder(QFileInfo(target).absolutePath());
     AAFFiles::NewFile out(folder.filePath(QFileInfo(target).fileName()));
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const qint64 got = in.read(buffer.data(), buffer.size());
-        if (got < 0)
-            throw ArchiveError(QStringLiteral("Falha ao ler ") + source + QStringLiteral(": ") + in.errorString()
-                               + QLatin1Char('.'));
-        if (got == 0)
-            break;
-        out.write(QByteArrayView(buffer.constData(), got));
-    }
+    out.copyFrom(source);
     out.close();
     return AAFFiles::moveNoReplace(out.path(), target);
 }

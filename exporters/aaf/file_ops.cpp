@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QUuid>
 
 #include <fcntl.h>
@@ -64,6 +65,38 @@ void NewFile::write(QByteArrayView bytes)
         }
         data += written;
         left -= static_cast<std::size_t>(written);
+    }
+}
+
+void NewFile::copyFrom(const QString& source)
+{
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        fail("Falha ao abrir ", source, errno);
+    const auto closeIn = qScopeGuard([in] { ::close(in); });
+    for (;;) {
+        const ssize_t copied = ::copy_file_range(in, nullptr, m_fd, nullptr, std::size_t{1} << 30, 0);
+        if (copied == 0)
+            return;
+        if (copied > 0)
+            continue;
+        if (errno == EINTR)
+            continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+            fail("Falha ao copiar ", source, errno);
+        break;
+    }
+    // Where the kernel cannot copy between these files, through a buffer.
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.data(), static_cast<std::size_t>(buffer.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            fail("Falha ao ler ", source, errno);
+        if (got == 0)
+            return;
+        write(QByteArrayView(buffer.constData(), got));
     }
 }
 

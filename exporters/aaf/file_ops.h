@@ -34,6 +34,8 @@ public:
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
     void write(QByteArrayView bytes);
+    // Appends the whole file at `source` (in the kernel where it can).
+    void copyFrom(const QString& source);
     // Flushes to disk and closes; a failure is thrown.
     void close();
     const QString& path() const { return m_path; }
