@@ -556,6 +556,9 @@ TEST(AafExporter, RefusedRequestsLeaveNothingBehind)
          AAFError::Kind::invalidWave},
         {"truncated", track(QUrl::fromLocalFile(f.path(QStringLiteral("Short.wav"))), 1, 1, 0),
          AAFError::Kind::invalidWave},
+        {"a name beyond a property's size",
+         AAFTrack{QString(40000, QLatin1Char('n')), QUrl::fromLocalFile(f.path(QStringLiteral("Good.wav"))), 1, 1, 0},
+         AAFError::Kind::propertyTooLarge},
     };
     const QStringList before = f.top();
     for (bool embed : {false, true}) {

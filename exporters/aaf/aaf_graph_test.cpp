@@ -208,6 +208,13 @@ TEST(AafGraph, LocatorUrls)
     };
     for (const auto& row : cases)
         EXPECT_EQ(AAFGraph::locatorURL(QString::fromUtf8(row.path)), QString::fromUtf8(row.url)) << row.path;
+    // A path that is not text (a lone surrogate) cannot be encoded.
+    const QString broken = QStringLiteral("/a") + QChar(0xD800) + QStringLiteral(".wav");
+    EXPECT_TRUE(AAFGraph::locatorURL(broken).isEmpty());
+    AAFCompoundFile file;
+    AAFGraph graph(file, 48000, fixedIdentity());
+    const int mob = file.object(QStringLiteral("Mobs-1901{1}"), 0x37, graph.content());
+    EXPECT_THROW(graph.writeWaveDescriptor(mob, broken, AAFWave{2, 1, 44, {}}), AAFError);
 }
 
 TEST(AafGraph, PropertyValueLimit)
