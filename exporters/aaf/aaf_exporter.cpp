@@ -10,9 +10,6 @@
 #include <QHash>
 #include <QSet>
 
-#include <fcntl.h>
-#include <unistd.h>
-#include <cerrno>
 #include <limits>
 #include <utility>
 

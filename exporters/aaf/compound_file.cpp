@@ -3,17 +3,12 @@
 #include "base/errors.h"
 #include "exporters/aaf/file_ops.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
+#include <cstdio>
 
 namespace tapegrove {
 
