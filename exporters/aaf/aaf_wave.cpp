@@ -1,12 +1,14 @@
 #include "exporters/aaf/aaf_wave.h"
 
 #include "exporters/aaf/file_ops.h"
+#include "render/wav_reader.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace tapegrove {
@@ -14,13 +16,6 @@ namespace tapegrove {
 namespace {
 
 constexpr std::int64_t blockFrames = 32768;
-
-// The integer-PCM sub-format of an extensible fmt chunk.
-const QByteArray& pcmSubFormat()
-{
-    static const QByteArray id = aafAUID(u"00000001-0000-0010-8000-00aa00389b71");
-    return id;
-}
 
 // A file opened for reading; every failure of the file system is an ArchiveError.
 class Reader {
@@ -61,42 +56,6 @@ private:
     QFile m_file;
 };
 
-struct Format {
-    int width = 0;
-    int blockAlign = 0;
-};
-
-// The fmt body's checks, in their order; false when one fails.
-bool checkFormat(QByteArrayView body, std::int64_t channels, std::int32_t rate, Format& format)
-{
-    const std::uint32_t tag = aafRead(body, 0, 2);
-    if (tag == 0xFFFE) {
-        if (body.size() < 40 || aafRead(body, 16, 2) < 22 || aafRead(body, 18, 2) != aafRead(body, 14, 2)
-            || body.sliced(24, 16) != QByteArrayView(pcmSubFormat()))
-            return false;
-    } else if (tag != 1) {
-        return false;
-    }
-    const std::uint32_t fileChannels = aafRead(body, 2, 2);
-    const std::uint32_t sampleRate = aafRead(body, 4, 4);
-    const std::uint32_t byteRate = aafRead(body, 8, 4);
-    const std::uint32_t blockAlign = aafRead(body, 12, 2);
-    const std::uint32_t bits = aafRead(body, 14, 2);
-    if (static_cast<std::int64_t>(fileChannels) != channels)
-        return false;
-    if (rate < 0 || sampleRate != static_cast<std::uint32_t>(rate))
-        return false;
-    if (bits != 16 && bits != 24)
-        return false;
-    if (blockAlign != fileChannels * bits / 8)
-        return false;
-    if (static_cast<std::uint64_t>(byteRate) != static_cast<std::uint64_t>(blockAlign) * sampleRate)
-        return false;
-    format.width = static_cast<int>(bits / 8);
-    format.blockAlign = static_cast<int>(blockAlign);
-    return true;
-}
-
 QByteArray monoHeader(std::int32_t rate, int width, std::uint64_t bytes)
 {
     QByteArray header;
@@ -121,66 +80,31 @@ QByteArray monoHeader(std::int32_t rate, int width, std::uint64_t bytes)
 AAFWave AAFWave::read(const AAFTrack& track, std::int32_t rate)
 {
     const QString path = track.source.toLocalFile();
-    const auto invalid = [&track] { return AAFError::invalidWave(track.source); };
-    Reader file(path);
-    const std::uint64_t fileSize = file.size();
-    file.seek(0);
-
-    char riff[12];
-    if (file.read(riff, 12) < 12 || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
-        throw invalid();
-    // Every size is taken to 64 bits before it is added to, so no header can
-    // make a position wrap around.
-    const std::uint64_t riffSize = aafRead(QByteArrayView(riff, 12), 4, 4);
-    const std::uint64_t riffEnd = riffSize + 8;
-    if (fileSize < riffEnd || riffSize < 12)
-        throw invalid();
-
-    Format format;
-    bool haveFormat = false;
-    bool haveData = false;
-    QByteArray summary;
-    std::uint64_t dataOffset = 0;
-    std::uint64_t dataSize = 0;
-    std::uint64_t p = 12;
-    for (;;) {
-        file.seek(p);
-        char chunk[8];
-        if (file.read(chunk, 8) < 8)
-            throw invalid();
-        const std::uint64_t size = aafRead(QByteArrayView(chunk, 8), 4, 4);
-        const std::uint64_t end = p + 8 + size;
-        if (end > riffEnd)
-            throw invalid();
-        const QByteArrayView id(chunk, 4);
-        if (id == "fmt ") {
-            if (size < 16 || size > 65515)
-                throw invalid();
-            QByteArray body(static_cast<qsizetype>(size), Qt::Uninitialized);
-            if (file.read(body.data(), body.size()) < body.size())
-                throw invalid();
-            if (!checkFormat(body, track.channels, rate, format))
-                throw invalid();
-            summary = QByteArray(riff, 12) + QByteArray(chunk, 8) + body;
-            haveFormat = true;
-        } else if (id == "data") {
-            dataOffset = p + 8;
-            dataSize = size;
-            haveData = true;
-        }
-        p = end + size % 2;
-        if (p + 8 > riffEnd || (haveFormat && haveData))
-            break;
+    // A file that cannot be opened is the file system's failure, not a wrong WAV.
+    {
+        const Reader probe(path);
     }
-    if (!haveFormat || !haveData)
-        throw invalid();
-    const auto align = static_cast<std::uint64_t>(format.blockAlign);
-    if (dataSize % align != 0)
-        throw invalid();
-    const auto frames = static_cast<std::int64_t>(dataSize / align);
-    if (frames < track.frames)
-        throw invalid();
-    return AAFWave{format.width, frames, dataOffset, summary};
+    // The chunk walk (sizes in 64 bits, checked against the RIFF end and the
+    // file) is the WAV reader's; what it refuses is not a WAV this file can use.
+    std::optional<WavReader> reader;
+    try {
+        reader.emplace(path);
+    } catch (const ArchiveError&) {
+        throw AAFError::invalidWave(track.source);
+    }
+    const WavLayout& layout = reader->layout();
+    const std::uint64_t fmtBody = static_cast<std::uint64_t>(layout.fmtChunk.size()) - 8;
+    const bool fits = fmtBody <= 65515 && layout.encoding == WavLayout::Encoding::Integer
+                      && layout.channels == track.channels && rate > 0
+                      && layout.sampleRate == static_cast<std::uint32_t>(rate)
+                      && static_cast<std::uint64_t>(layout.byteRate)
+                             == static_cast<std::uint64_t>(layout.blockAlign) * layout.sampleRate
+                      && layout.dataSize % layout.blockAlign == 0
+                      && layout.frames >= static_cast<std::uint64_t>(std::max<std::int64_t>(track.frames, 0));
+    if (!fits)
+        throw AAFError::invalidWave(track.source);
+    return AAFWave{layout.bytesPerSample(), static_cast<std::int64_t>(layout.frames), layout.dataOffset,
+                   layout.riffHeader + layout.fmtChunk};
 }
 
 void AAFPCM::read(const AAFCancelCheck& cancelled, const std::function<void(QByteArrayView)>& sink) const
