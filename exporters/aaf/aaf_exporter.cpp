@@ -88,12 +88,12 @@ QString safeFileStem(const QString& text)
         const bool allowed = (category >= QChar::Mark_NonSpacing && category <= QChar::Number_Other)
                              || (category >= QChar::Letter_Uppercase && category <= QChar::Letter_Other)
                              || scalar == U' ' || scalar == U'-' || scalar == U'_' || scalar == U'.';
-        const QString piece = allowed ? QString::fromUcs4(&scalar, 1) : QStringLiteral("-");
-        const qsizetype pieceBytes = piece.toUtf8().size();
-        if (bytes + pieceBytes > 180)
+        const QString added = allowed ? QString::fromUcs4(&scalar, 1) : QStringLiteral("-");
+        const qsizetype addedBytes = added.toUtf8().size();
+        if (bytes + addedBytes > 180)
             break;
-        result += piece;
-        bytes += pieceBytes;
+        result += added;
+        bytes += addedBytes;
     }
     qsizetype first = 0;
     qsizetype last = result.size();

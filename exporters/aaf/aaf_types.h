@@ -1,6 +1,6 @@
 #pragma once
 
-// Small pieces every layer of the AAF writer shares: the track record, the
+// What every layer of the AAF writer shares: the track record, the
 // identifier and text encodings, and the writer's error.
 
 #include "base/errors.h"
