@@ -7,6 +7,7 @@
 
 #include "base/errors.h"
 
+#include <cstdint>
 #include <optional>
 
 namespace tapegrove {
@@ -20,8 +21,13 @@ struct StoreFile {
     // failure to create it is ignored.
     static QString folder();
 
+    // Stores and sessions hold names and groups: a few megabytes for thousands
+    // of songs. A larger file is damaged, not read whole into memory.
+    static constexpr std::int64_t kSizeLimit = 64 * 1024 * 1024;
+
     // The file's object; absent when there is no file. Throws ArchiveError when
-    // the file exists but cannot be read or is not a JSON object.
+    // the file exists but cannot be read, is not a regular file (a FIFO would
+    // block the reader), is larger than kSizeLimit or is not a JSON object.
     static std::optional<QJsonObject> read(const QString& path);
     // The same for a file that must exist: a missing one throws too.
     static QJsonObject readExisting(const QString& path);
