@@ -67,8 +67,9 @@ public:
     const std::vector<MusicProject>& projects() const { return m_projects; }
     const std::vector<std::int64_t>& badSectors() const { return m_badSectors; }
     bool sectorMapFound() const { return m_sectorMapFound; }
-    // One line per song left out of projects(), naming it and the reason, in
-    // directory order; for the load log.
+    // Lines for the load log: every record header lost to an unreadable sector
+    // (a song may be gone with it), then one line per song left out of
+    // projects(), naming it and the reason, in directory order.
     const QStringList& skippedSongs() const { return m_skippedSongs; }
     // Whether the part of `record`'s contents that the image holds touches a
     // sector listed as unreadable.
@@ -78,6 +79,9 @@ public:
     static constexpr qsizetype kSongHeaderLimit = 32768;
 
 private:
+    // Offsets of the 32 KiB pages whose record header an unreadable sector
+    // may have taken out of the directory, ascending.
+    std::vector<std::int64_t> lostHeaders(const std::vector<ArchiveRecord>& records) const;
     MusicProject assembleSong(const std::vector<ArchiveRecord>& records, std::size_t x, std::size_t y,
                               const std::vector<std::size_t>& lastSystemBefore, ProjectMetadata::SharedReads& shared,
                               QString& name, std::optional<std::size_t>& eventList) const;

@@ -48,32 +48,53 @@ TEST(DamagedBackups, AnUnreadableSectorAtTheStartOfEachRecordKind)
     const QString system =
         QStringLiteral("Registro SYSTEM em setor ilegível: o andamento e a tabela de tempo podem estar errados.");
     const QString mixer = QStringLiteral("Registro MIXER em setor ilegível: as cenas do mixer podem estar erradas.");
+    const QString lostHeader = QStringLiteral(
+        "Cabeçalho de registro em setor ilegível no byte %1: um registro (talvez um projeto inteiro) pode ter se "
+        "perdido.");
+    const testkit::ThreeSongBackup layout = testkit::threeSongBackup();
+    const auto headerOf = [&](const char* record) { return layout.songs[1].at(QLatin1String(record)).header; };
     const struct {
         const char* record; // the middle song's record whose first sector is lost; "" for none
+        bool header;        // the sector lost is the first of its header block, not of its contents
         QStringList loaded;
         QStringList middleIssues; // the damage issues of the middle song, when it loads
         int middleRate;
         QStringList skipped;
     } cases[] = {
-        {"", {"UM", "DOIS", "TRES"}, {}, 44100, {}},
+        {"", false, {"UM", "DOIS", "TRES"}, {}, 44100, {}},
         // Read from zeros: a 48 kHz song with no name, and said so.
-        {"SONG", {"UM", "", "TRES"}, {song}, 48000, {}},
-        {"SYSTEM", {"UM", "DOIS", "TRES"}, {system}, 44100, {}},
+        {"SONG", false, {"UM", "", "TRES"}, {song}, 48000, {}},
+        {"SYSTEM", false, {"UM", "DOIS", "TRES"}, {system}, 44100, {}},
         {"EVENTLST",
+         false,
          {"UM", "TRES"},
          {},
          0,
          {"Projeto DOIS (registro 6) deixado de fora: EVENTLST não reconhecido. "
           "O registro EVENTLST está em setor ilegível."}},
-        {"MIXER", {"UM", "DOIS", "TRES"}, {mixer}, 44100, {}},
+        {"MIXER", false, {"UM", "DOIS", "TRES"}, {mixer}, 44100, {}},
+        // A lost SONG header takes its song out of the directory; the song
+        // before it keeps its own records and loads.
+        {"SONG", true, {"UM", "TRES"}, {}, 0, {lostHeader.arg(headerOf("SONG"))}},
+        {"EVENTLST",
+         true,
+         {"UM", "TRES"},
+         {},
+         0,
+         {lostHeader.arg(headerOf("EVENTLST")),
+          "Projeto DOIS (registro 6) deixado de fora: EVENTLST ausente ou ambíguo em DOIS."}},
+        {"SYSTEM", true, {"UM", "DOIS", "TRES"}, {}, 44100, {lostHeader.arg(headerOf("SYSTEM"))}},
     };
     for (const ImageKind kind : {ImageKind::IsoBuster, ImageKind::Vsimg}) {
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.record) + (kind == ImageKind::Vsimg ? " vsimg" : " ibq"));
+            SCOPED_TRACE(std::string(c.record) + (c.header ? " header" : "")
+                         + (kind == ImageKind::Vsimg ? " vsimg" : " ibq"));
             testkit::ThreeSongBackup backup = testkit::threeSongBackup();
             std::vector<std::int64_t> bad;
-            if (*c.record)
-                bad.push_back(testkit::zeroSector(backup.bytes, backup.songs[1].at(QLatin1String(c.record)).payload));
+            if (*c.record) {
+                const ArchiveRecord& record = backup.songs[1].at(QLatin1String(c.record));
+                bad.push_back(testkit::zeroSector(backup.bytes, c.header ? record.header : record.payload));
+            }
             QTemporaryDir dir;
             const QString path = testkit::writeImage(dir.path(), backup.bytes, {.kind = kind, .bad = bad});
 

@@ -147,6 +147,36 @@ QString skippedText(std::size_t record, const QString& name, const QString& reas
 
 } // namespace
 
+std::vector<std::int64_t> ArchiveImage::lostHeaders(const std::vector<ArchiveRecord>& records) const
+{
+    // A header block is found by its signature (its first sector) and its
+    // directory entry (the sector holding byte kEntryOffset). A page that loses
+    // either and lies in no record's contents held a header, or a record's
+    // zero-filled end.
+    constexpr std::int64_t kEntrySector = kEntryOffset / kSectorSize * kSectorSize;
+    std::vector<std::int64_t> pages;
+    for (const std::int64_t sector : m_badSectors) {
+        const std::int64_t byte = sector * kSectorSize;
+        const std::int64_t page = byte / kBlockSize * kBlockSize;
+        if ((byte - page != 0 && byte - page != kEntrySector) || (!pages.empty() && pages.back() == page))
+            continue;
+        const auto after = std::upper_bound(records.begin(), records.end(), page,
+                                            [](std::int64_t at, const ArchiveRecord& r) { return at < r.header; });
+        if (after != records.begin()) {
+            const ArchiveRecord& before = *std::prev(after);
+            if (before.header == page || (page >= before.payload && page - before.payload < before.size))
+                continue;
+            // Later pages of the same lost record say nothing new.
+            if (!pages.empty() && before.header < pages.back())
+                continue;
+        } else if (!pages.empty()) {
+            continue;
+        }
+        pages.push_back(page);
+    }
+    return pages;
+}
+
 bool ArchiveImage::onBadSector(const ArchiveRecord& record) const
 {
     if (m_badSectors.empty() || record.size <= 0)
@@ -178,6 +208,14 @@ try : m_url(std::move(volume.url)), m_data(std::move(volume.data)), m_digest(hex
     }
     require(!songs.empty(), "Nenhum projeto reconhecido.");
 
+    // Header blocks read from unreadable sectors take their records out of the
+    // directory; each is named, since a whole song may be gone with it.
+    const std::vector<std::int64_t> lost = lostHeaders(records);
+    for (const std::int64_t page : lost) {
+        m_skippedSongs << QStringLiteral("Cabeçalho de registro em setor ilegível no byte ") + integerText(page)
+                              + QStringLiteral(": um registro (talvez um projeto inteiro) pode ter se perdido.");
+    }
+
     // A song that cannot be assembled is left out with its reason; the others
     // still load. Only an image without a single song fails, with the first
     // song's reason.
@@ -185,7 +223,24 @@ try : m_url(std::move(volume.url)), m_data(std::move(volume.data)), m_digest(hex
     ProjectMetadata::SharedReads shared;
     for (std::size_t s = 0; s < songs.size(); ++s) {
         const std::size_t x = songs[s];
-        const std::size_t y = s + 1 == songs.size() ? n : songs[s + 1];
+        std::size_t y = s + 1 == songs.size() ? n : songs[s + 1];
+        // When the next song's SONG header was lost, its records run on in this
+        // song's range and give it a second event list. A lost header between
+        // the two is where this song ends.
+        const auto eventLists = [&](std::size_t to) {
+            return std::count_if(records.begin() + std::ptrdiff_t(x), records.begin() + std::ptrdiff_t(to),
+                                 [](const ArchiveRecord& r) { return r.name == QLatin1String("EVENTLST"); });
+        };
+        if (eventLists(y) > 1) {
+            const auto page = std::upper_bound(lost.begin(), lost.end(), records[x].header);
+            if (page != lost.end() && (y == n || *page < records[y].header)) {
+                std::size_t cut = x + 1;
+                while (cut < y && records[cut].header < *page)
+                    ++cut;
+                if (eventLists(cut) == 1)
+                    y = cut;
+            }
+        }
         QString name;
         std::optional<std::size_t> eventList;
         try {
