@@ -185,7 +185,7 @@ TEST(DamagedBackups, PartnerFilesThatAreNoRegularFiles)
             throw std::runtime_error("wrong map");
     });
     EXPECT_GE(growth, 0);
-    EXPECT_LT(growth, std::int64_t{64} << 20);
+    EXPECT_LT(growth, (std::int64_t{64} << 20) + testkit::kSanitizerMemorySlack);
 }
 
 // A crafted description whose sector count and bitmap would list hundreds of
@@ -208,7 +208,7 @@ TEST(DamagedBackups, AnIsoBusterBitmapIsCheckedAgainstTheGeometryFirst)
             throw std::runtime_error("wrong error");
     });
     EXPECT_GE(growth, 0) << "the crafted description was not refused by its geometry";
-    EXPECT_LT(growth, std::int64_t{64} << 20);
+    EXPECT_LT(growth, (std::int64_t{64} << 20) + testkit::kSanitizerMemorySlack);
     RecordProperty("peakGrowthMiB", static_cast<int>(growth >> 20));
 }
 
@@ -231,7 +231,7 @@ TEST(DamagedBackups, OverlappingSongClaimsNeedNoGigabytes)
     });
     EXPECT_GE(growth, 0) << "assembly failed or kept a SONG header whole";
     // The image itself is 13 MB; the songs' own state a few MB each at most.
-    EXPECT_LT(growth, std::int64_t{400} << 20) << growth / (1 << 20) << " MiB";
+    EXPECT_LT(growth, (std::int64_t{400} << 20) + testkit::kSanitizerMemorySlack) << growth / (1 << 20) << " MiB";
     RecordProperty("peakGrowthMiB", static_cast<int>(growth >> 20));
 
     // What one such song keeps.
@@ -267,7 +267,7 @@ TEST(DamagedBackups, OverlappingEventsOnADamagedTakeStayBounded)
     std::vector<DamageRange> damage;
     const std::int64_t growth = testkit::peakMemoryGrowth([&] { damage = image.damage(song, song.tracks.front()); });
     EXPECT_GE(growth, 0);
-    EXPECT_LT(growth, std::int64_t{64} << 20);
+    EXPECT_LT(growth, (std::int64_t{64} << 20) + testkit::kSanitizerMemorySlack);
     EXPECT_EQ(image.damage(song, song.tracks.front()),
               (std::vector<DamageRange>{{0, std::int64_t{kBlocks} * 2048 * 16}}));
 }

@@ -58,4 +58,8 @@ constexpr bool kAddressSpaceLimits = true;
 constexpr bool kAddressSpaceLimits = true;
 #endif
 
+// What the address sanitizer adds to a peak of resident memory: freed blocks
+// wait in its quarantine (256 MiB by default) before they are reused.
+constexpr std::int64_t kSanitizerMemorySlack = kAddressSpaceLimits ? 0 : std::int64_t{512} << 20;
+
 } // namespace tapegrove::testkit
