@@ -94,8 +94,10 @@ private:
 // with root rights. The node is looked at without opening it (O_PATH) and that very node then
 // opened, so no other kind of file is ever opened privileged. Returns the descriptor, or -1:
 // with error 0 when path is no block device (it is opened later with the user's rights), with
-// the error number when the device cannot be opened.
-int openBlockDevice(const std::string& path, int& error)
+// the error number when the device cannot be opened. `direct` receives a second descriptor of
+// the node opened with O_DIRECT, so sectors are read one by one and not a cache page at a time
+// (-1 when the device does not allow it; the copy then reads through the cache).
+int openBlockDevice(const std::string& path, int& error, UniqueFd& direct)
 {
     error = 0;
     const UniqueFd node(::open(path.c_str(), O_PATH | O_CLOEXEC));
@@ -106,6 +108,8 @@ int openBlockDevice(const std::string& path, int& error)
     const int fd = ::open(reopen.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         error = errno;
+    else
+        direct.reset(::open(reopen.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECT));
     return fd;
 }
 
@@ -122,7 +126,8 @@ int DiscReader::run(std::span<const std::string_view> arguments, const char* pke
         return failWith(error);
 
     int openError = 0;
-    UniqueFd device(openBlockDevice(line->device, openError));
+    UniqueFd direct;
+    UniqueFd device(openBlockDevice(line->device, openError, direct));
     if (openError != 0)
         return failWith(openFailure(line->device, openError));
     // Every file from here on is opened, created and removed with the user's rights only.
@@ -134,7 +139,7 @@ int DiscReader::run(std::span<const std::string_view> arguments, const char* pke
             return failWith(openFailure(line->device, errno));
     }
 
-    FileDiscDevice disc(device.get());
+    FileDiscDevice disc(device.get(), direct ? direct.get() : -1);
     FileObserver observer(line->progress, line->cancel);
     const std::optional<DiscGeometry> geometry = DiscGeometry::probe(disc, line->device, observer);
     if (!geometry)
@@ -173,6 +178,7 @@ int DiscReader::run(std::span<const std::string_view> arguments, const char* pke
     if (::fsync(image.get()) != 0 || ::close(image.release()) != 0)
         return failWith(std::string("Erro gravando a imagem: ") + std::strerror(errno));
     device.reset();
+    direct.reset();
 
     const std::time_t now = std::time(nullptr);
     std::tm created{};

@@ -1,6 +1,7 @@
 // The discreader program run as a subprocess on ordinary files.
 #include "discreader/fake_disc_device.h"
 #include "discreader/test_files.h"
+#include "testing/faulty_block_device.h"
 
 #include <gtest/gtest.h>
 
@@ -448,6 +449,46 @@ TEST_F(Discreader, PkexecNamingTheCallerIsAccepted)
     const Outcome outcome = run(arguments(), {"PKEXEC_UID=0"});
     EXPECT_EQ(outcome.status, 0) << outcome.message;
     EXPECT_TRUE(exists(m_map));
+}
+
+// A drive reads and fails 2048-byte sectors one by one; the page cache would
+// read and fail them in pairs or more. On a real block device whose sector 101
+// cannot be read, the copy keeps sector 100 and 102 (its neighbours in the
+// cache's 4 KiB page and folio) and lists 101 alone. Run as pkexec runs it: the
+// device is opened with root's rights, the files are written as nobody.
+TEST_F(Discreader, OnARealDeviceOnlyTheUnreadableSectorIsLost)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr)
+        GTEST_SKIP() << "needs the user nobody";
+    const std::vector<std::byte> disc = testkit::cookedDisc(300);
+    const std::vector<char> bytes(reinterpret_cast<const char*>(disc.data()),
+                                  reinterpret_cast<const char*>(disc.data()) + disc.size());
+    for (const std::int64_t bad : {101, 100, 0}) {
+        SCOPED_TRACE(bad);
+        std::string whyNot;
+        const auto device = testkit::FaultyBlockDevice::create(bytes, {bad}, whyNot);
+        if (!device)
+            GTEST_SKIP() << "cannot make a block device with a failing sector here: " << whyNot;
+        for (const std::string& path : {m_image, m_map, m_progress})
+            ::unlink(path.c_str());
+        ASSERT_EQ(::chmod(m_scratch.path().c_str(), 0777), 0);
+        std::vector<std::string> args = arguments("2");
+        args[0] = device->path();
+        args[5] = std::to_string(nobody->pw_uid);
+        args[6] = std::to_string(nobody->pw_gid);
+
+        const Outcome outcome = run(args, {"PKEXEC_UID=" + args[5]});
+        ASSERT_EQ(outcome.status, 0) << outcome.message;
+        EXPECT_NE(contents(m_map).find("  \"bad\": [" + std::to_string(bad) + "]\n}\n"), std::string::npos)
+            << contents(m_map);
+        // A drive of 300 sectors: the last two are never read (and not listed).
+        std::string expected = text(disc);
+        std::fill(expected.begin() + bad * 2048, expected.begin() + (bad + 1) * 2048, '\0');
+        std::fill(expected.begin() + 298 * 2048, expected.end(), '\0');
+        EXPECT_TRUE(contents(m_image) == expected) << "the image differs from the readable sectors";
+        EXPECT_EQ(contents(m_progress), "300 300 1\n");
+    }
 }
 
 } // namespace
