@@ -1,10 +1,12 @@
 #include "cdread/cd_reader.h"
 
 #include "base/assign_changed.h"
+#include "base/helper_locator.h"
 #include "cdread/disc_discovery.h"
 #include "cdread/disc_drives.h"
 #include "render/audio_exporter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -81,6 +83,15 @@ std::optional<QString> makeTarget(const QString& folder, const QString& base, QS
 }
 
 } // namespace
+
+CDReaderSetup CDReaderSetup::forApplication()
+{
+    CDReaderSetup setup;
+    setup.drives = std::make_shared<SystemDiscDrives>();
+    setup.arguments = QCoreApplication::arguments();
+    setup.helper = [] { return HelperLocator::discreader(); };
+    return setup;
+}
 
 CDReader::CDReader(QObject* parent) : CDReader(CDReaderSetup{}, parent) {}
 

@@ -39,6 +39,9 @@ struct CDReaderSetup {
     std::function<bool(const QString&)> readable{};
     // How long after an ejection the drives are listed again.
     int ejectSettleMs = 2000;
+
+    // The running application's: the system's drives, its arguments, the helper beside it.
+    static CDReaderSetup forApplication();
 };
 
 // The controller of reading a backup CD: the discs found, the user's choices and the
