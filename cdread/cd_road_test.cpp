@@ -156,18 +156,23 @@ TEST(CDRoadTest, EndingsThatLeaveNothingBehind)
         QString helper;
         bool cancelAtOnce;
         CDPhase expected;
+        bool noWorkFolder = false;
     };
     const std::vector<Case> cases{
         {"cancelled right after the start", discBytes(kSectors), DISCREADER_PATH, true, CDPhase::cancelled()},
         {"a file under one sector", QByteArray(2047, 'x'), DISCREADER_PATH, false, CDPhase::failed("Disco vazio.")},
         {"no helper", discBytes(4), "/nonexistent/discreader", false,
          CDPhase::failed("Ajudante de leitura não encontrado no app.")},
+        {"no private work folder: the copy does not start", discBytes(4), DISCREADER_PATH, false,
+         CDPhase::failed("Não foi possível criar a pasta de trabalho da leitura: No such file or directory"), true},
     };
     for (const Case& c : cases) {
         Road road(c.disc, {}, c.helper);
         // Another run's image beside ours stays untouched.
         QDir().mkpath(road.images + "/CD 3");
         writeFile(road.images + "/CD 3/CD.vsimg", "earlier");
+        if (c.noWorkFolder)
+            QDir(road.work).removeRecursively();
         road.start();
         if (c.cancelAtOnce)
             road.reader->cancel();
@@ -177,6 +182,7 @@ TEST(CDRoadTest, EndingsThatLeaveNothingBehind)
         EXPECT_EQ(QDir(road.images + "/CD 3").entryList(QDir::Files), QStringList{"CD.vsimg"}) << c.what;
         EXPECT_TRUE(road.workEmpty()) << c.what;
         EXPECT_TRUE(road.finished.isEmpty()) << c.what;
+        EXPECT_TRUE(road.reader->workFolder().isEmpty()) << c.what;
     }
 }
 
