@@ -80,8 +80,8 @@ void BM_DecodeOfTheSameTakes(benchmark::State& state)
     for (auto _ : state) {
         onAllCores([&](std::size_t i) {
             const AudioTrack& track = song.project.tracks[i];
-            benchmark::DoNotOptimize(
-                AudioExporter::renderMono(*song.image, song.project, track, track.start(), track.end() - track.start()));
+            benchmark::DoNotOptimize(AudioExporter::renderMono(*song.image, song.project, track, track.start(),
+                                                               track.end() - track.start()));
         });
     }
     state.counters["samples_per_s"] =

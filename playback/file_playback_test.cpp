@@ -150,7 +150,6 @@ TEST(FilePlayback, SeekRefillsFromTheNewPlace)
         SCOPED_TRACE(row.seconds);
         playback.setCurrentTime(row.seconds);
         EXPECT_DOUBLE_EQ(playback.currentTime(), row.frame / 1000.0); // at once, before any block
-        output.renderBlock(64);                                       // takes the seek up; silence until refilled
         ASSERT_TRUE(waitFor([&] { return playback.primed(); }));
         const std::vector<float> heard = pullFrames(output, playback, 20, 20);
         if (row.frame < 5000) {

@@ -24,8 +24,7 @@ TEST(PreviewSound, RecordingMatchesTheRenderedWavAndThePositionFollowsIt)
         GTEST_SKIP() << "no PulseAudio server could be started here";
 
     // A 44.1 kHz song; the V-Track plays 1.5 s from second 1.
-    const testkit::SyntheticSong song =
-        testkit::SongBuilder(0, 1).take(1, testkit::randomTakePayload(3, 77)).build();
+    const testkit::SyntheticSong song = testkit::SongBuilder(0, 1).take(1, testkit::randomTakePayload(3, 77)).build();
     ASSERT_EQ(song.project.sampleRate, PulseServer::kRate);
     const AudioTrack track = testkit::trackWith({testkit::takeEvent(44100, 44100 + 66150, 0, 1)}, 2);
 

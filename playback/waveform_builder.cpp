@@ -1,9 +1,9 @@
 #include "playback/waveform_builder.h"
 
+#include "base/app_folders.h"
 #include "playback/binary_plist.h"
 
 #include <QDir>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -16,7 +16,7 @@ std::int64_t WaveformBuilder::samplesPerBin(const MusicProject& project)
 
 QString WaveformBuilder::folder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/Tapegrove/ondas");
+    return AppFolders::cache() + QStringLiteral("/ondas");
 }
 
 QString WaveformBuilder::cacheURL(const MusicProject& project)
