@@ -3,7 +3,7 @@
 #include "playback/waveform_builder.h"
 
 #include "archive/damage_ranges.h"
-#include "render/track_decoder.h"
+#include "render/audio_exporter.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <set>
 
@@ -74,6 +75,31 @@ std::vector<Stretch> audibleStretches(const MusicProject& project, const AudioTr
             stretches[s].events.push_back(cut[i]);
     }
     return stretches;
+}
+
+// The largest magnitude among `count` little-endian 16-bit samples, as the
+// larger of the top and the negated bottom: blocks of a fixed length the
+// compiler turns into vector minimum and maximum.
+std::int32_t largestMagnitude16(const std::uint8_t* pcm, std::int64_t count)
+{
+    constexpr std::int64_t kBlock = 64;
+    std::int16_t block[kBlock];
+    std::int16_t top = 0;
+    std::int16_t bottom = 0;
+    std::int64_t i = 0;
+    for (; i + kBlock <= count; i += kBlock) {
+        std::memcpy(block, pcm + 2 * i, sizeof block);
+        for (const std::int16_t value : block) {
+            top = std::max(top, value);
+            bottom = std::min(bottom, value);
+        }
+    }
+    for (; i < count; ++i) {
+        const auto value = static_cast<std::int16_t>(pcm[2 * i] | pcm[2 * i + 1] << 8);
+        top = std::max(top, value);
+        bottom = std::min(bottom, value);
+    }
+    return std::max<std::int32_t>(top, -static_cast<std::int32_t>(bottom));
 }
 
 class DiskWaveformBuilder : public WaveformBuilder {
@@ -156,50 +182,66 @@ public:
         }
 
         const std::vector<DamageRange> damage = image.damage(project, track);
-        std::vector<float> buffer;
+        const int width = project.mode == 5 ? 3 : 2;
         for (const Stretch& stretch : audibleStretches(project, track)) {
             const std::int64_t length = stretch.end - stretch.start;
-            try {
-                buffer.assign(static_cast<std::size_t>(length), 0.0f);
-            } catch (const std::bad_alloc&) {
-                continue; // left silent, as a decoding failure would be
-            }
             AudioTrack part = track;
             part.events = stretch.events;
+            // The decoder's own samples, before they would become floats:
+            // their peaks give the same bytes, without a second buffer
+            // four times their size to fill and fault in.
+            RenderedTrack rendered;
             try {
-                TrackDecoder::samples(image, project, part, stretch.start, length, buffer, cancelled);
+                rendered = AudioExporter::renderMono(image, project, part, stretch.start, length, cancelled);
             } catch (const std::exception&) {
-                // Decoding errors and cancellation keep what was added so far.
+                // Decoding errors and cancellation leave the stretch silent.
+                if (cancelled && cancelled())
+                    break;
+                continue;
             }
             // Silenced stretches of the whole V-Track (a take that claims
             // more than it holds silences what lies under its claim).
             for (const DamageRange& range : damage) {
-                const std::int64_t lo = std::max(range.first, stretch.start);
-                const std::int64_t hi = std::min(range.second, stretch.end);
+                const std::int64_t lo = std::max(range.first, stretch.start) - stretch.start;
+                const std::int64_t hi = std::min(range.second, stretch.end) - stretch.start;
                 if (lo < hi)
-                    std::fill(buffer.begin() + (lo - stretch.start), buffer.begin() + (hi - stretch.start), 0.0f);
+                    std::memset(rendered.pcm.data() + lo * width, 0, static_cast<std::size_t>((hi - lo) * width));
             }
-            addPeaks(wave, buffer.data(), stretch.start, length, s);
+            addPeaks(wave, reinterpret_cast<const std::uint8_t*>(rendered.pcm.constData()), width, stretch.start,
+                     length, s);
             if (cancelled && cancelled())
                 break;
         }
         return wave;
     }
 
-    // Reduces samples of song frames [origin, origin + length) into the bins
-    // they fall in. A bin shared with another stretch keeps the larger peak.
-    static void addPeaks(TrackWave& wave, const float* samples, std::int64_t origin, std::int64_t length,
+    // Reduces little-endian samples of song frames [origin, origin + length)
+    // into the bins they fall in, on the scale of the decoder's floats
+    // (2^15 or 2^23 is full scale). A bin shared with another stretch keeps
+    // the larger peak.
+    static void addPeaks(TrackWave& wave, const std::uint8_t* pcm, int width, std::int64_t origin, std::int64_t length,
                          std::int64_t s)
     {
+        const float scale = width == 3 ? 1.0f / 8388608.0f : 1.0f / 32768.0f;
         std::int64_t u = 0;
         while (u < length) {
             const std::int64_t k = (origin + u) / s;
             const std::int64_t e = std::min((k + 1) * s - origin, length);
-            float peak = 0.0f;
-            for (std::int64_t i = u; i < e; ++i)
-                peak = std::max(peak, std::fabs(samples[i]));
+            std::int32_t largest = 0;
+            if (width == 2) {
+                largest = largestMagnitude16(pcm + 2 * u, e - u);
+            } else {
+                for (std::int64_t i = u; i < e; ++i) {
+                    const std::uint8_t* at = pcm + 3 * i;
+                    const auto value = static_cast<std::int32_t>(static_cast<std::uint32_t>(at[0]) << 8
+                                                                 | static_cast<std::uint32_t>(at[1]) << 16
+                                                                 | static_cast<std::uint32_t>(at[2]) << 24)
+                                       >> 8;
+                    largest = std::max(largest, value < 0 ? -value : value);
+                }
+            }
             std::uint8_t& bin = wave.bins[static_cast<std::size_t>(k - wave.first)];
-            bin = std::max(bin, peakByte(peak));
+            bin = std::max(bin, peakByte(static_cast<float>(largest) * scale));
             u = e;
         }
     }
