@@ -43,11 +43,11 @@ TEST(PreviewSound, RecordingMatchesTheRenderedWavAndThePositionFollowsIt)
     }
 
     for (int attempt = 1; attempt <= 3; ++attempt) {
-        std::unique_ptr<PreviewPlayer> player = makePreviewPlayer();
-        auto* audio = static_cast<AudioPreviewPlayer*>(player.get());
-        std::vector<std::pair<std::int64_t, double>> marks; // (frames recorded, position) at each update
         std::unique_ptr<PulseServer::Recording> recording = server->record();
         ASSERT_TRUE(recording);
+        std::vector<std::pair<std::int64_t, double>> marks;          // (frames recorded, position) at each update
+        std::unique_ptr<PreviewPlayer> player = makePreviewPlayer(); // goes first: it reports while stopping
+        auto* audio = static_cast<AudioPreviewPlayer*>(player.get());
         QObject::connect(player.get(), &PreviewPlayer::positionChanged, player.get(),
                          [&] { marks.emplace_back(recording->frames(), player->position()); });
         player->preview(song.image, song.project, track);
