@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything and starts Tapegrove.
+# Sets up the machine, builds Tapegrove and starts it.
+#   scripts/run.sh              opens a small demo backup written into build/demo
+#   scripts/run.sh IMAGE...     opens your own disc images (and takes the options
+#                               "--destino=FOLDER" and "--ableton=FOLDER")
 set -euo pipefail
+here=$PWD
 cd "$(dirname "$0")/.."
+root=$PWD
 
 bash scripts/setup.sh
 bash scripts/build.sh normal
 
-if [ -x build/ui/tapegrove ]; then
-  exec build/ui/tapegrove "$@"
+if [ $# -eq 0 ]; then
+  set -- "$(build/testing/tapegrove_demo_backup "$root/build/demo")"
 fi
-echo "Tapegrove está compilado, mas a janela do aplicativo ainda não existe nesta versão."
+# Relative image paths are the caller's.
+cd "$here"
+exec "$root/build/ui/tapegrove" "$@"
