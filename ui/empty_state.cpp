@@ -37,7 +37,7 @@ EmptyState::EmptyState(TapegroveModel& model, const ShellFeatures& features, QWi
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignCenter);
     hint->setForegroundRole(QPalette::PlaceholderText);
-    hint->setMaximumWidth(460);
+    hint->setFixedWidth(460);
     column->addWidget(hint, 0, Qt::AlignHCenter);
     column->addSpacing(8);
 
