@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -226,6 +227,41 @@ TEST_F(WindowFixture, SheetsFollowTheirFlags)
     model->setShowReadCD(false);
     EXPECT_FALSE(window->sheet(MainWindow::Sheet::ReadCD).dialog()) << "clearing the flag closes the sheet";
     EXPECT_EQ(made, 2);
+}
+
+TEST_F(WindowFixture, ShortcutsWorkWithoutOpeningTheMenu)
+{
+    window = makeWindow();
+    listTwoSongs();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(model->mainTab(), TapegroveModel::MainTab::Scenes);
+    QTest::keyClick(window.get(), Qt::Key_4, Qt::ControlModifier);
+    EXPECT_EQ(model->mainTab(), TapegroveModel::MainTab::Mixer);
+    const bool inspector = model->showInspector();
+    QTest::keyClick(window.get(), Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(model->showInspector(), !inspector);
+}
+
+TEST_F(WindowFixture, AboutPanelAndQuit)
+{
+    window = makeWindow();
+    window->show();
+    window->run(Command::About);
+    auto* about = window->findChild<QMessageBox*>();
+    ASSERT_TRUE(about);
+    EXPECT_EQ(about->windowTitle(), QStringLiteral("Sobre Tapegrove"));
+    EXPECT_EQ(about->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(about->text().endsWith(
+        QStringLiteral("Recuperação de backups Roland VS-1680.\nLGPL-3.0-or-later. Código-fonte e licença incluídos no "
+                       "aplicativo.")));
+    about->close();
+
+    window->run(Command::Quit);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(model.mixer->calls.back(), QStringLiteral("unload"));
 }
 
 } // namespace
