@@ -11,18 +11,21 @@ namespace tapegrove {
 struct OpenPanelOptions {
     QString title;
     QString message;
-    QStringList extensions; // allowed file-name extensions, lower case, without the dot
+    QStringList extensions; // allowed file-name extensions, lower case, without the dot; empty: any file
     bool multipleFiles = false;
-    bool chooseFolders = false;
+    bool foldersOnly = false;      // a folder chooser: folders can be chosen, files cannot
+    bool mayCreateFolders = false; // the panel offers to make a new folder
+    QString folder;                // starting folder; empty for the panel's default
 };
 
 // What a save panel shows and proposes.
 struct SavePanelOptions {
     QString title;
     QString message;
-    QStringList extensions; // allowed file-name extensions, lower case, without the dot
-    QString proposedName;   // file name offered, extension included
-    QString folder;         // starting folder; empty for the panel's default
+    QStringList extensions;       // allowed file-name extensions, lower case, without the dot
+    QString proposedName;         // file name offered, extension included
+    QString folder;               // starting folder; empty for the panel's default
+    bool mayCreateFolders = true; // the panel offers to make a new folder
 };
 
 // The file panels the model shows. The window implements them with dialogs;

@@ -1,5 +1,6 @@
 #include "model/group_store.h"
 
+#include "base/app_folders.h"
 #include "base/errors.h"
 #include "base/json_fields.h"
 #include "model/store_file.h"
@@ -45,7 +46,7 @@ QJsonObject encode(const std::map<QString, GroupStore::Groups>& all)
 
 QString GroupStore::file()
 {
-    return StoreFile::folder() + QStringLiteral("/grupos.json");
+    return AppFolders::data() + QStringLiteral("/grupos.json");
 }
 
 std::map<QString, GroupStore::Groups> GroupStore::loadAll()

@@ -14,19 +14,20 @@ namespace tapegrove {
 // The user's groups per song in "grupos.json", keyed by song id. Nothing is
 // kept in memory; every call reads the file. No call reports an error: failures
 // to read count as an empty store, failures to write go to the log.
-struct GroupStore {
-    using Groups = std::vector<TrackGroup>;
+namespace GroupStore {
+using Groups = std::vector<TrackGroup>;
 
-    // ".../Tapegrove/grupos.json"; creates the folder.
-    static QString file();
-    static std::map<QString, Groups> loadAll();
-    // The stored groups when they cover exactly the song's V-Tracks, each once;
-    // groups without members are left out.
-    static std::optional<Groups> load(const MusicProject& project);
-    static void save(const Groups& groups, const MusicProject& project);
-    static void save(const Groups& groups, const QString& id);
-    // Removes the song's entry (written compact).
-    static void forget(const MusicProject& project);
-};
+// ".../Tapegrove/grupos.json"; creates the folder.
+QString file();
+std::map<QString, Groups> loadAll();
+// The stored groups when they cover exactly the song's V-Tracks, each once;
+// groups without members are left out.
+std::optional<Groups> load(const MusicProject& project);
+void save(const Groups& groups, const MusicProject& project);
+void save(const Groups& groups, const QString& id);
+// Removes the song's entry (written compact).
+void forget(const MusicProject& project);
+
+} // namespace GroupStore
 
 } // namespace tapegrove

@@ -26,23 +26,27 @@ struct RecordingPass {
 };
 
 // Recording passes and the automatic grouping built on them; pure functions.
-struct Grouping {
-    static constexpr int palette = 10;
+namespace Grouping {
+inline constexpr int palette = 10;
 
-    // The song's passes in the order they were opened.
-    static std::vector<RecordingPass> passes(const MusicProject& project);
-    // Every V-Track in exactly one group: those of one multi-track pass or
-    // sharing a take end up together. Groups ordered by their first member.
-    static std::vector<TrackGroup> automatic(const MusicProject& project);
-    // "Pistas 1–3 · V-Track 1".
-    static QString describe(const TrackGroup& group, const MusicProject& project);
-    // The group's name, else its single V-Track's name, else `describe`.
-    static QString displayName(const TrackGroup& group, const MusicProject& project);
-    // Colour index for a new group: one past the largest in use (0 for none),
-    // saturating, since stored indices come from a file.
-    static std::int64_t nextColorIndex(const std::vector<TrackGroup>& groups);
-    // Order key of a V-Track: track × 100 + V-Track.
-    static int orderKey(const AudioTrack& track) { return track.track * 100 + track.vtrack; }
-};
+// The song's passes in the order they were opened.
+std::vector<RecordingPass> passes(const MusicProject& project);
+// Every V-Track in exactly one group: those of one multi-track pass or
+// sharing a take end up together. Groups ordered by their first member.
+std::vector<TrackGroup> automatic(const MusicProject& project);
+// "Pistas 1–3 · V-Track 1".
+QString describe(const TrackGroup& group, const MusicProject& project);
+// The group's name, else its single V-Track's name, else `describe`.
+QString displayName(const TrackGroup& group, const MusicProject& project);
+// Colour index for a new group: one past the largest in use (0 for none),
+// saturating, since stored indices come from a file.
+std::int64_t nextColorIndex(const std::vector<TrackGroup>& groups);
+// Order key of a V-Track: track × 100 + V-Track.
+inline int orderKey(const AudioTrack& track)
+{
+    return track.track * 100 + track.vtrack;
+}
+
+} // namespace Grouping
 
 } // namespace tapegrove

@@ -1,6 +1,7 @@
 #include "model/image_loader.h"
 
 #include "archive/archive_image.h"
+#include "archive/disc_image.h"
 #include "base/errors.h"
 #include "base/number_text.h"
 #include "model/model_text.h"
@@ -36,16 +37,8 @@ QString dataFile(const QString& path)
     const QString target = dataExtension(suffix.toLower());
     if (suffix.toLower() == target)
         return absolute;
-    // Names are case-sensitive here: CD.IBP pairs with CD.IBQ. Take the
-    // partner in the given extension's case unless only the lower-case one exists.
-    const QString stem = absolute.left(absolute.size() - suffix.size());
-    const QString lower = stem + target;
-    if (suffix == suffix.toUpper()) {
-        const QString upper = stem + target.toUpper();
-        if (QFileInfo::exists(upper) || !QFileInfo::exists(lower))
-            return upper;
-    }
-    return lower;
+    // The loader's own rule, so that the list names the file the loader reads.
+    return DiscImage::partnerPath(absolute, target);
 }
 
 QString describe(const std::exception& error)

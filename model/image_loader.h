@@ -35,15 +35,16 @@ struct LoadOutcome {
 // every multi-CD set, opens the images and applies the saved names. Touches no
 // model state; progress and status go through the callbacks, which the model
 // turns into main-thread dispatches.
-struct ImageLoader {
-    // The given paths whose extension (any case) names an image file, in order.
-    static QStringList acceptedPaths(const QStringList& paths);
-    // The data file actually read for each accepted path (CD.ibp -> CD.ibq,
-    // .vsmap -> .vsimg, .cue -> .iso), made absolute, merged and sorted.
-    static QStringList dataFiles(const QStringList& accepted);
+namespace ImageLoader {
+// The given paths whose extension (any case) names an image file, in order.
+QStringList acceptedPaths(const QStringList& paths);
+// The data file actually read for each accepted path (CD.ibp -> CD.ibq,
+// .vsmap -> .vsimg, .cue -> .iso), made absolute, merged and sorted.
+QStringList dataFiles(const QStringList& accepted);
 
-    static LoadOutcome run(LoadRequest request, const std::function<void(double)>& progress,
-                           const std::function<void(const QString&)>& status);
-};
+LoadOutcome run(LoadRequest request, const std::function<void(double)>& progress,
+                const std::function<void(const QString&)>& status);
+
+} // namespace ImageLoader
 
 } // namespace tapegrove

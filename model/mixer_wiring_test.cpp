@@ -1,6 +1,7 @@
 #include "model/tapegrove_model.h"
 
 #include "testing/fake_services.h"
+#include "testing/model_internals.h"
 #include "testing/model_songs.h"
 #include "testing/user_folders.h"
 
@@ -64,8 +65,8 @@ TEST_F(MixerWiringTest, CurrentStateComesFromTheEngineTheMemoryOrTheSong)
     EXPECT_FALSE(initial.scene);
 
     // With scenes: the active one, else the first; links pan the pair.
-    model->setScenes({scene(0, 2), scene(4, 5)});
-    model->setLinkedPairs({1});
+    testkit::internals(*model).selectedSong().setScenes({scene(0, 2), scene(4, 5)});
+    testkit::internals(*model).selectedSong().setLinkedPairs({1});
     initial = model->currentMixerState();
     EXPECT_EQ(initial.scene, 0);
     EXPECT_EQ(initial.channels[0].pan, -1.0f);
@@ -76,7 +77,7 @@ TEST_F(MixerWiringTest, CurrentStateComesFromTheEngineTheMemoryOrTheSong)
 
     MixerState remembered;
     remembered.masterDB = -3.0f;
-    model->setMixerStates({{kFirst, remembered}});
+    testkit::internals(*model).mixerWiring().setMixerStates({{kFirst, remembered}});
     EXPECT_EQ(model->currentMixerState(), remembered);
 
     // While the engine holds the song, its live state.
@@ -93,7 +94,7 @@ TEST_F(MixerWiringTest, CurrentStateComesFromTheEngineTheMemoryOrTheSong)
 
 TEST_F(MixerWiringTest, ChannelEditsLeaveTheSceneAndReachAReadyEngine)
 {
-    model->setScenes({scene(0, 1), scene(2, 4)});
+    testkit::internals(*model).selectedSong().setScenes({scene(0, 1), scene(2, 4)});
     model->mixerScene(model->scenes()[1]);
     EXPECT_EQ(model->activeScene(), 2);
     MixerState stored = model->mixerStates().at(kFirst);
@@ -209,7 +210,7 @@ TEST_F(MixerWiringTest, UnloadingWhilePreparingReleasesBusyAndRemembersTheState)
     EXPECT_FALSE(model->mixerTransport());
 
     // The busy state of another job is left alone.
-    model->setBusy(true);
+    testkit::internals(*model).jobStatus().setBusy(true);
     model->unloadMixer();
     EXPECT_TRUE(model->busy());
 }
@@ -275,7 +276,7 @@ TEST_F(MixerWiringTest, ClearingTheCacheLeavesTheTransportWithTheMixer)
     EXPECT_EQ(model->status(), QString::fromUtf8(testkit::FakeMixerEngine::kCacheClearedMessage));
     EXPECT_FALSE(model->busy());
 
-    model->setBusy(true);
+    testkit::internals(*model).jobStatus().setBusy(true);
     model.mixer->calls.clear();
     model->clearMixerCache();
     EXPECT_TRUE(model.mixer->calls.isEmpty());

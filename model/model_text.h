@@ -8,9 +8,10 @@ namespace tapegrove {
 
 // User-facing texts of the model: looked up for translation with the
 // Portuguese text as key, integers put in for "%lld" in plain decimal.
-struct ModelText {
-    static QString text(const char* utf8Key);
-    static QString withCount(const char* utf8Key, std::int64_t count);
-};
+namespace ModelText {
+QString text(const char* utf8Key);
+QString withCount(const char* utf8Key, std::int64_t count);
+
+} // namespace ModelText
 
 } // namespace tapegrove

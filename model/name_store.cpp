@@ -1,5 +1,6 @@
 #include "model/name_store.h"
 
+#include "base/app_folders.h"
 #include "base/errors.h"
 #include "model/store_file.h"
 
@@ -33,7 +34,7 @@ QJsonObject encode(const std::map<QString, SavedNames>& all)
 
 QString NameStore::file()
 {
-    return StoreFile::folder() + QStringLiteral("/nomes.json");
+    return AppFolders::data() + QStringLiteral("/nomes.json");
 }
 
 std::map<QString, SavedNames> NameStore::loadAll()

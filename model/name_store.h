@@ -12,17 +12,18 @@ namespace tapegrove {
 // The user's song and V-Track names per song in "nomes.json", keyed by song
 // id. Read on every call; errors are never reported to the caller (writes that
 // fail go to the log).
-struct NameStore {
-    // ".../Tapegrove/nomes.json", beside the group store; creates the folder.
-    static QString file();
-    static std::map<QString, SavedNames> loadAll();
-    // The song's names, or the empty value.
-    static SavedNames load(const QString& id);
-    // Stores the names, or removes the entry when they are empty.
-    static void save(const SavedNames& names, const QString& id);
-    // The song with its saved names applied: `vsName` keeps the recorder's
-    // name, `name` and the V-Track names come from the store.
-    static MusicProject apply(MusicProject project);
-};
+namespace NameStore {
+// ".../Tapegrove/nomes.json", beside the group store; creates the folder.
+QString file();
+std::map<QString, SavedNames> loadAll();
+// The song's names, or the empty value.
+SavedNames load(const QString& id);
+// Stores the names, or removes the entry when they are empty.
+void save(const SavedNames& names, const QString& id);
+// The song with its saved names applied: `vsName` keeps the recorder's
+// name, `name` and the V-Track names come from the store.
+MusicProject apply(MusicProject project);
+
+} // namespace NameStore
 
 } // namespace tapegrove

@@ -5,6 +5,7 @@
 #include "model/grouping.h"
 #include "testing/backup_builder.h"
 #include "testing/fake_services.h"
+#include "testing/model_internals.h"
 #include "testing/model_songs.h"
 #include "testing/user_folders.h"
 
@@ -66,9 +67,25 @@ protected:
     ImageRef image = backupWithScenes();
 };
 
+TEST_F(SongSelectionTest, AReceiverThatEmptiesTheListMidwayDoesNotPullTheSongAway)
+{
+    // The song's entry is stored in the list; loading keeps its own copies,
+    // so a receiver that clears the list on the first change finds nothing
+    // dangling (the sanitizer build would report it).
+    testkit::internals(*model).library().setChoices({ProjectChoice{image, project()}});
+    model->setSelectedProject(project().id);
+    QObject::connect(model.model.get(), &TapegroveModel::groupsChanged, model.model.get(),
+                     [&] { testkit::internals(*model).library().setChoices({}); });
+    model->loadGroups();
+    EXPECT_TRUE(model->choices().empty());
+    EXPECT_EQ(model->groups(), Grouping::automatic(project()));
+    EXPECT_EQ(model->scenes(), SceneReader::read(*image, project()));
+    EXPECT_FALSE(model->choice());
+}
+
 TEST_F(SongSelectionTest, LoadsGroupsScenesAndLinksOfTheSelectedSong)
 {
-    model->setChoices({ProjectChoice{image, project()}});
+    testkit::internals(*model).library().setChoices({ProjectChoice{image, project()}});
     model->setFocusedGroup(QStringLiteral("x"));
     model->setInspected(InspectedItem::track(QStringLiteral("1-1")));
     model->setSelectedTracks({QStringLiteral("1-1")});
@@ -104,11 +121,11 @@ TEST_F(SongSelectionTest, TheActiveSceneComesFromTheStoredMixerState)
 {
     MixerState fromScene;
     fromScene.scene = 3;
-    model->setMixerStates({{project().id, fromScene}});
+    testkit::internals(*model).mixerWiring().setMixerStates({{project().id, fromScene}});
     select();
     EXPECT_EQ(model->activeScene(), 3);
     EXPECT_EQ(model->activeSceneValue()->index, 3);
-    model->setMixerStates({{project().id, MixerState()}});
+    testkit::internals(*model).mixerWiring().setMixerStates({{project().id, MixerState()}});
     select();
     EXPECT_FALSE(model->activeScene());
 }

@@ -1,25 +1,15 @@
 #include "model/store_file.h"
 
+#include "base/atomic_file.h"
 #include "base/errors.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QStandardPaths>
 
 namespace tapegrove {
 
 Q_LOGGING_CATEGORY(lcStores, "tapegrove.stores")
-
-QString StoreFile::folder()
-{
-    const QString folder =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Tapegrove");
-    QDir().mkpath(folder);
-    return folder;
-}
 
 std::optional<QJsonObject> StoreFile::read(const QString& path)
 {
@@ -58,15 +48,10 @@ bool StoreFile::setAside(const QString& path)
 
 bool StoreFile::write(const QString& path, const QJsonObject& object, QJsonDocument::JsonFormat format)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcStores).noquote() << "Could not write" << path << ":" << file.errorString();
-        return false;
-    }
-    const QByteArray bytes = QJsonDocument(object).toJson(format);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        qCWarning(lcStores).noquote() << "Could not write" << path << ":" << file.errorString();
-        file.cancelWriting();
+    try {
+        writeAtomically(path, QJsonDocument(object).toJson(format));
+    } catch (const ArchiveError& error) {
+        qCWarning(lcStores).noquote() << "Could not write" << path << ":" << error.message();
         return false;
     }
     return true;

@@ -15,44 +15,41 @@ Q_DECLARE_LOGGING_CATEGORY(lcStores)
 
 // The per-user files of the group and name stores: one JSON object each,
 // read whole and replaced whole.
-struct StoreFile {
-    // The per-user data folder (".../Tapegrove"), created when missing; a
-    // failure to create it is ignored.
-    static QString folder();
+namespace StoreFile {
+// The file's object; absent when there is no file. Throws ArchiveError when
+// the file exists but cannot be read or is not a JSON object.
+std::optional<QJsonObject> read(const QString& path);
+// The same for a file that must exist: a missing one throws too.
+QJsonObject readExisting(const QString& path);
 
-    // The file's object; absent when there is no file. Throws ArchiveError when
-    // the file exists but cannot be read or is not a JSON object.
-    static std::optional<QJsonObject> read(const QString& path);
-    // The same for a file that must exist: a missing one throws too.
-    static QJsonObject readExisting(const QString& path);
+// Renames a file that could not be read or decoded to a free name beside
+// it, so that the next write does not erase the entries it holds. False
+// (and logged) when that fails.
+bool setAside(const QString& path);
 
-    // Renames a file that could not be read or decoded to a free name beside
-    // it, so that the next write does not erase the entries it holds. False
-    // (and logged) when that fails.
-    static bool setAside(const QString& path);
+// Replaces the file atomically; a failure is logged and leaves the old file.
+bool write(const QString& path, const QJsonObject& object, QJsonDocument::JsonFormat format);
 
-    // Replaces the file atomically; a failure is logged and leaves the old file.
-    static bool write(const QString& path, const QJsonObject& object, QJsonDocument::JsonFormat format);
-
-    // Read-modify-write of a whole store: `readChecked(path)` gives the map or
-    // throws ArchiveError, `change` edits it, `encode` turns it into the
-    // object written. A damaged file is moved aside first, so the other songs'
-    // entries it may still hold are not erased; when that fails nothing is
-    // written.
-    template <typename ReadChecked, typename Change, typename Encode>
-    static void update(const QString& path, ReadChecked readChecked, Change change, Encode encode,
-                       QJsonDocument::JsonFormat format)
-    {
-        decltype(readChecked(path)) entries{};
-        try {
-            entries = readChecked(path);
-        } catch (const ArchiveError&) {
-            if (!setAside(path))
-                return;
-        }
-        change(entries);
-        write(path, encode(entries), format);
+// Read-modify-write of a whole store: `readChecked(path)` gives the map or
+// throws ArchiveError, `change` edits it, `encode` turns it into the
+// object written. A damaged file is moved aside first, so the other songs'
+// entries it may still hold are not erased; when that fails nothing is
+// written.
+template <typename ReadChecked, typename Change, typename Encode>
+void update(const QString& path, ReadChecked readChecked, Change change, Encode encode,
+            QJsonDocument::JsonFormat format)
+{
+    decltype(readChecked(path)) entries{};
+    try {
+        entries = readChecked(path);
+    } catch (const ArchiveError&) {
+        if (!setAside(path))
+            return;
     }
-};
+    change(entries);
+    write(path, encode(entries), format);
+}
+
+} // namespace StoreFile
 
 } // namespace tapegrove

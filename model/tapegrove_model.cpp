@@ -1,10 +1,16 @@
 #include "model/tapegrove_model.h"
 
+#include "base/assign_changed.h"
 #include "cdread/cd_reader.h"
+#include "model/job_status.h"
+#include "model/mixer_wiring.h"
 #include "model/model_text.h"
+#include "model/selected_song.h"
+#include "model/sessions.h"
+#include "model/song_library.h"
+#include "model/waveforms_and_previews.h"
 #include "playback/mixer_engine.h"
 #include "playback/preview_player.h"
-#include "playback/published.h"
 #include "playback/waveform_builder.h"
 
 #include <QFileInfo>
@@ -34,8 +40,9 @@ std::optional<bool> storedBool(const QVariant& value)
     return std::nullopt;
 }
 
-// Like the platform's bool lookup: absent or unreadable is false; numbers and
-// "yes"/"1" texts count as true.
+// A switch that defaults to off. The settings file keeps no types and may
+// have been edited by hand, so "true", "yes" and any number but 0 turn it on;
+// anything absent or unreadable leaves it off.
 bool looseBool(const QVariant& value)
 {
     if (const std::optional<bool> exact = storedBool(value))
@@ -55,101 +62,34 @@ bool looseBool(const QVariant& value)
 
 TapegroveModel::TapegroveModel(ModelServices services, QObject* parent)
     : QObject(parent)
-    , m_destination(savedFolder(QStringLiteral("destination")))
-    , m_abletonDestination(savedFolder(QStringLiteral("abletonDestination")))
-    , m_status(ModelText::text("Selecione as imagens dos seus backups."))
     , m_previewPlayer(std::move(services.previewPlayer))
     , m_mixer(std::move(services.mixer))
     , m_waveforms(std::move(services.waveforms))
     , m_panels(std::move(services.panels))
+    , m_reveal(std::move(services.reveal))
+    , m_destination(savedFolder(QStringLiteral("destination")))
+    , m_abletonDestination(savedFolder(QStringLiteral("abletonDestination")))
 {
-    if (!m_previewPlayer || !m_mixer || !m_waveforms || !m_panels)
+    if (!m_previewPlayer || !m_mixer || !m_waveforms || !m_panels || !m_reveal)
         throw std::invalid_argument(
-            "TapegroveModel needs a preview player, a mixer, a waveform builder and file panels");
+            "TapegroveModel needs a preview player, a mixer, a waveform builder, file panels and a reveal service");
+    m_jobStatus = std::make_unique<JobStatus>(*this);
+    m_library = std::make_unique<SongLibrary>(*this);
+    m_selectedSong = std::make_unique<SelectedSong>(*this);
+    m_previews = std::make_unique<WaveformsAndPreviews>(*this);
+    m_mixerWiring = std::make_unique<MixerWiring>(*this);
+    m_sessions = std::make_unique<Sessions>(*this);
     if (services.cdReader)
         m_cdReader = services.cdReader(*this);
     const QSettings settings;
     m_exportTempoMIDI = looseBool(settings.value(QStringLiteral("exportTempoMIDI")));
     m_aafEmbedAudio = storedBool(settings.value(QStringLiteral("aafEmbedAudio"))).value_or(true);
-    connectServices();
+    m_mixerWiring->connectServices();
 }
 
-TapegroveModel::~TapegroveModel()
-{
-    // The player and the mixer outlive this body by a moment; nothing they do
-    // while going away may reach a half-destroyed model.
-    m_mixer->onWillPlay = nullptr;
-    m_mixer->onProgress = nullptr;
-    m_previewPlayer->onWillPlay = nullptr;
-    m_previewPlayer->onProjectSeek = nullptr;
-    disconnect(m_mixerObservation);
-    if (m_loading.valid())
-        m_loading.wait();
-    m_wavesFlag->cancel();
-    for (std::future<void>& job : m_waveJobs)
-        job.wait();
-}
-
-void TapegroveModel::connectServices()
-{
-    const QPointer<TapegroveModel> self(this);
-    m_mixer->onWillPlay = [self] {
-        if (self)
-            self->m_previewPlayer->stop();
-    };
-    m_previewPlayer->onWillPlay = [self] {
-        if (!self)
-            return;
-        self->m_mixer->suspendForPreview();
-        self->setMixerTransport(false);
-        self->m_previewPlayer->setMixerPosition(std::nullopt);
-    };
-    m_previewPlayer->onProjectSeek = [self](double seconds) {
-        if (self)
-            self->mixerSeek(seconds);
-    };
-    m_mixer->onProgress = [self](double fraction, const QString& message) {
-        if (!self)
-            return;
-        self->setProgress(fraction);
-        self->setStatus(message);
-        self->appendLog(message);
-        // Only the busy state a mixer preparation took is released here.
-        if (!self->m_mixer->preparing() && self->m_busy && self->m_mixerPreparationOwnsBusy) {
-            self->setBusy(false);
-            self->m_mixerPreparationOwnsBusy = false;
-        }
-    };
-    m_mixerObservation = connect(m_mixer.get(), &MixerEngine::positionChanged, this, [this] {
-        if (m_mixerTransport)
-            m_previewPlayer->setMixerPosition(m_mixer->position());
-    });
-}
-
-std::optional<ProjectChoice> TapegroveModel::choice() const
-{
-    const std::optional<std::size_t> index = m_selectedProject ? indexOf(*m_selectedProject) : std::nullopt;
-    return index ? std::optional<ProjectChoice>(m_choices[*index]) : std::nullopt;
-}
-
-std::optional<std::size_t> TapegroveModel::indexOf(const QString& id) const
-{
-    for (std::size_t i = 0; i < m_choices.size(); ++i) {
-        if (m_choices[i].id() == id)
-            return i;
-    }
-    return std::nullopt;
-}
-
-void TapegroveModel::selectFirst()
-{
-    setSelectedProject(m_choices.empty() ? OptionalText() : OptionalText(m_choices.front().id()));
-}
-
-void TapegroveModel::appendLog(const QString& text)
-{
-    setLog(m_log + text + QLatin1Char('\n'));
-}
+// The parts go in reverse order of making: the callbacks are detached first,
+// then the waveform workers and the image loader are waited for.
+TapegroveModel::~TapegroveModel() = default;
 
 std::optional<QString> TapegroveModel::savedFolder(const QString& key)
 {
@@ -214,7 +154,7 @@ void TapegroveModel::setAafEmbedAudio(bool value)
         emit aafEmbedAudioChanged();
 }
 
-// Every other published field: store, and signal only a real change.
+// The window's own fields: store, and signal only a real change.
 #define PUBLISHED_SETTER(Type, field, setter)           \
     void TapegroveModel::setter(Type value)             \
     {                                                   \
@@ -222,28 +162,8 @@ void TapegroveModel::setAafEmbedAudio(bool value)
             emit field##Changed();                      \
     }
 
-PUBLISHED_SETTER(ChoiceList, choices, setChoices)
-PUBLISHED_SETTER(OptionalText, selectedProject, setSelectedProject)
-PUBLISHED_SETTER(IdSet, selectedTracks, setSelectedTracks)
-PUBLISHED_SETTER(GroupList, groups, setGroups)
-PUBLISHED_SETTER(IdSet, expanded, setExpanded)
-PUBLISHED_SETTER(bool, hideTiny, setHideTiny)
-PUBLISHED_SETTER(OptionalText, focusedGroup, setFocusedGroup)
-PUBLISHED_SETTER(SceneList, scenes, setScenes)
-PUBLISHED_SETTER(OptionalIndex, activeScene, setActiveScene)
-PUBLISHED_SETTER(ChannelSet, linkedPairs, setLinkedPairs)
-PUBLISHED_SETTER(DamageMap, damage, setDamage)
 PUBLISHED_SETTER(bool, joinStereo, setJoinStereo)
 PUBLISHED_SETTER(bool, leadingSilence, setLeadingSilence)
-PUBLISHED_SETTER(bool, busy, setBusy)
-PUBLISHED_SETTER(double, progress, setProgress)
-PUBLISHED_SETTER(QString, status, setStatus)
-PUBLISHED_SETTER(QString, log, setLog)
-PUBLISHED_SETTER(OptionalText, lastExport, setLastExport)
-PUBLISHED_SETTER(bool, mixerTransport, setMixerTransport)
-PUBLISHED_SETTER(MixerStateMap, mixerStates, setMixerStates)
-PUBLISHED_SETTER(double, mixerCue, setMixerCue)
-PUBLISHED_SETTER(OptionalInspected, inspected, setInspected)
 PUBLISHED_SETTER(MainTab, mainTab, setMainTab)
 PUBLISHED_SETTER(bool, showInspector, setShowInspector)
 PUBLISHED_SETTER(bool, showExport, setShowExport)
@@ -251,17 +171,464 @@ PUBLISHED_SETTER(bool, showReadCD, setShowReadCD)
 PUBLISHED_SETTER(ExportFormat, exportFormat, setExportFormat)
 PUBLISHED_SETTER(ExportScope, exportScope, setExportScope)
 PUBLISHED_SETTER(bool, exportCombine, setExportCombine)
-PUBLISHED_SETTER(WaveMap, waves, setWaves)
-PUBLISHED_SETTER(double, wavesProgress, setWavesProgress)
 PUBLISHED_SETTER(bool, renamingSong, setRenamingSong)
-PUBLISHED_SETTER(OptionalText, sessionURL, setSessionURL)
-PUBLISHED_SETTER(bool, sessionDirty, setSessionDirty)
-PUBLISHED_SETTER(OptionalText, lastLiveSet, setLastLiveSet)
 PUBLISHED_SETTER(bool, showCombine, setShowCombine)
 PUBLISHED_SETTER(CombinePartList, combineParts, setCombineParts)
 PUBLISHED_SETTER(QString, combineName, setCombineName)
 PUBLISHED_SETTER(MigrationTarget, combineTarget, setCombineTarget)
 
 #undef PUBLISHED_SETTER
+
+// Fields the window sets that a part owns.
+void TapegroveModel::setSelectedProject(OptionalText value)
+{
+    m_library->setSelectedProject(std::move(value));
+}
+
+void TapegroveModel::setSelectedTracks(IdSet value)
+{
+    m_selectedSong->setSelectedTracks(std::move(value));
+}
+
+void TapegroveModel::setExpanded(IdSet value)
+{
+    m_selectedSong->setExpanded(std::move(value));
+}
+
+void TapegroveModel::setHideTiny(bool value)
+{
+    m_selectedSong->setHideTiny(value);
+}
+
+void TapegroveModel::setFocusedGroup(OptionalText value)
+{
+    m_selectedSong->setFocusedGroup(std::move(value));
+}
+
+void TapegroveModel::setActiveScene(OptionalIndex value)
+{
+    m_selectedSong->setActiveScene(value);
+}
+
+void TapegroveModel::setInspected(OptionalInspected value)
+{
+    m_selectedSong->setInspected(std::move(value));
+}
+
+// Published state kept by the parts.
+const ChoiceList& TapegroveModel::choices() const
+{
+    return m_library->choices();
+}
+const OptionalText& TapegroveModel::selectedProject() const
+{
+    return m_library->selectedProject();
+}
+const IdSet& TapegroveModel::selectedTracks() const
+{
+    return m_selectedSong->selectedTracks();
+}
+const GroupList& TapegroveModel::groups() const
+{
+    return m_selectedSong->groups();
+}
+const IdSet& TapegroveModel::expanded() const
+{
+    return m_selectedSong->expanded();
+}
+bool TapegroveModel::hideTiny() const
+{
+    return m_selectedSong->hideTiny();
+}
+const OptionalText& TapegroveModel::focusedGroup() const
+{
+    return m_selectedSong->focusedGroup();
+}
+const SceneList& TapegroveModel::scenes() const
+{
+    return m_selectedSong->scenes();
+}
+const OptionalIndex& TapegroveModel::activeScene() const
+{
+    return m_selectedSong->activeScene();
+}
+const ChannelSet& TapegroveModel::linkedPairs() const
+{
+    return m_selectedSong->linkedPairs();
+}
+const DamageMap& TapegroveModel::damage() const
+{
+    return m_selectedSong->damage();
+}
+bool TapegroveModel::joinStereo() const
+{
+    return m_joinStereo;
+}
+const OptionalText& TapegroveModel::destination() const
+{
+    return m_destination;
+}
+const OptionalText& TapegroveModel::abletonDestination() const
+{
+    return m_abletonDestination;
+}
+bool TapegroveModel::leadingSilence() const
+{
+    return m_leadingSilence;
+}
+bool TapegroveModel::busy() const
+{
+    return m_jobStatus->busy();
+}
+double TapegroveModel::progress() const
+{
+    return m_jobStatus->progress();
+}
+const QString& TapegroveModel::status() const
+{
+    return m_jobStatus->status();
+}
+const QString& TapegroveModel::log() const
+{
+    return m_jobStatus->log();
+}
+const OptionalText& TapegroveModel::lastExport() const
+{
+    return m_jobStatus->lastExport();
+}
+bool TapegroveModel::mixerTransport() const
+{
+    return m_mixerWiring->mixerTransport();
+}
+const MixerStateMap& TapegroveModel::mixerStates() const
+{
+    return m_mixerWiring->mixerStates();
+}
+double TapegroveModel::mixerCue() const
+{
+    return m_mixerWiring->mixerCue();
+}
+const OptionalInspected& TapegroveModel::inspected() const
+{
+    return m_selectedSong->inspected();
+}
+TapegroveModel::MainTab TapegroveModel::mainTab() const
+{
+    return m_mainTab;
+}
+bool TapegroveModel::showInspector() const
+{
+    return m_showInspector;
+}
+bool TapegroveModel::showExport() const
+{
+    return m_showExport;
+}
+bool TapegroveModel::showReadCD() const
+{
+    return m_showReadCD;
+}
+bool TapegroveModel::exportTempoMIDI() const
+{
+    return m_exportTempoMIDI;
+}
+bool TapegroveModel::aafEmbedAudio() const
+{
+    return m_aafEmbedAudio;
+}
+TapegroveModel::ExportFormat TapegroveModel::exportFormat() const
+{
+    return m_exportFormat;
+}
+TapegroveModel::ExportScope TapegroveModel::exportScope() const
+{
+    return m_exportScope;
+}
+bool TapegroveModel::exportCombine() const
+{
+    return m_exportCombine;
+}
+const WaveMap& TapegroveModel::waves() const
+{
+    return m_previews->waves();
+}
+double TapegroveModel::wavesProgress() const
+{
+    return m_previews->wavesProgress();
+}
+bool TapegroveModel::renamingSong() const
+{
+    return m_renamingSong;
+}
+const OptionalText& TapegroveModel::sessionURL() const
+{
+    return m_sessions->sessionURL();
+}
+bool TapegroveModel::sessionDirty() const
+{
+    return m_sessions->sessionDirty();
+}
+const OptionalText& TapegroveModel::lastLiveSet() const
+{
+    return m_jobStatus->lastLiveSet();
+}
+bool TapegroveModel::showCombine() const
+{
+    return m_showCombine;
+}
+const CombinePartList& TapegroveModel::combineParts() const
+{
+    return m_combineParts;
+}
+const QString& TapegroveModel::combineName() const
+{
+    return m_combineName;
+}
+TapegroveModel::MigrationTarget TapegroveModel::combineTarget() const
+{
+    return m_combineTarget;
+}
+
+const std::shared_ptr<CancellationFlag>& TapegroveModel::cancellation() const
+{
+    return m_jobStatus->cancellation();
+}
+const std::shared_ptr<CancellationFlag>& TapegroveModel::wavesFlag() const
+{
+    return m_previews->wavesFlag();
+}
+const PendingVolumes& TapegroveModel::pendingVolumes() const
+{
+    return m_library->pendingVolumes();
+}
+const OptionalText& TapegroveModel::pendingSelection() const
+{
+    return m_library->pendingSelection();
+}
+const ProjectChoice* TapegroveModel::choice() const
+{
+    return m_library->choice();
+}
+
+// Image loading and the song list.
+void TapegroveModel::openImages()
+{
+    m_library->openImages();
+}
+void TapegroveModel::load(const QStringList& paths)
+{
+    m_library->load(paths);
+}
+QStringList TapegroveModel::recentImages() const
+{
+    return m_library->recentImages();
+}
+void TapegroveModel::reopenRecent()
+{
+    m_library->reopenRecent();
+}
+void TapegroveModel::forgetRecent()
+{
+    m_library->forgetRecent();
+}
+QString TapegroveModel::fingerprint(const MusicProject& project)
+{
+    return SongLibrary::fingerprint(project);
+}
+void TapegroveModel::removeProject(const QString& id)
+{
+    m_library->removeProject(id);
+}
+void TapegroveModel::removeDuplicates()
+{
+    m_library->removeDuplicates();
+}
+void TapegroveModel::renameSong(const QString& id, const QString& name)
+{
+    m_library->renameSong(id, name);
+}
+
+void TapegroveModel::clearAll()
+{
+    if (busy())
+        return;
+    m_previewPlayer->stop();
+    m_mixerWiring->unloadMixer();
+    m_mixerWiring->setMixerStates({});
+    m_mixerWiring->setMixerCue(0);
+    m_library->clear();
+    m_selectedSong->clear();
+    m_previews->clear();
+    m_sessions->setSessionURL(std::nullopt);
+    m_sessions->setSessionDirty(false);
+    m_jobStatus->setLastExport(std::nullopt);
+    m_jobStatus->clearLog();
+    m_jobStatus->setProgress(0);
+    m_jobStatus->setStatus(ModelText::text("Lista limpa. Arraste os CD.ibq ou use “Reabrir últimos”."));
+}
+
+// The selected song's V-Tracks and groups.
+void TapegroveModel::renameTrack(const QString& trackID, const QString& name)
+{
+    m_selectedSong->renameTrack(trackID, name);
+}
+std::optional<AudioTrack> TapegroveModel::track(const QString& id) const
+{
+    return m_selectedSong->track(id);
+}
+std::optional<TrackGroup> TapegroveModel::group(const QString& trackID) const
+{
+    return m_selectedSong->group(trackID);
+}
+std::vector<AudioTrack> TapegroveModel::tracks(const TrackGroup& group) const
+{
+    return m_selectedSong->tracks(group);
+}
+bool TapegroveModel::isTiny(const AudioTrack& track, int rate)
+{
+    return SelectedSong::isTiny(track, rate);
+}
+std::vector<AudioTrack> TapegroveModel::visibleTracks(const TrackGroup& group) const
+{
+    return m_selectedSong->visibleTracks(group);
+}
+GroupList TapegroveModel::visibleGroups() const
+{
+    return m_selectedSong->visibleGroups();
+}
+int TapegroveModel::hiddenCount() const
+{
+    return m_selectedSong->hiddenCount();
+}
+TapegroveModel::SelectionState TapegroveModel::selection(const TrackGroup& group) const
+{
+    return m_selectedSong->selection(group);
+}
+void TapegroveModel::toggleSelection(const TrackGroup& group)
+{
+    m_selectedSong->toggleSelection(group);
+}
+void TapegroveModel::selectAllVisible()
+{
+    m_selectedSong->selectAllVisible();
+}
+SceneContent TapegroveModel::content(const MixScene& scene) const
+{
+    return m_selectedSong->content(scene);
+}
+void TapegroveModel::selectTracks(const MixScene& scene)
+{
+    m_selectedSong->selectTracks(scene);
+}
+void TapegroveModel::resetGroups()
+{
+    m_selectedSong->resetGroups();
+}
+void TapegroveModel::rename(const QString& groupID, const QString& name)
+{
+    m_selectedSong->rename(groupID, name);
+}
+void TapegroveModel::move(const QString& trackID, const OptionalText& target)
+{
+    m_selectedSong->move(trackID, target);
+}
+void TapegroveModel::sortTracks(TrackGroup& group) const
+{
+    m_selectedSong->sortTracks(group);
+}
+void TapegroveModel::merge(const QString& source, const QString& target)
+{
+    m_selectedSong->merge(source, target);
+}
+void TapegroveModel::splitAll(const QString& groupID)
+{
+    m_selectedSong->splitAll(groupID);
+}
+
+// The mixer.
+std::optional<MixScene> TapegroveModel::activeSceneValue() const
+{
+    return m_selectedSong->activeSceneValue();
+}
+MixerState TapegroveModel::currentMixerState() const
+{
+    return m_mixerWiring->currentMixerState();
+}
+void TapegroveModel::editMixer(const std::function<void(MixerState&)>& change)
+{
+    m_mixerWiring->editMixer(change);
+}
+void TapegroveModel::editMixerChannel(int index, const std::function<void(MixerChannel&)>& change)
+{
+    m_mixerWiring->editMixerChannel(index, change);
+}
+void TapegroveModel::mixerScene(const MixScene& scene)
+{
+    m_mixerWiring->mixerScene(scene);
+}
+void TapegroveModel::prepareMixer(bool play)
+{
+    m_mixerWiring->prepareMixer(play);
+}
+void TapegroveModel::activateMixerTransport()
+{
+    m_mixerWiring->activateMixerTransport();
+}
+void TapegroveModel::mixerSeek(double seconds)
+{
+    m_mixerWiring->mixerSeek(seconds);
+}
+void TapegroveModel::stopTransport()
+{
+    m_mixerWiring->stopTransport();
+}
+void TapegroveModel::unloadMixer()
+{
+    m_mixerWiring->unloadMixer();
+}
+void TapegroveModel::clearMixerCache()
+{
+    m_mixerWiring->clearMixerCache();
+}
+
+// Waveforms and previews.
+void TapegroveModel::computeWaveforms()
+{
+    m_previews->computeWaveforms();
+}
+void TapegroveModel::playSelection()
+{
+    m_previews->playSelection();
+}
+void TapegroveModel::playGroup(const TrackGroup& group)
+{
+    m_previews->playGroup(group);
+}
+void TapegroveModel::playScene(const MixScene& scene)
+{
+    m_previews->playScene(scene);
+}
+void TapegroveModel::previewTrack(const AudioTrack& track)
+{
+    m_previews->previewTrack(track);
+}
+
+// Sessions.
+void TapegroveModel::saveSession(bool askForFile)
+{
+    m_sessions->saveSession(askForFile);
+}
+void TapegroveModel::openSession()
+{
+    m_sessions->openSession();
+}
+void TapegroveModel::openSession(const QString& path)
+{
+    m_sessions->openSession(path);
+}
+void TapegroveModel::restoreMixerStates(const SessionFile& session)
+{
+    m_mixerWiring->restoreMixerStates(session);
+}
 
 } // namespace tapegrove

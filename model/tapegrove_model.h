@@ -2,11 +2,12 @@
 
 #include "archive/archive_image.h"
 #include "archive/mix_scene.h"
-#include "model/cancellation_flag.h"
+#include "base/cancellation_flag.h"
 #include "model/file_panel.h"
 #include "model/image_loader.h"
 #include "model/model_types.h"
 #include "model/project_choice.h"
+#include "model/reveal_service.h"
 #include "model/session_file.h"
 #include "model/track_group.h"
 #include "playback/mixer_state.h"
@@ -18,7 +19,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -28,10 +28,17 @@
 namespace tapegrove {
 
 class CDReader;
+class JobStatus;
 class MixerEngine;
+class MixerWiring;
+class ModelPart;
 class PreviewPlayer;
+class SelectedSong;
+class Sessions;
+class SongLibrary;
 class TapegroveModel;
 class WaveformBuilder;
+class WaveformsAndPreviews;
 
 using OptionalText = std::optional<QString>;
 using IdSet = std::set<QString>;
@@ -54,39 +61,44 @@ struct ModelServices {
     std::function<std::unique_ptr<CDReader>(TapegroveModel&)> cdReader;
     std::shared_ptr<WaveformBuilder> waveforms;
     std::shared_ptr<FilePanel> panels;
+    std::shared_ptr<RevealService> reveal;
 };
 
 // The application model: the song list, the selected song's state, the
 // settings and the long jobs' status. Every field is read and changed on the
 // main thread; each published field has a change signal emitted only on a
 // real change. Background workers get copies and post their results back.
+//
+// The work is done by its parts (see ModelPart), each owning one concern and
+// the fields only it changes; this class forwards to them and publishes their
+// fields. Fields that only the model changes are read-only here.
 class TapegroveModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(tapegrove::ChoiceList choices READ choices WRITE setChoices NOTIFY choicesChanged)
+    Q_PROPERTY(tapegrove::ChoiceList choices READ choices NOTIFY choicesChanged)
     Q_PROPERTY(tapegrove::OptionalText selectedProject READ selectedProject WRITE setSelectedProject NOTIFY
                    selectedProjectChanged)
     Q_PROPERTY(tapegrove::IdSet selectedTracks READ selectedTracks WRITE setSelectedTracks NOTIFY selectedTracksChanged)
-    Q_PROPERTY(tapegrove::GroupList groups READ groups WRITE setGroups NOTIFY groupsChanged)
+    Q_PROPERTY(tapegrove::GroupList groups READ groups NOTIFY groupsChanged)
     Q_PROPERTY(tapegrove::IdSet expanded READ expanded WRITE setExpanded NOTIFY expandedChanged)
     Q_PROPERTY(bool hideTiny READ hideTiny WRITE setHideTiny NOTIFY hideTinyChanged)
     Q_PROPERTY(tapegrove::OptionalText focusedGroup READ focusedGroup WRITE setFocusedGroup NOTIFY focusedGroupChanged)
-    Q_PROPERTY(tapegrove::SceneList scenes READ scenes WRITE setScenes NOTIFY scenesChanged)
+    Q_PROPERTY(tapegrove::SceneList scenes READ scenes NOTIFY scenesChanged)
     Q_PROPERTY(tapegrove::OptionalIndex activeScene READ activeScene WRITE setActiveScene NOTIFY activeSceneChanged)
-    Q_PROPERTY(tapegrove::ChannelSet linkedPairs READ linkedPairs WRITE setLinkedPairs NOTIFY linkedPairsChanged)
-    Q_PROPERTY(tapegrove::DamageMap damage READ damage WRITE setDamage NOTIFY damageChanged)
+    Q_PROPERTY(tapegrove::ChannelSet linkedPairs READ linkedPairs NOTIFY linkedPairsChanged)
+    Q_PROPERTY(tapegrove::DamageMap damage READ damage NOTIFY damageChanged)
     Q_PROPERTY(bool joinStereo READ joinStereo WRITE setJoinStereo NOTIFY joinStereoChanged)
     Q_PROPERTY(tapegrove::OptionalText destination READ destination WRITE setDestination NOTIFY destinationChanged)
     Q_PROPERTY(tapegrove::OptionalText abletonDestination READ abletonDestination WRITE setAbletonDestination NOTIFY
                    abletonDestinationChanged)
     Q_PROPERTY(bool leadingSilence READ leadingSilence WRITE setLeadingSilence NOTIFY leadingSilenceChanged)
-    Q_PROPERTY(bool busy READ busy WRITE setBusy NOTIFY busyChanged)
-    Q_PROPERTY(double progress READ progress WRITE setProgress NOTIFY progressChanged)
-    Q_PROPERTY(QString status READ status WRITE setStatus NOTIFY statusChanged)
-    Q_PROPERTY(QString log READ log WRITE setLog NOTIFY logChanged)
-    Q_PROPERTY(tapegrove::OptionalText lastExport READ lastExport WRITE setLastExport NOTIFY lastExportChanged)
-    Q_PROPERTY(bool mixerTransport READ mixerTransport WRITE setMixerTransport NOTIFY mixerTransportChanged)
-    Q_PROPERTY(tapegrove::MixerStateMap mixerStates READ mixerStates WRITE setMixerStates NOTIFY mixerStatesChanged)
-    Q_PROPERTY(double mixerCue READ mixerCue WRITE setMixerCue NOTIFY mixerCueChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
+    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+    Q_PROPERTY(QString log READ log NOTIFY logChanged)
+    Q_PROPERTY(tapegrove::OptionalText lastExport READ lastExport NOTIFY lastExportChanged)
+    Q_PROPERTY(bool mixerTransport READ mixerTransport NOTIFY mixerTransportChanged)
+    Q_PROPERTY(tapegrove::MixerStateMap mixerStates READ mixerStates NOTIFY mixerStatesChanged)
+    Q_PROPERTY(double mixerCue READ mixerCue NOTIFY mixerCueChanged)
     Q_PROPERTY(tapegrove::OptionalInspected inspected READ inspected WRITE setInspected NOTIFY inspectedChanged)
     Q_PROPERTY(MainTab mainTab READ mainTab WRITE setMainTab NOTIFY mainTabChanged)
     Q_PROPERTY(bool showInspector READ showInspector WRITE setShowInspector NOTIFY showInspectorChanged)
@@ -97,12 +109,12 @@ class TapegroveModel : public QObject {
     Q_PROPERTY(ExportFormat exportFormat READ exportFormat WRITE setExportFormat NOTIFY exportFormatChanged)
     Q_PROPERTY(ExportScope exportScope READ exportScope WRITE setExportScope NOTIFY exportScopeChanged)
     Q_PROPERTY(bool exportCombine READ exportCombine WRITE setExportCombine NOTIFY exportCombineChanged)
-    Q_PROPERTY(tapegrove::WaveMap waves READ waves WRITE setWaves NOTIFY wavesChanged)
-    Q_PROPERTY(double wavesProgress READ wavesProgress WRITE setWavesProgress NOTIFY wavesProgressChanged)
+    Q_PROPERTY(tapegrove::WaveMap waves READ waves NOTIFY wavesChanged)
+    Q_PROPERTY(double wavesProgress READ wavesProgress NOTIFY wavesProgressChanged)
     Q_PROPERTY(bool renamingSong READ renamingSong WRITE setRenamingSong NOTIFY renamingSongChanged)
-    Q_PROPERTY(tapegrove::OptionalText sessionURL READ sessionURL WRITE setSessionURL NOTIFY sessionURLChanged)
-    Q_PROPERTY(bool sessionDirty READ sessionDirty WRITE setSessionDirty NOTIFY sessionDirtyChanged)
-    Q_PROPERTY(tapegrove::OptionalText lastLiveSet READ lastLiveSet WRITE setLastLiveSet NOTIFY lastLiveSetChanged)
+    Q_PROPERTY(tapegrove::OptionalText sessionURL READ sessionURL NOTIFY sessionURLChanged)
+    Q_PROPERTY(bool sessionDirty READ sessionDirty NOTIFY sessionDirtyChanged)
+    Q_PROPERTY(tapegrove::OptionalText lastLiveSet READ lastLiveSet NOTIFY lastLiveSetChanged)
     Q_PROPERTY(bool showCombine READ showCombine WRITE setShowCombine NOTIFY showCombineChanged)
     Q_PROPERTY(
         tapegrove::CombinePartList combineParts READ combineParts WRITE setCombineParts NOTIFY combinePartsChanged)
@@ -126,78 +138,65 @@ public:
     static constexpr int kMaxRecentImages = 20;
 
     // Throws std::invalid_argument when the player, the mixer, the waveform
-    // builder or the file panels are missing.
+    // builder, the file panels or the reveal service are missing.
     explicit TapegroveModel(ModelServices services, QObject* parent = nullptr);
     ~TapegroveModel() override;
 
     // Published state.
-    const tapegrove::ChoiceList& choices() const { return m_choices; }
-    const tapegrove::OptionalText& selectedProject() const { return m_selectedProject; }
-    const tapegrove::IdSet& selectedTracks() const { return m_selectedTracks; }
-    const tapegrove::GroupList& groups() const { return m_groups; }
-    const tapegrove::IdSet& expanded() const { return m_expanded; }
-    bool hideTiny() const { return m_hideTiny; }
-    const tapegrove::OptionalText& focusedGroup() const { return m_focusedGroup; }
-    const tapegrove::SceneList& scenes() const { return m_scenes; }
-    const tapegrove::OptionalIndex& activeScene() const { return m_activeScene; }
-    const tapegrove::ChannelSet& linkedPairs() const { return m_linkedPairs; }
-    const tapegrove::DamageMap& damage() const { return m_damage; }
-    bool joinStereo() const { return m_joinStereo; }
-    const tapegrove::OptionalText& destination() const { return m_destination; }
-    const tapegrove::OptionalText& abletonDestination() const { return m_abletonDestination; }
-    bool leadingSilence() const { return m_leadingSilence; }
-    bool busy() const { return m_busy; }
-    double progress() const { return m_progress; }
-    const QString& status() const { return m_status; }
-    const QString& log() const { return m_log; }
-    const tapegrove::OptionalText& lastExport() const { return m_lastExport; }
-    bool mixerTransport() const { return m_mixerTransport; }
-    const tapegrove::MixerStateMap& mixerStates() const { return m_mixerStates; }
-    double mixerCue() const { return m_mixerCue; }
-    const tapegrove::OptionalInspected& inspected() const { return m_inspected; }
-    MainTab mainTab() const { return m_mainTab; }
-    bool showInspector() const { return m_showInspector; }
-    bool showExport() const { return m_showExport; }
-    bool showReadCD() const { return m_showReadCD; }
-    bool exportTempoMIDI() const { return m_exportTempoMIDI; }
-    bool aafEmbedAudio() const { return m_aafEmbedAudio; }
-    ExportFormat exportFormat() const { return m_exportFormat; }
-    ExportScope exportScope() const { return m_exportScope; }
-    bool exportCombine() const { return m_exportCombine; }
-    const tapegrove::WaveMap& waves() const { return m_waves; }
-    double wavesProgress() const { return m_wavesProgress; }
-    bool renamingSong() const { return m_renamingSong; }
-    const tapegrove::OptionalText& sessionURL() const { return m_sessionURL; }
-    bool sessionDirty() const { return m_sessionDirty; }
-    const tapegrove::OptionalText& lastLiveSet() const { return m_lastLiveSet; }
-    bool showCombine() const { return m_showCombine; }
-    const tapegrove::CombinePartList& combineParts() const { return m_combineParts; }
-    const QString& combineName() const { return m_combineName; }
-    MigrationTarget combineTarget() const { return m_combineTarget; }
+    const tapegrove::ChoiceList& choices() const;
+    const tapegrove::OptionalText& selectedProject() const;
+    const tapegrove::IdSet& selectedTracks() const;
+    const tapegrove::GroupList& groups() const;
+    const tapegrove::IdSet& expanded() const;
+    bool hideTiny() const;
+    const tapegrove::OptionalText& focusedGroup() const;
+    const tapegrove::SceneList& scenes() const;
+    const tapegrove::OptionalIndex& activeScene() const;
+    const tapegrove::ChannelSet& linkedPairs() const;
+    const tapegrove::DamageMap& damage() const;
+    bool joinStereo() const;
+    const tapegrove::OptionalText& destination() const;
+    const tapegrove::OptionalText& abletonDestination() const;
+    bool leadingSilence() const;
+    bool busy() const;
+    double progress() const;
+    const QString& status() const;
+    const QString& log() const;
+    const tapegrove::OptionalText& lastExport() const;
+    bool mixerTransport() const;
+    const tapegrove::MixerStateMap& mixerStates() const;
+    double mixerCue() const;
+    const tapegrove::OptionalInspected& inspected() const;
+    MainTab mainTab() const;
+    bool showInspector() const;
+    bool showExport() const;
+    bool showReadCD() const;
+    bool exportTempoMIDI() const;
+    bool aafEmbedAudio() const;
+    ExportFormat exportFormat() const;
+    ExportScope exportScope() const;
+    bool exportCombine() const;
+    const tapegrove::WaveMap& waves() const;
+    double wavesProgress() const;
+    bool renamingSong() const;
+    const tapegrove::OptionalText& sessionURL() const;
+    bool sessionDirty() const;
+    const tapegrove::OptionalText& lastLiveSet() const;
+    bool showCombine() const;
+    const tapegrove::CombinePartList& combineParts() const;
+    const QString& combineName() const;
+    MigrationTarget combineTarget() const;
 
-    void setChoices(tapegrove::ChoiceList value);
     void setSelectedProject(tapegrove::OptionalText value);
     void setSelectedTracks(tapegrove::IdSet value);
-    void setGroups(tapegrove::GroupList value);
     void setExpanded(tapegrove::IdSet value);
     void setHideTiny(bool value);
     void setFocusedGroup(tapegrove::OptionalText value);
-    void setScenes(tapegrove::SceneList value);
     void setActiveScene(tapegrove::OptionalIndex value);
-    void setLinkedPairs(tapegrove::ChannelSet value);
-    void setDamage(tapegrove::DamageMap value);
     void setJoinStereo(bool value);
     void setDestination(tapegrove::OptionalText value);
     void setAbletonDestination(tapegrove::OptionalText value);
     void setLeadingSilence(bool value);
-    void setBusy(bool value);
-    void setProgress(double value);
-    void setStatus(QString value);
-    void setLog(QString value);
-    void setLastExport(tapegrove::OptionalText value);
-    void setMixerTransport(bool value);
-    void setMixerStates(tapegrove::MixerStateMap value);
-    void setMixerCue(double value);
     void setInspected(tapegrove::OptionalInspected value);
     void setMainTab(MainTab value);
     void setShowInspector(bool value);
@@ -208,12 +207,7 @@ public:
     void setExportFormat(ExportFormat value);
     void setExportScope(ExportScope value);
     void setExportCombine(bool value);
-    void setWaves(tapegrove::WaveMap value);
-    void setWavesProgress(double value);
     void setRenamingSong(bool value);
-    void setSessionURL(tapegrove::OptionalText value);
-    void setSessionDirty(bool value);
-    void setLastLiveSet(tapegrove::OptionalText value);
     void setShowCombine(bool value);
     void setCombineParts(tapegrove::CombinePartList value);
     void setCombineName(QString value);
@@ -225,17 +219,17 @@ public:
     CDReader* cdReader() const { return m_cdReader.get(); }
     WaveformBuilder& waveforms() const { return *m_waveforms; }
     FilePanel& panels() const { return *m_panels; }
-    const std::shared_ptr<CancellationFlag>& cancellation() const { return m_cancellation; }
-    void setCancellation(std::shared_ptr<CancellationFlag> flag) { m_cancellation = std::move(flag); }
-    const std::shared_ptr<CancellationFlag>& wavesFlag() const { return m_wavesFlag; }
-    const PendingVolumes& pendingVolumes() const { return m_pendingVolumes; }
-    const OptionalText& pendingSelection() const { return m_pendingSelection; }
-    void setPendingSelection(OptionalText id) { m_pendingSelection = std::move(id); }
+    RevealService& reveal() const { return *m_reveal; }
+    // The flag of the running export or migration; a new one for each run.
+    const std::shared_ptr<CancellationFlag>& cancellation() const;
+    const std::shared_ptr<CancellationFlag>& wavesFlag() const;
+    const PendingVolumes& pendingVolumes() const;
+    const OptionalText& pendingSelection() const;
 
-    // The selected song's list entry; absent when nothing (valid) is selected.
-    std::optional<ProjectChoice> choice() const;
-    // Appends `text` and a line feed to the log.
-    void appendLog(const QString& text);
+    // The selected song's list entry as stored in `choices`, valid until the
+    // list changes (do not keep it across a change signal); null when nothing
+    // (valid) is selected.
+    const ProjectChoice* choice() const;
 
     // The folder stored under a user-defaults key when it still exists.
     static std::optional<QString> savedFolder(const QString& key);
@@ -290,7 +284,8 @@ public:
     void merge(const QString& source, const QString& target);
     void splitAll(const QString& groupID);
 
-    // Selection loading.
+    // Selection loading: the selected song's groups, scenes, links, damage,
+    // active scene and waveforms, after the mixer let go of the previous song.
     void loadGroups();
 
     // Mixer wiring.
@@ -371,77 +366,50 @@ signals:
     void recentImagesChanged();
 
 private:
-    void finishLoad(LoadOutcome outcome);
-    // Position of a song in the list.
-    std::optional<std::size_t> indexOf(const QString& id) const;
-    // Selects the first song of the list, or nothing when it is empty.
-    void selectFirst();
-    void reapplyNames(std::size_t index);
-    void connectServices();
-    // Stores the song's groups when a song is selected.
-    void storeGroups();
-    std::optional<std::size_t> groupIndex(const QString& groupID) const;
-    // The engine's live state, remembered under the song it holds.
-    void rememberMixerState();
-    void previewTracks(const std::vector<AudioTrack>& tracks, const QString& label);
+    // The parts change the model-only fields through their own setters; views
+    // only read those fields.
+    friend class ModelPart;
+
     void writeFolderSetting(const char* key, const OptionalText& folder);
 
-    tapegrove::ChoiceList m_choices;
-    tapegrove::OptionalText m_selectedProject;
-    tapegrove::IdSet m_selectedTracks;
-    tapegrove::GroupList m_groups;
-    tapegrove::IdSet m_expanded;
-    bool m_hideTiny = true;
-    tapegrove::OptionalText m_focusedGroup;
-    tapegrove::SceneList m_scenes;
-    tapegrove::OptionalIndex m_activeScene;
-    tapegrove::ChannelSet m_linkedPairs;
-    tapegrove::DamageMap m_damage;
+    // The services come first: the parts use them until they are gone.
+    std::unique_ptr<PreviewPlayer> m_previewPlayer;
+    std::unique_ptr<MixerEngine> m_mixer;
+    std::shared_ptr<WaveformBuilder> m_waveforms;
+    std::shared_ptr<FilePanel> m_panels;
+    std::shared_ptr<RevealService> m_reveal;
+
+    // The parts, each owning one concern and its fields. The export runs and
+    // the migrations join them as further parts.
+    std::unique_ptr<JobStatus> m_jobStatus;
+    std::unique_ptr<SongLibrary> m_library;
+    std::unique_ptr<SelectedSong> m_selectedSong;
+    std::unique_ptr<WaveformsAndPreviews> m_previews;
+    std::unique_ptr<MixerWiring> m_mixerWiring;
+    std::unique_ptr<Sessions> m_sessions;
+
+    // Settings and view state of the window.
     bool m_joinStereo = true;
     tapegrove::OptionalText m_destination{};
     tapegrove::OptionalText m_abletonDestination{};
     bool m_leadingSilence = true;
-    bool m_busy = false;
-    double m_progress = 0;
-    QString m_status;
-    QString m_log;
-    tapegrove::OptionalText m_lastExport;
-    std::unique_ptr<PreviewPlayer> m_previewPlayer;
-    std::unique_ptr<MixerEngine> m_mixer;
-    bool m_mixerTransport = false;
-    tapegrove::MixerStateMap m_mixerStates;
-    double m_mixerCue = 0;
-    QMetaObject::Connection m_mixerObservation;
-    bool m_mixerPreparationOwnsBusy = false;
-    std::shared_ptr<CancellationFlag> m_cancellation = std::make_shared<CancellationFlag>();
-    tapegrove::OptionalInspected m_inspected;
     MainTab m_mainTab = MainTab::Tracks;
     bool m_showInspector = true;
     bool m_showExport = false;
     bool m_showReadCD = false;
-    PendingVolumes m_pendingVolumes;
-    std::unique_ptr<CDReader> m_cdReader;
     bool m_exportTempoMIDI{};
     bool m_aafEmbedAudio{};
     ExportFormat m_exportFormat = ExportFormat::Wav;
     ExportScope m_exportScope = ExportScope::All;
     bool m_exportCombine = false;
-    tapegrove::WaveMap m_waves;
-    double m_wavesProgress = 1.0;
-    std::shared_ptr<CancellationFlag> m_wavesFlag = std::make_shared<CancellationFlag>();
     bool m_renamingSong = false;
-    tapegrove::OptionalText m_sessionURL;
-    bool m_sessionDirty = false;
-    OptionalText m_pendingSelection;
-    tapegrove::OptionalText m_lastLiveSet;
     bool m_showCombine = false;
     tapegrove::CombinePartList m_combineParts;
     QString m_combineName;
     MigrationTarget m_combineTarget = MigrationTarget::Ableton;
-    std::shared_ptr<WaveformBuilder> m_waveforms;
-    std::shared_ptr<FilePanel> m_panels;
-    std::future<void> m_loading;               // the running image loader, if any
-    std::vector<std::future<void>> m_waveJobs; // waveform workers not yet joined
+
+    // Made last: the reader may use the model as soon as it exists.
+    std::unique_ptr<CDReader> m_cdReader;
 };
 
 } // namespace tapegrove

@@ -1,10 +1,12 @@
 #include "model/tapegrove_model.h"
 
 #include "testing/fake_services.h"
+#include "testing/model_internals.h"
 #include "testing/song_values.h"
 #include "testing/user_folders.h"
 
 #include <QDir>
+#include <QMetaProperty>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -58,13 +60,13 @@ TEST_F(TapegroveModelTest, ChangeSignalsOnlyOnRealChange)
     int groupsChanges = 0;
     QObject::connect(model.model.get(), &TapegroveModel::statusChanged, [&] { ++statusChanges; });
     QObject::connect(model.model.get(), &TapegroveModel::groupsChanged, [&] { ++groupsChanges; });
-    model->setStatus(model->status());
-    model->setGroups({});
+    testkit::internals(*model).jobStatus().setStatus(model->status());
+    testkit::internals(*model).selectedSong().setGroups({});
     EXPECT_EQ(statusChanges, 0);
     EXPECT_EQ(groupsChanges, 0);
-    model->setStatus(QStringLiteral("x"));
-    model->setGroups({TrackGroup{}});
-    model->setGroups({TrackGroup{}});
+    testkit::internals(*model).jobStatus().setStatus(QStringLiteral("x"));
+    testkit::internals(*model).selectedSong().setGroups({TrackGroup{}});
+    testkit::internals(*model).selectedSong().setGroups({TrackGroup{}});
     EXPECT_EQ(statusChanges, 1);
     EXPECT_EQ(groupsChanges, 1);
 }
@@ -142,23 +144,77 @@ TEST_F(TapegroveModelTest, VolumeInfo)
     EXPECT_FALSE(root->name.isEmpty());
 }
 
+TEST_F(TapegroveModelTest, ViewsCanWriteOnlyTheFieldsTheyEdit)
+{
+    FakeModel model;
+    const QMetaObject& meta = TapegroveModel::staticMetaObject;
+    const struct {
+        const char* name;
+        bool writable;
+    } rows[] = {
+        {"choices", false},    {"busy", false},           {"progress", false},      {"status", false},
+        {"log", false},        {"waves", false},          {"wavesProgress", false}, {"groups", false},
+        {"scenes", false},     {"damage", false},         {"mixerStates", false},   {"sessionDirty", false},
+        {"lastExport", false}, {"selectedProject", true}, {"selectedTracks", true}, {"expanded", true},
+        {"hideTiny", true},    {"inspected", true},       {"activeScene", true},    {"destination", true},
+        {"mainTab", true},     {"showExport", true},      {"renamingSong", true},   {"combineName", true},
+    };
+    for (const auto& row : rows) {
+        const int index = meta.indexOfProperty(row.name);
+        ASSERT_GE(index, 0) << row.name;
+        EXPECT_EQ(meta.property(index).isWritable(), row.writable) << row.name;
+        EXPECT_TRUE(meta.property(index).hasNotifySignal()) << row.name;
+    }
+}
+
+TEST_F(TapegroveModelTest, RefusesToStartWithoutAService)
+{
+    for (int missing = 0; missing < 5; ++missing) {
+        ModelServices services;
+        services.previewPlayer = std::make_unique<testkit::FakePreviewPlayer>();
+        services.mixer = std::make_unique<testkit::FakeMixerEngine>();
+        services.waveforms = std::make_shared<testkit::FakeWaveformBuilder>();
+        services.panels = std::make_shared<testkit::FakeFilePanel>();
+        services.reveal = std::make_shared<testkit::FakeRevealService>();
+        switch (missing) {
+            case 0:
+                services.previewPlayer.reset();
+                break;
+            case 1:
+                services.mixer.reset();
+                break;
+            case 2:
+                services.waveforms.reset();
+                break;
+            case 3:
+                services.panels.reset();
+                break;
+            default:
+                services.reveal.reset();
+                break;
+        }
+        EXPECT_THROW(TapegroveModel{std::move(services)}, std::invalid_argument) << missing;
+    }
+}
+
 TEST_F(TapegroveModelTest, ChoiceFollowsTheSelection)
 {
     FakeModel model;
-    model->setChoices({ProjectChoice{nullptr, song(QStringLiteral("a-0"), {})},
-                       ProjectChoice{nullptr, song(QStringLiteral("a-1"), {})}});
+    testkit::internals(*model).library().setChoices({ProjectChoice{nullptr, song(QStringLiteral("a-0"), {})},
+                                                     ProjectChoice{nullptr, song(QStringLiteral("a-1"), {})}});
     EXPECT_FALSE(model->choice());
     model->setSelectedProject(QStringLiteral("a-1"));
     ASSERT_TRUE(model->choice());
     EXPECT_EQ(model->choice()->id(), QStringLiteral("a-1"));
-    model->setChoices({ProjectChoice{nullptr, song(QStringLiteral("a-0"), {})}});
+    EXPECT_EQ(model->choice(), &model->choices()[1]); // the stored entry, not a copy
+    testkit::internals(*model).library().setChoices({ProjectChoice{nullptr, song(QStringLiteral("a-0"), {})}});
     EXPECT_FALSE(model->choice());
 }
 
 TEST_F(TapegroveModelTest, MixerProgressReachesStatusAndLogButLeavesForeignBusy)
 {
     FakeModel model;
-    model->setBusy(true); // an export run holds it
+    testkit::internals(*model).jobStatus().setBusy(true); // an export run holds it
     model.mixer->prepare(nullptr, song(QStringLiteral("a-0"), {}), MixerState(), nullptr);
     model.mixer->reportProgress(0.25, QStringLiteral("Decodificando…"));
     model.mixer->failPreparation(QStringLiteral("falhou"));
@@ -173,7 +229,7 @@ TEST_F(TapegroveModelTest, MixerPositionFeedsThePlayheadOnlyUnderTheMixerTranspo
     FakeModel model;
     model.mixer->movePosition(3.0);
     EXPECT_FALSE(model.player->mixerPosition());
-    model->setMixerTransport(true);
+    testkit::internals(*model).mixerWiring().setMixerTransport(true);
     model.mixer->movePosition(4.5);
     EXPECT_EQ(model.player->mixerPosition(), 4.5);
 }
@@ -181,7 +237,7 @@ TEST_F(TapegroveModelTest, MixerPositionFeedsThePlayheadOnlyUnderTheMixerTranspo
 TEST_F(TapegroveModelTest, PlayersHandTheTransportOver)
 {
     FakeModel model;
-    model->setMixerTransport(true);
+    testkit::internals(*model).mixerWiring().setMixerTransport(true);
     model.player->setMixerPosition(2.0);
     model.player->startPlaying(10);
     EXPECT_TRUE(model.mixer->calls.contains(QStringLiteral("suspendForPreview")));
@@ -201,7 +257,7 @@ TEST_F(TapegroveModelTest, TimelineClicksSeekTheMixerWithinTheSong)
     FakeModel model;
     MusicProject project =
         song(QStringLiteral("a-0"), {vtrack(1, 1, {event(0, 441000, 0, QStringLiteral("TAKE0001"))})});
-    model->setChoices({ProjectChoice{nullptr, project}});
+    testkit::internals(*model).library().setChoices({ProjectChoice{nullptr, project}});
     model->setSelectedProject(project.id);
     struct Row {
         double requested;

@@ -1,13 +1,17 @@
-// Waveform overviews of the selected song, and what the play buttons play.
-#include "model/tapegrove_model.h"
+#include "model/waveforms_and_previews.h"
 
 #include "model/grouping.h"
+#include "model/mixer_wiring.h"
+#include "model/selected_song.h"
+#include "model/song_library.h"
 #include "playback/mixer_engine.h"
 #include "playback/preview_player.h"
 #include "playback/waveform_builder.h"
 
 #include <QRunnable>
 #include <QThreadPool>
+
+#include <algorithm>
 
 namespace tapegrove {
 
@@ -18,24 +22,61 @@ constexpr int kWaveformPriority = -1;
 
 } // namespace
 
-void TapegroveModel::computeWaveforms()
+WaveformsAndPreviews::~WaveformsAndPreviews()
+{
+    m_wavesFlag->cancel();
+    for (std::future<void>& job : m_waveJobs)
+        job.wait();
+}
+
+void WaveformsAndPreviews::setWaves(std::map<QString, TrackWave> value)
+{
+    publish(m_waves, std::move(value), &TapegroveModel::wavesChanged);
+}
+
+void WaveformsAndPreviews::setWave(const QString& id, TrackWave wave)
+{
+    const auto [entry, added] = m_waves.try_emplace(id, std::move(wave));
+    if (!added) {
+        if (entry->second == wave)
+            return;
+        entry->second = std::move(wave);
+    }
+    changed(&TapegroveModel::wavesChanged);
+}
+
+void WaveformsAndPreviews::setWavesProgress(double value)
+{
+    publish(m_wavesProgress, value, &TapegroveModel::wavesProgressChanged);
+}
+
+void WaveformsAndPreviews::clear()
 {
     m_wavesFlag->cancel();
     setWaves({});
-    const std::optional<ProjectChoice> selected = choice();
+    setWavesProgress(1.0);
+}
+
+void WaveformsAndPreviews::computeWaveforms()
+{
+    m_wavesFlag->cancel();
+    setWaves({});
+    const ProjectChoice* selected = library().choice();
     if (!selected || !selected->project.supported()) {
         setWavesProgress(1.0);
         return;
     }
-    const MusicProject& project = selected->project;
-    if (std::optional<WaveformBuilder::Waves> cached = m_waveforms->loadCache(project)) {
+    // Copies for the worker, taken before any change signal can alter the list.
+    const ImageRef image = selected->image;
+    const MusicProject project = selected->project;
+    if (std::optional<WaveformBuilder::Waves> cached = waveformBuilder().loadCache(project)) {
         setWaves(std::move(*cached));
         setWavesProgress(1.0);
         return;
     }
     std::vector<AudioTrack> work;
     std::set<QString> named;
-    for (const TrackGroup& shown : m_groups) {
+    for (const TrackGroup& shown : selectedSong().groups()) {
         for (const QString& id : shown.trackIDs) {
             named.insert(id);
             const auto found = std::find_if(project.tracks.begin(), project.tracks.end(),
@@ -65,10 +106,11 @@ void TapegroveModel::computeWaveforms()
     });
     auto done = std::make_shared<std::promise<void>>();
     m_waveJobs.push_back(done->get_future());
-    TapegroveModel* model = this;
+    QObject* context = &model();
+    WaveformsAndPreviews* part = this;
     QThreadPool::globalInstance()->start(
         QRunnable::create(
-            [model, done, flag, work = std::move(work), image = selected->image, project, builder = m_waveforms]() {
+            [context, part, done, flag, work = std::move(work), image, project, builder = sharedWaveformBuilder()]() {
                 WaveformBuilder::Waves built;
                 const double count = static_cast<double>(work.size());
                 for (std::size_t i = 0; i < work.size(); ++i) {
@@ -79,14 +121,12 @@ void TapegroveModel::computeWaveforms()
                     built[track.id()] = wave;
                     const double fraction = static_cast<double>(i + 1) / count;
                     QMetaObject::invokeMethod(
-                        model,
-                        [model, flag, id = track.id(), wave = std::move(wave), fraction]() mutable {
+                        context,
+                        [part, flag, id = track.id(), wave = std::move(wave), fraction]() mutable {
                             if (flag->cancelled())
                                 return;
-                            WaveMap waves = model->waves();
-                            waves[id] = std::move(wave);
-                            model->setWaves(std::move(waves));
-                            model->setWavesProgress(fraction);
+                            part->setWave(id, std::move(wave));
+                            part->setWavesProgress(fraction);
                         },
                         Qt::QueuedConnection);
                 }
@@ -97,81 +137,84 @@ void TapegroveModel::computeWaveforms()
         kWaveformPriority);
 }
 
-void TapegroveModel::previewTracks(const std::vector<AudioTrack>& tracks, const QString& label)
+void WaveformsAndPreviews::previewTracks(const std::vector<AudioTrack>& tracks, const QString& label)
 {
-    const std::optional<ProjectChoice> selected = choice();
+    const ProjectChoice* selected = library().choice();
     if (selected && !tracks.empty())
-        m_previewPlayer->previewGroup(selected->image, selected->project, tracks, label);
+        player().previewGroup(selected->image, selected->project, tracks, label);
 }
 
-void TapegroveModel::playSelection()
+void WaveformsAndPreviews::playSelection()
 {
-    if (m_mainTab == MainTab::Mixer && !m_mixer->ready()) {
-        prepareMixer(true);
+    if (model().mainTab() == TapegroveModel::MainTab::Mixer && !engine().ready()) {
+        mixerWiring().prepareMixer(true);
         return;
     }
-    if (m_mixerTransport && m_mixer->ready()) {
-        if (m_mixer->playing())
-            m_mixer->pause();
+    if (mixerWiring().mixerTransport() && engine().ready()) {
+        if (engine().playing())
+            engine().pause();
         else
-            m_mixer->play();
+            engine().play();
         return;
     }
-    if (!m_previewPlayer->title().isEmpty() && !m_previewPlayer->preparing()
-        && m_previewPlayer->duration() > m_previewPlayer->position()) {
-        m_previewPlayer->toggle();
+    if (!player().title().isEmpty() && !player().preparing() && player().duration() > player().position()) {
+        player().toggle();
         return;
     }
-    const std::optional<ProjectChoice> selected = choice();
+    const ProjectChoice* selected = library().choice();
     if (!selected)
         return;
-    if (m_inspected && m_inspected->kind == InspectedItem::Kind::Group) {
-        if (const std::optional<std::size_t> index = groupIndex(m_inspected->id))
-            previewTracks(visibleTracks(m_groups[*index]), Grouping::displayName(m_groups[*index], selected->project));
+    const SelectedSong& song = selectedSong();
+    const std::optional<InspectedItem>& inspected = song.inspected();
+    if (inspected && inspected->kind == InspectedItem::Kind::Group) {
+        if (const std::optional<std::size_t> index = song.groupIndex(inspected->id)) {
+            const TrackGroup& group = song.groups()[*index];
+            previewTracks(song.visibleTracks(group), Grouping::displayName(group, selected->project));
+        }
         return;
     }
-    if (m_inspected && m_inspected->kind == InspectedItem::Kind::Track) {
-        if (const std::optional<AudioTrack> inspected = track(m_inspected->id))
-            previewTrack(*inspected);
+    if (inspected && inspected->kind == InspectedItem::Kind::Track) {
+        if (const std::optional<AudioTrack> track = song.track(inspected->id))
+            previewTrack(*track);
         return;
     }
-    if (const std::optional<MixScene> active = activeSceneValue()) {
+    if (const std::optional<MixScene> active = song.activeSceneValue()) {
         playScene(*active);
         return;
     }
-    if (!m_scenes.empty()) {
-        playScene(m_scenes.front());
+    if (!song.scenes().empty()) {
+        playScene(song.scenes().front());
         return;
     }
     std::vector<AudioTrack> everything;
-    for (const TrackGroup& shown : visibleGroups()) {
-        for (AudioTrack& member : visibleTracks(shown))
+    for (const TrackGroup& shown : song.visibleGroups()) {
+        for (AudioTrack& member : song.visibleTracks(shown))
             everything.push_back(std::move(member));
     }
     previewTracks(everything, selected->project.name);
 }
 
-void TapegroveModel::playGroup(const TrackGroup& group)
+void WaveformsAndPreviews::playGroup(const TrackGroup& group)
 {
-    if (const std::optional<ProjectChoice> selected = choice())
-        previewTracks(visibleTracks(group), Grouping::displayName(group, selected->project));
+    if (const ProjectChoice* selected = library().choice())
+        previewTracks(selectedSong().visibleTracks(group), Grouping::displayName(group, selected->project));
 }
 
-void TapegroveModel::playScene(const MixScene& scene)
+void WaveformsAndPreviews::playScene(const MixScene& scene)
 {
-    if (m_mixerTransport && m_mixer->ready()) {
-        mixerScene(scene);
-        if (!m_mixer->playing())
-            m_mixer->play();
+    if (mixerWiring().mixerTransport() && engine().ready()) {
+        mixerWiring().mixerScene(scene);
+        if (!engine().playing())
+            engine().play();
         return;
     }
-    previewTracks(content(scene).present, scene.title());
+    previewTracks(selectedSong().content(scene).present, scene.title());
 }
 
-void TapegroveModel::previewTrack(const AudioTrack& track)
+void WaveformsAndPreviews::previewTrack(const AudioTrack& track)
 {
-    if (const std::optional<ProjectChoice> selected = choice())
-        m_previewPlayer->preview(selected->image, selected->project, track);
+    if (const ProjectChoice* selected = library().choice())
+        player().preview(selected->image, selected->project, track);
 }
 
 } // namespace tapegrove

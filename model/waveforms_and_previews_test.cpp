@@ -2,6 +2,7 @@
 
 #include "model/grouping.h"
 #include "testing/fake_services.h"
+#include "testing/model_internals.h"
 #include "testing/model_songs.h"
 #include "testing/user_folders.h"
 
@@ -68,6 +69,23 @@ TEST_F(WaveformsTest, OverviewsArePublishedAndCached)
     EXPECT_EQ(model.waveforms->saved().front().second, model->waves());
 }
 
+TEST_F(WaveformsTest, EachArrivingOverviewChangesOnlyItsOwnEntry)
+{
+    std::vector<std::size_t> sizes;
+    const TrackWave* first = nullptr;
+    QObject::connect(model.model.get(), &TapegroveModel::wavesChanged, [&] {
+        sizes.push_back(model->waves().size());
+        if (!first && !model->waves().empty())
+            first = &model->waves().begin()->second;
+    });
+    select(kFirst);
+    ASSERT_TRUE(testkit::waitUntil([&] { return model->wavesProgress() == 1.0; }));
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{1, 2, 3}));
+    // The entry that came first is the same object at the end: the others
+    // were added beside it, never by replacing the whole collection.
+    EXPECT_EQ(first, &model->waves().at(QStringLiteral("1-1")));
+}
+
 TEST_F(WaveformsTest, ACachedUnsupportedOrEmptySongDecodesNothing)
 {
     const WaveformBuilder::Waves cached{{QStringLiteral("1-1"), TrackWave{3, {9}}}};
@@ -131,7 +149,7 @@ protected:
         testkit::listAndSelect(*model, {project}, kFirst);
         TrackGroup drums{QStringLiteral("G1"), QStringLiteral("Bateria"), {"1-1", "2-1"}, 0, 0, {}, true};
         TrackGroup fragment{QStringLiteral("G2"), QString(), {"3-1"}, 1, 0, {}, true};
-        model->setGroups({drums, fragment});
+        testkit::internals(*model).selectedSong().setGroups({drums, fragment});
     }
     ~PlaySelectionTest() override { QThreadPool::globalInstance()->waitForDone(); }
 
@@ -158,7 +176,7 @@ TEST_F(PlaySelectionTest, WithNothingInspectedItPlaysTheSongsScenesOrEverythingV
     EXPECT_EQ(requests(), QStringList{title(project.name)});
 
     model.player->stop();
-    model->setScenes({sceneOf(0, 1), sceneOf(3, 2)});
+    testkit::internals(*model).selectedSong().setScenes({sceneOf(0, 1), sceneOf(3, 2)});
     model->playSelection();
     EXPECT_EQ(requests().last(), title(QStringLiteral("Mix ao salvar")));
 
@@ -241,7 +259,7 @@ TEST_F(PlaySelectionTest, TheMixerTabAndTransportGoToTheMixer)
 
 TEST_F(PlaySelectionTest, NothingPlaysWithoutASongOrAVisibleTrack)
 {
-    model->setGroups({model->groups()[1]});
+    testkit::internals(*model).selectedSong().setGroups({model->groups()[1]});
     model->playSelection();
     model->setSelectedProject(std::nullopt);
     model->playSelection();

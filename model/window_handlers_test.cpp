@@ -4,6 +4,7 @@
 #include "model/grouping.h"
 #include "model/tapegrove_model.h"
 #include "testing/fake_services.h"
+#include "testing/model_internals.h"
 #include "testing/model_songs.h"
 #include "testing/song_values.h"
 #include "testing/user_folders.h"
@@ -27,7 +28,7 @@ protected:
     WindowHandlersTest()
     {
         const ImageRef image = testkit::blankImage();
-        model->setChoices({ProjectChoice{image, first}, ProjectChoice{image, second}});
+        testkit::internals(*model).library().setChoices({ProjectChoice{image, first}, ProjectChoice{image, second}});
     }
     // Selections start waveform workers; join them before the test ends.
     ~WindowHandlersTest() override { QThreadPool::globalInstance()->waitForDone(); }
@@ -44,12 +45,12 @@ protected:
 TEST_F(WindowHandlersTest, SelectionChangeResetsAndLoadsTheSongsGroups)
 {
     model->setSelectedTracks({QStringLiteral("1-1")});
-    model->setMixerCue(3);
-    model->setMixerStates({{second.id, [] {
-                                MixerState s;
-                                s.scene = 3;
-                                return s;
-                            }()}});
+    testkit::internals(*model).mixerWiring().setMixerCue(3);
+    testkit::internals(*model).mixerWiring().setMixerStates({{second.id, [] {
+                                                                  MixerState s;
+                                                                  s.scene = 3;
+                                                                  return s;
+                                                              }()}});
     GroupStore::save({TrackGroup{QStringLiteral("mine"),
                                  QStringLiteral("Tudo"),
                                  {QStringLiteral("3-1"), QStringLiteral("4-1")},
@@ -78,7 +79,7 @@ TEST_F(WindowHandlersTest, SelectionChangeResetsAndLoadsTheSongsGroups)
 
 TEST_F(WindowHandlersTest, MixerTabTakesTheTransportAndClosingGivesItBack)
 {
-    model->setMixerCue(2.5);
+    testkit::internals(*model).mixerWiring().setMixerCue(2.5);
     model->setMainTab(TapegroveModel::MainTab::Scenes);
     EXPECT_FALSE(model->mixerTransport());
     model->setMainTab(TapegroveModel::MainTab::Mixer);
@@ -117,7 +118,7 @@ TEST_F(WindowHandlersTest, CommandLineSetsFoldersAndLoadsImagesOnce)
     const QString ableton = folders.root() + QStringLiteral("/live");
     QDir().mkpath(out);
     const QString image = folders.root() + QStringLiteral("/nao/existe/CD.IBQ");
-    model->setChoices({}); // entries made without images cannot take part in a load
+    testkit::internals(*model).library().setChoices({}); // entries made without images cannot take part in a load
     handlers.readCommandLine({QStringLiteral("tapegrove"), QStringLiteral("--destino=") + out,
                               QStringLiteral("--ableton=") + ableton, QStringLiteral("leia.txt"), image,
                               QStringLiteral("--cd-teste=x.iso")});
@@ -134,10 +135,10 @@ TEST_F(WindowHandlersTest, CommandLineSetsFoldersAndLoadsImagesOnce)
 
 TEST_F(WindowHandlersTest, CancelButton)
 {
-    model->setBusy(true);
-    model->setStatus(QStringLiteral("Lendo imagens…"));
+    testkit::internals(*model).jobStatus().setBusy(true);
+    testkit::internals(*model).jobStatus().setStatus(QStringLiteral("Lendo imagens…"));
     EXPECT_FALSE(handlers.cancelVisible());
-    model->setStatus(QStringLiteral("Exportando…"));
+    testkit::internals(*model).jobStatus().setStatus(QStringLiteral("Exportando…"));
     EXPECT_TRUE(handlers.cancelVisible());
 
     model.mixer->prepare(nullptr, first, MixerState(), nullptr);
@@ -148,7 +149,7 @@ TEST_F(WindowHandlersTest, CancelButton)
 
     handlers.cancelClicked();
     EXPECT_TRUE(model->cancellation()->cancelled());
-    model->setBusy(false);
+    testkit::internals(*model).jobStatus().setBusy(false);
     EXPECT_FALSE(handlers.cancelVisible());
 }
 
@@ -158,7 +159,7 @@ TEST_F(WindowHandlersTest, FirstFolderOptionWinsAndRelativeImagesAreResolved)
     const QString later = folders.root() + QStringLiteral("/segunda");
     const QString previous = QDir::currentPath();
     QDir::setCurrent(folders.root());
-    model->setChoices({});
+    testkit::internals(*model).library().setChoices({});
     handlers.readCommandLine({QStringLiteral("tapegrove"), QStringLiteral("--ableton=") + later,
                               QStringLiteral("disco.cue"), QStringLiteral("--destino=") + first,
                               QStringLiteral("CD.vsmap"), QStringLiteral("--destino=") + later,

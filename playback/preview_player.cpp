@@ -1,6 +1,6 @@
 #include "playback/preview_player.h"
 
-#include "playback/published.h"
+#include "base/assign_changed.h"
 
 namespace tapegrove {
 

@@ -18,6 +18,7 @@ FakeModel::FakeModel()
     };
     services.waveforms = waveforms;
     services.panels = panels;
+    services.reveal = reveal;
     model = std::make_unique<TapegroveModel>(std::move(services));
 }
 

@@ -5,6 +5,7 @@
 #include "testing/fake_file_panel.h"
 #include "testing/fake_mixer_engine.h"
 #include "testing/fake_preview_player.h"
+#include "testing/fake_reveal_service.h"
 #include "testing/fake_waveform_builder.h"
 
 #include <memory>
@@ -29,6 +30,7 @@ struct FakeModel {
     FakeCDReader* cdReader = nullptr;
     std::shared_ptr<FakeWaveformBuilder> waveforms = std::make_shared<FakeWaveformBuilder>();
     std::shared_ptr<FakeFilePanel> panels = std::make_shared<FakeFilePanel>();
+    std::shared_ptr<FakeRevealService> reveal = std::make_shared<FakeRevealService>();
     std::unique_ptr<TapegroveModel> model;
 
     TapegroveModel* operator->() const { return model.get(); }

@@ -3,6 +3,7 @@
 #include "archive/archive_image.h"
 #include "model/tapegrove_model.h"
 #include "testing/backup_builder.h"
+#include "testing/model_internals.h"
 #include "testing/record_builders.h"
 #include "testing/song_values.h"
 
@@ -30,7 +31,7 @@ inline void listAndSelect(TapegroveModel& model, const std::vector<MusicProject>
     ChoiceList choices;
     for (const MusicProject& project : songs)
         choices.push_back(ProjectChoice{image, project});
-    model.setChoices(std::move(choices));
+    internals(model).library().setChoices(std::move(choices));
     model.setSelectedProject(selected);
     model.setSelectedTracks({});
     model.loadGroups();

@@ -24,9 +24,14 @@ void addMessage(QFileDialog& dialog, const QString& message)
     grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
 }
 
-void prepare(QFileDialog& dialog, const QString& title, const QString& message, const QStringList& extensions)
+void prepare(QFileDialog& dialog, const QString& title, const QString& message, const QStringList& extensions,
+             const QString& folder, bool mayCreateFolders)
 {
     dialog.setWindowTitle(title);
+    if (!folder.isEmpty())
+        dialog.setDirectory(folder);
+    // The built-in dialog offers "new folder" unless it is read-only.
+    dialog.setOption(QFileDialog::ReadOnly, !mayCreateFolders);
     dialog.setWindowModality(Qt::WindowModal);
     // The built-in dialog, so the message has a place and tests see one dialog everywhere.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -54,9 +59,9 @@ QString FilePanelRules::nameFilter(const QStringList& extensions)
 std::optional<QStringList> DialogFilePanel::open(const OpenPanelOptions& options)
 {
     QFileDialog dialog(QApplication::activeWindow());
-    prepare(dialog, options.title, options.message, options.extensions);
+    prepare(dialog, options.title, options.message, options.extensions, options.folder, options.mayCreateFolders);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    if (options.chooseFolders) {
+    if (options.foldersOnly) {
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
     } else {
@@ -70,13 +75,11 @@ std::optional<QStringList> DialogFilePanel::open(const OpenPanelOptions& options
 std::optional<QString> DialogFilePanel::save(const SavePanelOptions& options)
 {
     QFileDialog dialog(QApplication::activeWindow());
-    prepare(dialog, options.title, options.message, options.extensions);
+    prepare(dialog, options.title, options.message, options.extensions, options.folder, options.mayCreateFolders);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!options.extensions.isEmpty())
         dialog.setDefaultSuffix(options.extensions.front());
-    if (!options.folder.isEmpty())
-        dialog.setDirectory(options.folder);
     if (!options.proposedName.isEmpty())
         dialog.selectFile(options.proposedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

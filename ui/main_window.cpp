@@ -25,8 +25,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <stdexcept>
-
 namespace tapegrove {
 
 namespace {
@@ -63,8 +61,6 @@ MainWindow::MainWindow(TapegroveModel& model, WindowServices services, QWidget* 
     , m_readCDSheet(new SheetPresenter(
           *this, [this] { return m_model.showReadCD(); }, [this](bool shown) { m_model.setShowReadCD(shown); }, this))
 {
-    if (!m_services.reveal)
-        throw std::invalid_argument("MainWindow needs a reveal service");
     setMinimumSize(WindowRules::kMinimumSize);
     setAcceptDrops(true);
     QPalette tinted = palette();
@@ -158,7 +154,7 @@ QWidget* MainWindow::buildDetailColumn()
     m_detail->addWidget(m_emptyState);
     m_detail->addWidget(m_songPane);
     layout->addWidget(m_detail, 1);
-    m_statusBar = new StatusBar(m_model, *m_handlers, *m_services.reveal, m_services.open, column);
+    m_statusBar = new StatusBar(m_model, *m_handlers, m_model.reveal(), m_services.open, column);
     layout->addWidget(m_statusBar);
     return column;
 }

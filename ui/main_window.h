@@ -19,7 +19,6 @@ namespace tapegrove {
 
 class AppMenus;
 class EmptyState;
-class RevealService;
 class StatusBar;
 class TapegroveModel;
 class TransportView;
@@ -28,8 +27,7 @@ class WindowHandlers;
 // What the window needs besides the model.
 struct WindowServices {
     ShellFeatures features;
-    RevealService* reveal = nullptr; // required
-    OpenPath open;                   // opens a file or folder with its default application
+    OpenPath open; // opens a file or folder with its default application
 };
 
 // The one window: the song list, the current song or the start page with the

@@ -129,7 +129,7 @@ TEST_F(WindowFixture, SceneMenuListsTheSongsScenes)
     MixScene third = saved;
     third.index = 3;
     third.vtracks[0] = 4;
-    model->setScenes({saved, third});
+    testkit::internals(*model).selectedSong().setScenes({saved, third});
     ASSERT_EQ(scenes->actions().size(), 2);
     EXPECT_EQ(scenes->actions()[0]->text(), QStringLiteral("Mix ao salvar"));
     EXPECT_EQ(scenes->actions()[1]->text(), QStringLiteral("Cena 3"));
@@ -144,11 +144,11 @@ TEST_F(WindowFixture, TitleFollowsTheSession)
 {
     window = makeWindow();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Tapegrove"));
-    model->setSessionURL(QStringLiteral("/tmp/Banda.vssession"));
+    testkit::internals(*model).sessions().setSessionURL(QStringLiteral("/tmp/Banda.vssession"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Banda"));
-    model->setSessionDirty(true);
+    testkit::internals(*model).sessions().setSessionDirty(true);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Banda — editada"));
-    model->setSessionDirty(false);
+    testkit::internals(*model).sessions().setSessionDirty(false);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Banda"));
 }
 

@@ -14,7 +14,7 @@ using testkit::WindowFixture;
 
 struct StatusBarTest : WindowFixture {
     WindowHandlers handlers{*model};
-    StatusBar bar{*model, handlers, reveal, [this](const QString& path) { opened.append(path); }};
+    StatusBar bar{*model, handlers, model->reveal(), [this](const QString& path) { opened.append(path); }};
 };
 
 TEST_F(StatusBarTest, JobProgressAndCancel)
@@ -76,20 +76,20 @@ TEST_F(StatusBarTest, LastProjectAndExportButtons)
 {
     EXPECT_TRUE(bar.projectButton()->isHidden());
     EXPECT_TRUE(bar.exportButton()->isHidden());
-    model->setLastLiveSet(QStringLiteral("/saida/Banda.AAF"));
-    model->setLastExport(QStringLiteral("/saida"));
+    testkit::internals(*model).jobStatus().setLastLiveSet(QStringLiteral("/saida/Banda.AAF"));
+    testkit::internals(*model).jobStatus().setLastExport(QStringLiteral("/saida"));
     EXPECT_EQ(bar.projectButton()->text(), QStringLiteral("Mostrar DAWproject"));
     EXPECT_EQ(bar.exportButton()->text(), QStringLiteral("Mostrar no gerenciador de arquivos"));
     bar.projectButton()->click();
     bar.exportButton()->click();
-    EXPECT_EQ(reveal.revealed, QStringList{"/saida/Banda.AAF"});
+    EXPECT_EQ(model.reveal->revealed, std::vector<QString>{"/saida/Banda.AAF"});
     EXPECT_EQ(opened, QStringList{"/saida"});
 
-    model->setLastLiveSet(QStringLiteral("/saida/Banda.als"));
+    testkit::internals(*model).jobStatus().setLastLiveSet(QStringLiteral("/saida/Banda.als"));
     EXPECT_EQ(bar.projectButton()->text(), QStringLiteral("Abrir no Ableton"));
     bar.projectButton()->click();
     EXPECT_EQ(opened, (QStringList{"/saida", "/saida/Banda.als"}));
-    model->setLastLiveSet(std::nullopt);
+    testkit::internals(*model).jobStatus().setLastLiveSet(std::nullopt);
     EXPECT_TRUE(bar.projectButton()->isHidden());
 }
 

@@ -18,15 +18,14 @@ AppServices desktopServices()
     services.model.cdReader = [](TapegroveModel&) { return std::make_unique<IdleCDReader>(); };
     services.model.waveforms = std::make_shared<IdleWaveformBuilder>();
     services.model.panels = std::make_shared<DialogFilePanel>();
-    services.reveal = std::make_unique<DesktopRevealService>();
+    services.model.reveal = std::make_shared<DesktopRevealService>();
     services.open = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     return services;
 }
 
-TapegroveApp::TapegroveApp(AppServices services)
-    : m_reveal(std::move(services.reveal)), m_model(std::make_unique<TapegroveModel>(std::move(services.model)))
+TapegroveApp::TapegroveApp(AppServices services) : m_model(std::make_unique<TapegroveModel>(std::move(services.model)))
 {
-    WindowServices window{services.features, m_reveal.get(), std::move(services.open)};
+    WindowServices window{services.features, std::move(services.open)};
     m_window = std::make_unique<MainWindow>(*m_model, std::move(window));
     m_window->resize(WindowRules::kDefaultSize);
 }

@@ -16,7 +16,6 @@ namespace tapegrove {
 struct AppServices {
     ModelServices model;
     ShellFeatures features;
-    std::unique_ptr<RevealService> reveal;
     OpenPath open;
 };
 
@@ -35,7 +34,6 @@ public:
     MainWindow& window() const { return *m_window; }
 
 private:
-    std::unique_ptr<RevealService> m_reveal;
     std::unique_ptr<TapegroveModel> m_model;
     std::unique_ptr<MainWindow> m_window;
 };

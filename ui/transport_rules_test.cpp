@@ -9,6 +9,8 @@
 
 #include <QThreadPool>
 
+#include "testing/model_internals.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -186,7 +188,7 @@ TEST_F(TransportStateTest, ReadsTheSongThePlayersAndThePlayhead)
     EXPECT_EQ(TransportRules::clock(state), QStringLiteral("00h03m07s25"));
 
     // The mixer's position, once handed over, wins.
-    model->setMixerCue(3600);
+    testkit::internals(*model).mixerWiring().setMixerCue(3600);
     model->setMainTab(TapegroveModel::MainTab::Mixer);
     model->activateMixerTransport();
     state = transportState(*model, ShellFeatures::all());

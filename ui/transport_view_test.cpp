@@ -44,7 +44,7 @@ TEST_F(WindowFixture, TransportFollowsThePlayersInPlace)
     EXPECT_FALSE(view.stopButton()->isEnabled());
 
     // In the mixer tab, before the mixer is ready, stop waits and the LCD says so.
-    model->setMixerCue(12.5);
+    testkit::internals(*model).mixerWiring().setMixerCue(12.5);
     model->setMainTab(TapegroveModel::MainTab::Mixer);
     EXPECT_EQ(lcd->title(), QStringLiteral("MIX EM TEMPO REAL"));
     EXPECT_EQ(lcd->clock(), QStringLiteral("00h00m12s50"));

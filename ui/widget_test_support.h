@@ -1,8 +1,8 @@
 #pragma once
 
-#include "model/reveal_service.h"
 #include "model/tapegrove_model.h"
 #include "testing/fake_services.h"
+#include "testing/model_internals.h"
 #include "testing/model_songs.h"
 #include "testing/song_values.h"
 #include "testing/user_folders.h"
@@ -17,13 +17,6 @@
 
 namespace tapegrove::testkit {
 
-// Remembers what it was asked to show.
-class RecordingReveal : public RevealService {
-public:
-    QStringList revealed;
-    void reveal(const QString& path) override { revealed.append(path); }
-};
-
 // A window over the fake model with every service present, recording what
 // it reveals and opens.
 struct WindowFixture : ::testing::Test {
@@ -36,7 +29,7 @@ struct WindowFixture : ::testing::Test {
     std::unique_ptr<MainWindow> makeWindow(ShellFeatures features = ShellFeatures::all())
     {
         return std::make_unique<MainWindow>(
-            *model, WindowServices{features, &reveal, [this](const QString& path) { opened.append(path); }});
+            *model, WindowServices{features, [this](const QString& path) { opened.append(path); }});
     }
 
     // Two songs of a blank image, the first selected and loaded.
@@ -53,7 +46,6 @@ struct WindowFixture : ::testing::Test {
 
     UserFolders folders;
     FakeModel model;
-    RecordingReveal reveal;
     QStringList opened;
     std::unique_ptr<MainWindow> window;
 };

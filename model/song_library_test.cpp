@@ -2,6 +2,7 @@
 
 #include "model/name_store.h"
 #include "testing/fake_services.h"
+#include "testing/model_internals.h"
 #include "testing/song_values.h"
 #include "testing/user_folders.h"
 
@@ -36,9 +37,10 @@ class SongListTest : public ::testing::Test {
 protected:
     SongListTest()
     {
-        model->setChoices({ProjectChoice{nullptr, listed(QStringLiteral("a-0"), QStringLiteral("UM"))},
-                           ProjectChoice{nullptr, listed(QStringLiteral("a-1"), QStringLiteral("DOIS"), 500)},
-                           ProjectChoice{nullptr, listed(QStringLiteral("b-0"), QStringLiteral("UM"))}});
+        testkit::internals(*model).library().setChoices(
+            {ProjectChoice{nullptr, listed(QStringLiteral("a-0"), QStringLiteral("UM"))},
+             ProjectChoice{nullptr, listed(QStringLiteral("a-1"), QStringLiteral("DOIS"), 500)},
+             ProjectChoice{nullptr, listed(QStringLiteral("b-0"), QStringLiteral("UM"))}});
         model->setSelectedProject(QStringLiteral("a-1"));
     }
 
@@ -57,7 +59,7 @@ TEST_F(SongListTest, RemovingAnUnselectedSongKeepsSelectionAndPreview)
 
 TEST_F(SongListTest, RemovingTheSelectedSongSelectsTheFirstOrNothing)
 {
-    model->setMixerStates({{QStringLiteral("a-1"), MixerState()}});
+    testkit::internals(*model).mixerWiring().setMixerStates({{QStringLiteral("a-1"), MixerState()}});
     model->removeProject(QStringLiteral("a-1"));
     EXPECT_EQ(model->selectedProject(), QStringLiteral("a-0"));
     EXPECT_EQ(model.player->stopCount, 1);
@@ -71,8 +73,8 @@ TEST_F(SongListTest, RemovingTheSelectedSongSelectsTheFirstOrNothing)
 
 TEST_F(SongListTest, ListOperationsAreRefusedWhileBusy)
 {
-    model->setBusy(true);
-    model->setStatus(QStringLiteral("Exportando…"));
+    testkit::internals(*model).jobStatus().setBusy(true);
+    testkit::internals(*model).jobStatus().setStatus(QStringLiteral("Exportando…"));
     model->removeProject(QStringLiteral("a-1"));
     model->clearAll();
     model->removeDuplicates();
@@ -106,20 +108,20 @@ TEST_F(SongListTest, RemoveDuplicatesMovesASelectedLaterCopyToTheFirstSong)
 
 TEST_F(SongListTest, ClearAllReturnsToAFreshList)
 {
-    model->setMixerStates({{QStringLiteral("a-1"), MixerState()}});
-    model->setMixerCue(4);
-    model->setGroups({TrackGroup{}});
+    testkit::internals(*model).mixerWiring().setMixerStates({{QStringLiteral("a-1"), MixerState()}});
+    testkit::internals(*model).mixerWiring().setMixerCue(4);
+    testkit::internals(*model).selectedSong().setGroups({TrackGroup{}});
     model->setSelectedTracks({QStringLiteral("1-1")});
     model->setInspected(InspectedItem::track(QStringLiteral("1-1")));
-    model->setSessionURL(QStringLiteral("/tmp/x.vssession"));
-    model->setSessionDirty(true);
-    model->setLastExport(QStringLiteral("/tmp/out"));
-    model->setWaves({{QStringLiteral("1-1"), TrackWave{}}});
-    model->setWavesProgress(0.5);
+    testkit::internals(*model).sessions().setSessionURL(QStringLiteral("/tmp/x.vssession"));
+    testkit::internals(*model).sessions().setSessionDirty(true);
+    testkit::internals(*model).jobStatus().setLastExport(QStringLiteral("/tmp/out"));
+    testkit::internals(*model).previews().setWaves({{QStringLiteral("1-1"), TrackWave{}}});
+    testkit::internals(*model).previews().setWavesProgress(0.5);
     model->setHideTiny(false);
     model->setExpanded({QStringLiteral("g")});
-    model->appendLog(QStringLiteral("antes"));
-    model->setMixerTransport(true);
+    testkit::internals(*model).jobStatus().appendLog(QStringLiteral("antes"));
+    testkit::internals(*model).mixerWiring().setMixerTransport(true);
     const std::shared_ptr<CancellationFlag> waves = model->wavesFlag();
 
     model->clearAll();
@@ -174,7 +176,7 @@ TEST_F(SongListTest, RenameSongTrimsStoresAndFallsBackToTheRecorderName)
     }
     EXPECT_EQ(dirty, 1); // set once, and left set
 
-    model->setBusy(true); // renames are not refused while busy
+    testkit::internals(*model).jobStatus().setBusy(true); // renames are not refused while busy
     model->renameSong(QStringLiteral("a-0"), QStringLiteral("Primeira"));
     EXPECT_EQ(model->choices()[0].project.name, QStringLiteral("Primeira"));
 

@@ -5,6 +5,7 @@
 #include "testing/backup_builder.h"
 #include "testing/fake_services.h"
 #include "testing/image_files.h"
+#include "testing/model_internals.h"
 #include "testing/model_songs.h"
 #include "testing/qt_printers.h"
 #include "testing/record_builders.h"
@@ -87,7 +88,7 @@ TEST_F(SessionTest, SavingWritesTheListedSongsAndOpeningRestoresThem)
     invalid.channels.pop_back();
     MixerStateMap states = model->mixerStates();
     states[id(2)] = invalid;
-    model->setMixerStates(states);
+    testkit::internals(*model).mixerWiring().setMixerStates(states);
     const QString ableton = dir.path() + QStringLiteral("/live");
     QDir().mkpath(ableton);
     model->setAbletonDestination(ableton);
@@ -201,7 +202,7 @@ TEST_F(SessionTest, SavingCapturesTheMixersLiveStateAndTheSelectedGroups)
 TEST_F(SessionTest, AFailedWriteLeavesTheSessionAsItWas)
 {
     loadAndWait({image(QStringLiteral("um"), {QStringLiteral("ALFA")})});
-    model->setSessionDirty(true);
+    testkit::internals(*model).sessions().setSessionDirty(true);
     model.panels->willSaveAs(dir.path() + QStringLiteral("/sem-pasta/s.vssession"));
     const QString status = model->status();
     model->saveSession(true);
@@ -271,12 +272,12 @@ TEST_F(SessionTest, OpeningWithMissingImagesKeepsWhatItCan)
 TEST_F(SessionTest, OpeningWhileBusyIsIgnored)
 {
     testkit::writeFile(sessionPath(), QByteArray("{\"version\":2,\"images\":[],\"groups\":{},\"names\":{}}"));
-    model->setBusy(true);
+    testkit::internals(*model).jobStatus().setBusy(true);
     model->openSession(sessionPath());
     EXPECT_FALSE(model->sessionURL());
     EXPECT_TRUE(model->log().isEmpty());
 
-    model->setBusy(false);
+    testkit::internals(*model).jobStatus().setBusy(false);
     model.panels->willChoose({sessionPath()});
     model->openSession();
     EXPECT_EQ(model.panels->shown.back().title, QStringLiteral("Abrir sessão"));

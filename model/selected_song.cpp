@@ -1,9 +1,13 @@
-// The selected song's groups: lookups, visibility, marks and hand edits.
-#include "model/tapegrove_model.h"
+#include "model/selected_song.h"
 
+#include "archive/scene_reader.h"
 #include "model/group_store.h"
 #include "model/grouping.h"
+#include "model/job_status.h"
 #include "model/model_text.h"
+#include "model/name_store.h"
+#include "model/sessions.h"
+#include "model/song_library.h"
 
 #include <QUuid>
 
@@ -12,9 +16,125 @@
 
 namespace tapegrove {
 
-std::optional<AudioTrack> TapegroveModel::track(const QString& id) const
+void SelectedSong::setSelectedTracks(std::set<QString> value)
 {
-    const std::optional<ProjectChoice> selected = choice();
+    publish(m_selectedTracks, std::move(value), &TapegroveModel::selectedTracksChanged);
+}
+
+void SelectedSong::setGroups(GroupList value)
+{
+    publish(m_groups, std::move(value), &TapegroveModel::groupsChanged);
+}
+
+void SelectedSong::setExpanded(std::set<QString> value)
+{
+    publish(m_expanded, std::move(value), &TapegroveModel::expandedChanged);
+}
+
+void SelectedSong::setHideTiny(bool value)
+{
+    publish(m_hideTiny, value, &TapegroveModel::hideTinyChanged);
+}
+
+void SelectedSong::setFocusedGroup(std::optional<QString> value)
+{
+    publish(m_focusedGroup, std::move(value), &TapegroveModel::focusedGroupChanged);
+}
+
+void SelectedSong::setScenes(std::vector<MixScene> value)
+{
+    publish(m_scenes, std::move(value), &TapegroveModel::scenesChanged);
+}
+
+void SelectedSong::setActiveScene(std::optional<int> value)
+{
+    publish(m_activeScene, value, &TapegroveModel::activeSceneChanged);
+}
+
+void SelectedSong::setLinkedPairs(std::set<int> value)
+{
+    publish(m_linkedPairs, std::move(value), &TapegroveModel::linkedPairsChanged);
+}
+
+void SelectedSong::setDamage(std::map<QString, std::vector<DamageRange>> value)
+{
+    publish(m_damage, std::move(value), &TapegroveModel::damageChanged);
+}
+
+void SelectedSong::setInspected(std::optional<InspectedItem> value)
+{
+    publish(m_inspected, std::move(value), &TapegroveModel::inspectedChanged);
+}
+
+void SelectedSong::load(const ProjectChoice* selected)
+{
+    if (!selected) {
+        setGroups({});
+        return;
+    }
+    // Copies: the change signals below may reach receivers that change the list.
+    const ImageRef imageRef = selected->image;
+    const ArchiveImage& image = *imageRef;
+    const MusicProject project = selected->project;
+    std::optional<GroupList> stored = GroupStore::load(project);
+    GroupList groups = stored ? std::move(*stored) : Grouping::automatic(project);
+    std::set<QString> expanded;
+    for (const TrackGroup& group : groups)
+        expanded.insert(group.id);
+    setGroups(std::move(groups));
+    setExpanded(std::move(expanded));
+    setFocusedGroup(std::nullopt);
+    setInspected(std::nullopt);
+    setScenes(SceneReader::read(image, project));
+    setLinkedPairs(SceneReader::linkedPairs(image, project));
+    std::map<QString, std::vector<DamageRange>> damage;
+    for (const AudioTrack& track : project.tracks) {
+        std::vector<DamageRange> ranges = image.damage(project, track);
+        if (!ranges.empty())
+            damage.emplace(track.id(), std::move(ranges));
+    }
+    setDamage(std::move(damage));
+}
+
+void SelectedSong::clear()
+{
+    setGroups({});
+    setScenes({});
+    setSelectedTracks({});
+    setDamage({});
+    setInspected(std::nullopt);
+}
+
+std::optional<MixScene> SelectedSong::activeSceneValue() const
+{
+    if (!m_activeScene)
+        return std::nullopt;
+    for (const MixScene& scene : m_scenes) {
+        if (scene.index == *m_activeScene)
+            return scene;
+    }
+    return std::nullopt;
+}
+
+void SelectedSong::renameTrack(const QString& trackID, const QString& name)
+{
+    const ProjectChoice* selected = library().choice();
+    if (!selected)
+        return;
+    const QString id = selected->id();
+    SavedNames names = NameStore::load(id);
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        names.tracks.erase(trackID);
+    else
+        names.tracks[trackID] = trimmed;
+    NameStore::save(names, id);
+    library().reapplyNames(id);
+}
+
+std::optional<AudioTrack> SelectedSong::track(const QString& id) const
+{
+    const ProjectChoice* selected = library().choice();
     if (!selected)
         return std::nullopt;
     for (const AudioTrack& candidate : selected->project.tracks) {
@@ -24,7 +144,7 @@ std::optional<AudioTrack> TapegroveModel::track(const QString& id) const
     return std::nullopt;
 }
 
-std::optional<TrackGroup> TapegroveModel::group(const QString& trackID) const
+std::optional<TrackGroup> SelectedSong::group(const QString& trackID) const
 {
     for (const TrackGroup& candidate : m_groups) {
         if (candidate.trackIDs.contains(trackID))
@@ -33,9 +153,9 @@ std::optional<TrackGroup> TapegroveModel::group(const QString& trackID) const
     return std::nullopt;
 }
 
-std::vector<AudioTrack> TapegroveModel::tracks(const TrackGroup& group) const
+std::vector<AudioTrack> SelectedSong::tracks(const TrackGroup& group) const
 {
-    const std::optional<ProjectChoice> selected = choice();
+    const ProjectChoice* selected = library().choice();
     if (!selected)
         return {};
     std::vector<std::pair<qsizetype, AudioTrack>> found;
@@ -52,7 +172,7 @@ std::vector<AudioTrack> TapegroveModel::tracks(const TrackGroup& group) const
     return result;
 }
 
-bool TapegroveModel::isTiny(const AudioTrack& track, int rate)
+bool SelectedSong::isTiny(const AudioTrack& track, int rate)
 {
     std::int64_t samples = 0;
     for (const AudioEvent& event : track.events)
@@ -60,17 +180,18 @@ bool TapegroveModel::isTiny(const AudioTrack& track, int rate)
     return samples < rate;
 }
 
-std::vector<AudioTrack> TapegroveModel::visibleTracks(const TrackGroup& group) const
+std::vector<AudioTrack> SelectedSong::visibleTracks(const TrackGroup& group) const
 {
     std::vector<AudioTrack> members = tracks(group);
     if (m_hideTiny) {
-        const int rate = choice() ? choice()->project.sampleRate : 0;
+        const ProjectChoice* selected = library().choice();
+        const int rate = selected ? selected->project.sampleRate : 0;
         std::erase_if(members, [rate](const AudioTrack& member) { return isTiny(member, rate); });
     }
     return members;
 }
 
-GroupList TapegroveModel::visibleGroups() const
+SelectedSong::GroupList SelectedSong::visibleGroups() const
 {
     GroupList visible;
     for (const TrackGroup& candidate : m_groups) {
@@ -80,9 +201,9 @@ GroupList TapegroveModel::visibleGroups() const
     return visible;
 }
 
-int TapegroveModel::hiddenCount() const
+int SelectedSong::hiddenCount() const
 {
-    const std::optional<ProjectChoice> selected = choice();
+    const ProjectChoice* selected = library().choice();
     if (!m_hideTiny || !selected)
         return 0;
     const MusicProject& project = selected->project;
@@ -90,7 +211,7 @@ int TapegroveModel::hiddenCount() const
                                           [&](const AudioTrack& t) { return isTiny(t, project.sampleRate); }));
 }
 
-TapegroveModel::SelectionState TapegroveModel::selection(const TrackGroup& group) const
+SelectedSong::SelectionState SelectedSong::selection(const TrackGroup& group) const
 {
     const std::vector<AudioTrack> visible = visibleTracks(group);
     const auto marked = static_cast<std::size_t>(std::count_if(
@@ -100,10 +221,10 @@ TapegroveModel::SelectionState TapegroveModel::selection(const TrackGroup& group
     return marked == visible.size() ? SelectionState::All : SelectionState::Some;
 }
 
-void TapegroveModel::toggleSelection(const TrackGroup& group)
+void SelectedSong::toggleSelection(const TrackGroup& group)
 {
     const bool unmark = selection(group) == SelectionState::All;
-    IdSet marks = m_selectedTracks;
+    std::set<QString> marks = m_selectedTracks;
     for (const AudioTrack& member : visibleTracks(group)) {
         if (unmark)
             marks.erase(member.id());
@@ -113,9 +234,9 @@ void TapegroveModel::toggleSelection(const TrackGroup& group)
     setSelectedTracks(std::move(marks));
 }
 
-void TapegroveModel::selectAllVisible()
+void SelectedSong::selectAllVisible()
 {
-    IdSet marks;
+    std::set<QString> marks;
     for (const TrackGroup& shown : visibleGroups()) {
         for (const AudioTrack& member : visibleTracks(shown))
             marks.insert(member.id());
@@ -123,10 +244,10 @@ void TapegroveModel::selectAllVisible()
     setSelectedTracks(std::move(marks));
 }
 
-SceneContent TapegroveModel::content(const MixScene& scene) const
+SceneContent SelectedSong::content(const MixScene& scene) const
 {
     SceneContent result;
-    const std::optional<ProjectChoice> selected = choice();
+    const ProjectChoice* selected = library().choice();
     if (!selected)
         return result;
     const MusicProject& project = selected->project;
@@ -144,21 +265,21 @@ SceneContent TapegroveModel::content(const MixScene& scene) const
     return result;
 }
 
-void TapegroveModel::selectTracks(const MixScene& scene)
+void SelectedSong::selectTracks(const MixScene& scene)
 {
-    IdSet marks;
+    std::set<QString> marks;
     for (const AudioTrack& present : content(scene).present)
         marks.insert(present.id());
     setSelectedTracks(std::move(marks));
 }
 
-void TapegroveModel::storeGroups()
+void SelectedSong::storeGroups()
 {
-    if (const std::optional<ProjectChoice> selected = choice())
+    if (const ProjectChoice* selected = library().choice())
         GroupStore::save(m_groups, selected->project);
 }
 
-std::optional<std::size_t> TapegroveModel::groupIndex(const QString& groupID) const
+std::optional<std::size_t> SelectedSong::groupIndex(const QString& groupID) const
 {
     for (std::size_t i = 0; i < m_groups.size(); ++i) {
         if (m_groups[i].id == groupID)
@@ -167,20 +288,23 @@ std::optional<std::size_t> TapegroveModel::groupIndex(const QString& groupID) co
     return std::nullopt;
 }
 
-void TapegroveModel::resetGroups()
+void SelectedSong::resetGroups()
 {
-    const std::optional<ProjectChoice> selected = choice();
+    const ProjectChoice* selected = library().choice();
     if (!selected)
         return;
+    // Taken before the change signals, whose receivers may change the list.
+    const QString line =
+        ModelText::text("Agrupamento automático restaurado em ") + selected->project.name + QLatin1Char('.');
     GroupStore::forget(selected->project);
     setGroups(Grouping::automatic(selected->project));
     setExpanded({});
-    appendLog(ModelText::text("Agrupamento automático restaurado em ") + selected->project.name + QLatin1Char('.'));
+    jobStatus().appendLog(line);
 }
 
-void TapegroveModel::rename(const QString& groupID, const QString& name)
+void SelectedSong::rename(const QString& groupID, const QString& name)
 {
-    setSessionDirty(true);
+    sessions().setSessionDirty(true);
     const std::optional<std::size_t> index = groupIndex(groupID);
     if (!index || m_groups[*index].name == name)
         return;
@@ -191,9 +315,9 @@ void TapegroveModel::rename(const QString& groupID, const QString& name)
     storeGroups();
 }
 
-void TapegroveModel::move(const QString& trackID, const OptionalText& target)
+void SelectedSong::move(const QString& trackID, const std::optional<QString>& target)
 {
-    setSessionDirty(true);
+    sessions().setSessionDirty(true);
     const std::optional<TrackGroup> source = group(trackID);
     if (!source || (target && *target == source->id))
         return;
@@ -224,9 +348,9 @@ void TapegroveModel::move(const QString& trackID, const OptionalText& target)
     storeGroups();
 }
 
-void TapegroveModel::sortTracks(TrackGroup& group) const
+void SelectedSong::sortTracks(TrackGroup& group) const
 {
-    const std::optional<ProjectChoice> selected = choice();
+    const ProjectChoice* selected = library().choice();
     if (!selected)
         return;
     std::map<QString, int> keys;
@@ -240,7 +364,7 @@ void TapegroveModel::sortTracks(TrackGroup& group) const
                      [&](const QString& a, const QString& b) { return key(a) < key(b); });
 }
 
-void TapegroveModel::merge(const QString& source, const QString& target)
+void SelectedSong::merge(const QString& source, const QString& target)
 {
     const std::optional<std::size_t> from = groupIndex(source);
     const std::optional<std::size_t> into = groupIndex(target);
@@ -262,7 +386,7 @@ void TapegroveModel::merge(const QString& source, const QString& target)
     storeGroups();
 }
 
-void TapegroveModel::splitAll(const QString& groupID)
+void SelectedSong::splitAll(const QString& groupID)
 {
     const std::optional<std::size_t> index = groupIndex(groupID);
     if (!index)

@@ -1,15 +1,21 @@
-// Saving and opening session files.
-#include "model/tapegrove_model.h"
+#include "model/sessions.h"
 
+#include "base/atomic_file.h"
 #include "base/errors.h"
 #include "model/group_store.h"
+#include "model/job_status.h"
+#include "model/mixer_wiring.h"
 #include "model/model_text.h"
 #include "model/name_store.h"
+#include "model/selected_song.h"
+#include "model/session_file.h"
+#include "model/song_library.h"
 #include "model/store_file.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
+
+#include <set>
 
 namespace tapegrove {
 
@@ -20,28 +26,25 @@ QString sessionExtensionText()
     return QString::fromLatin1(TapegroveModel::sessionExtension);
 }
 
-// Writes the whole document or nothing; the error's text on failure.
-std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
-void TapegroveModel::saveSession(bool askForFile)
+void Sessions::setSessionURL(std::optional<QString> value)
 {
-    rememberMixerState();
-    storeGroups();
-    if (m_choices.empty()) {
-        setStatus(ModelText::text("Nada para salvar: a lista está vazia."));
+    publish(m_sessionURL, std::move(value), &TapegroveModel::sessionURLChanged);
+}
+
+void Sessions::setSessionDirty(bool value)
+{
+    publish(m_sessionDirty, value, &TapegroveModel::sessionDirtyChanged);
+}
+
+void Sessions::saveSession(bool askForFile)
+{
+    mixerWiring().rememberMixerState();
+    selectedSong().storeGroups();
+    const ChoiceList& choices = library().choices();
+    if (choices.empty()) {
+        jobStatus().setStatus(ModelText::text("Nada para salvar: a lista está vazia."));
         return;
     }
 
@@ -53,18 +56,19 @@ void TapegroveModel::saveSession(bool askForFile)
         options.title = ModelText::text("Salvar sessão");
         options.message = ModelText::text("Guarda as imagens abertas, os grupos, os nomes e as pastas escolhidas.");
         options.extensions = {sessionExtensionText()};
-        const std::optional<ProjectChoice> selected = choice();
+        const ProjectChoice* selected = library().choice();
         options.proposedName = (selected ? selected->project.name : ModelText::text("Sessão VS")) + QLatin1Char('.')
                                + sessionExtensionText();
-        options.folder = m_abletonDestination ? *m_abletonDestination : m_destination.value_or(QString());
-        const std::optional<QString> chosen = m_panels->save(options);
+        options.folder =
+            model().abletonDestination() ? *model().abletonDestination() : model().destination().value_or(QString());
+        const std::optional<QString> chosen = panels().save(options);
         if (!chosen || chosen->isEmpty())
             return;
         target = *chosen;
     }
 
     std::set<QString> listed;
-    for (const ProjectChoice& entry : m_choices)
+    for (const ProjectChoice& entry : choices)
         listed.insert(entry.id());
     SessionFile session;
     for (auto& [id, groups] : GroupStore::loadAll()) {
@@ -76,7 +80,7 @@ void TapegroveModel::saveSession(bool askForFile)
             session.names.emplace(id, std::move(names));
     }
     // Every disc of a joined backup, so that reopening joins it again.
-    for (const ProjectChoice& entry : m_choices) {
+    for (const ProjectChoice& entry : choices) {
         const QStringList files =
             entry.image->volumes().isEmpty() ? QStringList{entry.image->url()} : entry.image->volumes();
         for (const QString& file : files) {
@@ -84,46 +88,49 @@ void TapegroveModel::saveSession(bool askForFile)
                 session.images.append(file);
         }
     }
-    session.selected = m_selectedProject;
-    session.destination = m_destination;
-    session.abletonDestination = m_abletonDestination;
-    session.joinStereo = m_joinStereo;
+    session.selected = library().selectedProject();
+    session.destination = model().destination();
+    session.abletonDestination = model().abletonDestination();
+    session.joinStereo = model().joinStereo();
     session.mixers.emplace();
-    for (const auto& [id, state] : m_mixerStates) {
+    for (const auto& [id, state] : mixerWiring().mixerStates()) {
         if (listed.count(id) && state.valid())
             session.mixers->emplace(id, state);
     }
 
     const QByteArray bytes = QJsonDocument(toJson(session)).toJson(QJsonDocument::Indented);
-    if (const std::optional<QString> error = writeAtomically(target, bytes)) {
-        appendLog(ModelText::text("ERRO ao salvar a sessão: ") + *error);
+    try {
+        writeAtomically(target, bytes);
+    } catch (const ArchiveError& error) {
+        jobStatus().appendLog(ModelText::text("ERRO ao salvar a sessão: ") + error.message());
         return;
     }
     setSessionURL(target);
     setSessionDirty(false);
-    setStatus(ModelText::text("Sessão salva: ") + QFileInfo(target).fileName());
-    appendLog(ModelText::text("Sessão salva: ") + target);
+    jobStatus().setStatus(ModelText::text("Sessão salva: ") + QFileInfo(target).fileName());
+    jobStatus().appendLog(ModelText::text("Sessão salva: ") + target);
 }
 
-void TapegroveModel::openSession()
+void Sessions::openSession()
 {
     OpenPanelOptions options;
     options.title = ModelText::text("Abrir sessão");
     options.extensions = {sessionExtensionText()};
-    const std::optional<QStringList> chosen = m_panels->open(options);
+    const std::optional<QStringList> chosen = panels().open(options);
     if (chosen && !chosen->isEmpty())
         openSession(chosen->front());
 }
 
-void TapegroveModel::openSession(const QString& path)
+void Sessions::openSession(const QString& path)
 {
-    if (m_busy)
+    JobStatus& job = jobStatus();
+    if (job.busy())
         return;
     SessionFile session;
     try {
         session = sessionFileFromJson(StoreFile::readExisting(path));
     } catch (const ArchiveError& error) {
-        appendLog(ModelText::text("ERRO ao abrir a sessão: ") + error.message());
+        job.appendLog(ModelText::text("ERRO ao abrir a sessão: ") + error.message());
         return;
     }
 
@@ -137,53 +144,41 @@ void TapegroveModel::openSession(const QString& path)
 
     // Folders from a file are used only when they are folders that exist here.
     QStringList skippedFolders;
+    TapegroveModel& owner = model();
     const auto applyFolder = [&](const std::optional<QString>& folder, void (TapegroveModel::*setter)(OptionalText)) {
         if (!folder)
             return;
         const QFileInfo info(*folder);
         if (info.isAbsolute() && info.isDir())
-            (this->*setter)(*folder);
+            (owner.*setter)(*folder);
         else
             skippedFolders.append(*folder);
     };
     applyFolder(session.destination, &TapegroveModel::setDestination);
     applyFolder(session.abletonDestination, &TapegroveModel::setAbletonDestination);
     if (session.joinStereo)
-        setJoinStereo(*session.joinStereo);
+        owner.setJoinStereo(*session.joinStereo);
 
     QStringList existing;
     QStringList missing;
     for (const QString& image : session.images)
         (QFileInfo::exists(image) ? existing : missing).append(image);
 
-    clearAll();
-    restoreMixerStates(session);
+    owner.clearAll();
+    mixerWiring().restoreMixerStates(session);
     if (!missing.isEmpty()) {
         QStringList lines;
         for (const QString& image : missing)
             lines.append(QStringLiteral("  ") + image);
-        setLog(m_log + ModelText::text("Imagens não encontradas (HD desconectado?):\n") + lines.join(QLatin1Char('\n'))
-               + QLatin1Char('\n'));
+        job.appendLog(ModelText::text("Imagens não encontradas (HD desconectado?):\n") + lines.join(QLatin1Char('\n')));
     }
     for (const QString& folder : skippedFolders)
-        appendLog(ModelText::text("Pasta da sessão ignorada (não é uma pasta existente): ") + folder);
-    m_pendingSelection = session.selected;
+        job.appendLog(ModelText::text("Pasta da sessão ignorada (não é uma pasta existente): ") + folder);
+    library().setPendingSelection(session.selected);
     setSessionURL(path);
     setSessionDirty(false);
-    load(existing);
-    appendLog(ModelText::text("Sessão aberta: ") + path);
-}
-
-void TapegroveModel::restoreMixerStates(const SessionFile& session)
-{
-    MixerStateMap states;
-    if (session.mixers) {
-        for (const auto& [id, state] : *session.mixers) {
-            if (state.valid())
-                states.emplace(id, state);
-        }
-    }
-    setMixerStates(std::move(states));
+    library().load(existing);
+    job.appendLog(ModelText::text("Sessão aberta: ") + path);
 }
 
 } // namespace tapegrove

@@ -3,6 +3,7 @@
 #include "model/group_store.h"
 #include "model/grouping.h"
 #include "testing/fake_services.h"
+#include "testing/model_internals.h"
 #include "testing/model_songs.h"
 #include "testing/user_folders.h"
 
@@ -57,10 +58,10 @@ protected:
         project = testkit::song(kSong, {lasting(1, 1, 44100), lasting(1, 2, 44099), lasting(2, 1, 90000),
                                         lasting(3, 2, 44100), lasting(4, 1, 50000)});
         testkit::listAndSelect(*model, {project}, kSong);
-        model->setGroups({handGroup(QStringLiteral("A"), {"2-1", "1-1", "9-9"}, 0),
-                          handGroup(QStringLiteral("B"), {"1-2"}, 1),
-                          handGroup(QStringLiteral("C"), {"3-2", "4-1"}, 4)});
-        model->setSessionDirty(false);
+        testkit::internals(*model).selectedSong().setGroups({handGroup(QStringLiteral("A"), {"2-1", "1-1", "9-9"}, 0),
+                                                             handGroup(QStringLiteral("B"), {"1-2"}, 1),
+                                                             handGroup(QStringLiteral("C"), {"3-2", "4-1"}, 4)});
+        testkit::internals(*model).sessions().setSessionDirty(false);
     }
     ~GroupEditingTest() override { QThreadPool::globalInstance()->waitForDone(); }
 
@@ -161,7 +162,7 @@ TEST_F(GroupEditingTest, MovingTheOnlyMemberOutReplacesItsGroup)
         EXPECT_TRUE(at(1).edited);
         EXPECT_EQ(stored(), model->groups());
         // The next round sees the new group's colour.
-        model->setGroups({at(0), handGroup(QStringLiteral("B"), {"1-2"}, 1), at(2)});
+        testkit::internals(*model).selectedSong().setGroups({at(0), handGroup(QStringLiteral("B"), {"1-2"}, 1), at(2)});
     }
 }
 
@@ -177,7 +178,7 @@ TEST_F(GroupEditingTest, MovingIntoItsOwnGroupOnlyMarksTheSession)
 
 TEST_F(GroupEditingTest, SplitAllGivesLaterMembersGroupsInReverseOrder)
 {
-    model->setGroups(
+    testkit::internals(*model).selectedSong().setGroups(
         {handGroup(QStringLiteral("A"), {"1-1", "1-2", "2-1", "3-2"}, 3), handGroup(QStringLiteral("C"), {"4-1"}, 1)});
     model->splitAll(QStringLiteral("A"));
     ASSERT_EQ(model->groups().size(), 5u);
@@ -198,7 +199,7 @@ TEST_F(GroupEditingTest, MergeJoinsIntoTheTargetWithoutMarkingTheSession)
     groups[2].copiedTrackIDs = {QStringLiteral("4-1")};
     groups[0].simultaneousPasses = 1;
     groups[0].name = QStringLiteral("Base");
-    model->setGroups(groups);
+    testkit::internals(*model).selectedSong().setGroups(groups);
 
     const GroupList before = model->groups();
     model->merge(QStringLiteral("A"), QStringLiteral("A"));
@@ -232,7 +233,7 @@ TEST_F(GroupEditingTest, RenameStoresTheNameAsTyped)
 TEST_F(GroupEditingTest, ResetGoesBackToTheAutomaticGroupingCollapsed)
 {
     model->rename(QStringLiteral("A"), QStringLiteral("Bateria"));
-    model->setSessionDirty(false);
+    testkit::internals(*model).sessions().setSessionDirty(false);
     model->resetGroups();
     EXPECT_EQ(model->groups(), Grouping::automatic(project));
     EXPECT_TRUE(model->expanded().empty());
@@ -256,7 +257,7 @@ TEST_F(GroupEditingTest, WithoutASelectedSongNothingIsFoundOrStored)
     EXPECT_TRUE(model->selectedTracks().empty());
 
     // Groups set by hand (as no caller does) are edited but never stored.
-    model->setGroups({handGroup(QStringLiteral("A"), {"1-1", "2-1"})});
+    testkit::internals(*model).selectedSong().setGroups({handGroup(QStringLiteral("A"), {"1-1", "2-1"})});
     model->splitAll(QStringLiteral("A"));
     EXPECT_EQ(model->groups().size(), 2u);
     model->resetGroups();

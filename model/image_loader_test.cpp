@@ -4,12 +4,14 @@
 #include "testing/backup_builder.h"
 #include "testing/fake_services.h"
 #include "testing/image_files.h"
+#include "testing/model_internals.h"
 #include "testing/model_songs.h"
 #include "testing/qt_printers.h"
 #include "testing/record_builders.h"
 #include "testing/user_folders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -58,6 +60,16 @@ TEST_F(ImageLoadingTest, DataFilesFollowTheGivenExtensions)
     EXPECT_EQ(ImageLoader::acceptedPaths({base + QStringLiteral(".txt"), base + QStringLiteral(".IBP"),
                                           base + QStringLiteral(".wav"), base + QStringLiteral(".cue")}),
               (QStringList{base + QStringLiteral(".IBP"), base + QStringLiteral(".cue")}));
+    const QString upperOnly = dir.path() + QStringLiteral("/upper/CD");
+    const QString bothCases = dir.path() + QStringLiteral("/both/CD");
+    QDir().mkpath(dir.path() + QStringLiteral("/upper"));
+    QDir().mkpath(dir.path() + QStringLiteral("/both"));
+    for (const QString& file :
+         {upperOnly + QStringLiteral(".IBQ"), upperOnly + QStringLiteral(".VSIMG"), upperOnly + QStringLiteral(".ISO"),
+          bothCases + QStringLiteral(".IBQ"), bothCases + QStringLiteral(".ibq")}) {
+        QFile created(file);
+        ASSERT_TRUE(created.open(QIODevice::WriteOnly));
+    }
     struct Row {
         QStringList given;
         QStringList read;
@@ -67,7 +79,13 @@ TEST_F(ImageLoadingTest, DataFilesFollowTheGivenExtensions)
         {{base + QStringLiteral(".ibp")}, {base + QStringLiteral(".ibq")}},
         {{base + QStringLiteral(".vsmap")}, {base + QStringLiteral(".vsimg")}},
         {{base + QStringLiteral(".cue")}, {base + QStringLiteral(".iso")}},
-        {{base + QStringLiteral(".IBP")}, {base + QStringLiteral(".IBQ")}},
+        // The archive's partner rule: the lower-case partner when both or
+        // neither exist, the upper-case one when only it exists.
+        {{base + QStringLiteral(".IBP")}, {base + QStringLiteral(".ibq")}},
+        {{upperOnly + QStringLiteral(".IBP")}, {upperOnly + QStringLiteral(".IBQ")}},
+        {{bothCases + QStringLiteral(".IBP")}, {bothCases + QStringLiteral(".ibq")}},
+        {{upperOnly + QStringLiteral(".VSMAP")}, {upperOnly + QStringLiteral(".VSIMG")}},
+        {{upperOnly + QStringLiteral(".CUE")}, {upperOnly + QStringLiteral(".ISO")}},
         {{dir.path() + QStringLiteral("/b/CD.iso"), dir.path() + QStringLiteral("/a/x/../CD.iso")},
          {dir.path() + QStringLiteral("/a/CD.iso"), dir.path() + QStringLiteral("/b/CD.iso")}},
     };
@@ -112,7 +130,7 @@ TEST_F(ImageLoadingTest, NothingAcceptableOrBusyOnlyLeavesALogLine)
     EXPECT_TRUE(model->recentImages().isEmpty());
     EXPECT_EQ(model.player->stopCount, 0);
 
-    model->setBusy(true);
+    testkit::internals(*model).jobStatus().setBusy(true);
     model->load({image(QStringLiteral("B"), backupWithSongs({QStringLiteral("X")}))});
     EXPECT_EQ(model->log().count(QStringLiteral("Somente imagens")), 2);
     EXPECT_TRUE(model->choices().empty());
@@ -288,7 +306,7 @@ TEST_F(ImageLoadingTest, OpenPanelAsksForImagesAndLoadsTheChoice)
     EXPECT_EQ(shown.extensions, (QStringList{QStringLiteral("ibp"), QStringLiteral("ibq"), QStringLiteral("vsimg"),
                                              QStringLiteral("iso"), QStringLiteral("cue")}));
     EXPECT_TRUE(shown.multipleFiles);
-    EXPECT_FALSE(shown.chooseFolders);
+    EXPECT_FALSE(shown.foldersOnly);
     EXPECT_FALSE(model->busy());
     EXPECT_EQ(model.player->stopCount, 1);
 
@@ -307,14 +325,14 @@ TEST_F(ImageLoadingTest, SelectionAfterLoading)
     model->setSelectedProject(second);
 
     // A session's pending selection that is not loaded: the valid selection stays.
-    model->setPendingSelection(QStringLiteral("nao-existe"));
+    testkit::internals(*model).library().setPendingSelection(QStringLiteral("nao-existe"));
     loadAndWait({b});
     EXPECT_EQ(model->selectedProject(), second);
     EXPECT_FALSE(model->pendingSelection());
 
     const QString third = model->choices()[2].id();
     model->removeProject(third);
-    model->setPendingSelection(third);
+    testkit::internals(*model).library().setPendingSelection(third);
     loadAndWait({b});
     EXPECT_EQ(model->selectedProject(), third);
 }

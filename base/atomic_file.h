@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+namespace tapegrove {
+
+// Replaces the file at `path` with `bytes` so that a reader sees either the
+// old file or the whole new one, also after a crash or power loss: the bytes
+// go to a hidden temporary in the same folder, are flushed to the disk and
+// then renamed over the target. A file that did not exist is created.
+//
+// Failures throw ArchiveError with the path and the system's reason; the old
+// file is then left as it was and the temporary is removed.
+void writeAtomically(const QString& path, QByteArrayView bytes);
+
+} // namespace tapegrove

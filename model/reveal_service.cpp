@@ -1,0 +1,7 @@
+#include "model/reveal_service.h"
+
+namespace tapegrove {
+
+RevealService::~RevealService() = default;
+
+} // namespace tapegrove
