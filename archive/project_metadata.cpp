@@ -151,7 +151,9 @@ std::int64_t TempoCandidate::denominator() const
     const int power = beatCode >> 3;
     if (power < 0 || power >= 64)
         return 0;
-    // 2^63 wraps to the lowest 64-bit value, as the original integer shift does.
+    // Power 63 gives 2^63, one past the largest signed 64-bit value: it is kept
+    // as its two's-complement wrap (the lowest value), so every beat code has one
+    // defined denominator and stored tempo tables keep reading the same.
     return static_cast<std::int64_t>(std::uint64_t{1} << power);
 }
 

@@ -27,14 +27,6 @@ std::optional<int> sampleRateOf(std::uint64_t code)
     }
 }
 
-// Samples a take record of `size` bytes can hold: 16 samples per RDAC group,
-// 2730 groups per 32 KiB block in MT2 and 2048 in every other mode.
-std::int64_t takeCapacity(std::int64_t size, int mode)
-{
-    const std::int64_t groups = mode == 1 ? 2730 : 2048;
-    return size / ArchiveImage::kBlockSize * groups * 16;
-}
-
 QString vtrackText(const AudioTrack& track)
 {
     return integerText(track.track) + QStringLiteral(" / V-Track ") + integerText(track.vtrack);
@@ -100,7 +92,7 @@ std::map<QString, ArchiveRecord> checkTakes(const std::vector<ArchiveRecord>& re
 void checkEvents(const std::vector<AudioTrack>& tracks, const std::map<QString, ArchiveRecord>& takes, int mode,
                  Issues& issues)
 {
-    const bool decodable = mode == 0 || mode == 1 || mode == 5;
+    const bool decodable = RecordingMode(mode).supported();
     for (const AudioTrack& track : tracks) {
         std::int64_t previousEnd = 0;
         for (const AudioEvent& event : track.events) {
@@ -111,7 +103,8 @@ void checkEvents(const std::vector<AudioTrack>& tracks, const std::map<QString, 
             if (take == takes.end()) {
                 issues.add(event.take + QStringLiteral(" ausente (pista ") + vtrackText(track)
                            + QStringLiteral(") — o trecho sai em silêncio; pode faltar um volume."));
-            } else if (decodable && takeCapacity(take->second.size, mode) < event.offset + (event.end - event.start)) {
+            } else if (decodable
+                       && RecordingMode(mode).capacity(take->second.size) < event.offset + (event.end - event.start)) {
                 issues.add(QStringLiteral("Evento passa do fim de ") + event.take + QStringLiteral(" (pista ")
                            + vtrackText(track) + QStringLiteral(") — o excesso sai em silêncio."));
             }
