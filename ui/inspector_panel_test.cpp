@@ -11,8 +11,10 @@
 #include "ui/song_inspector.h"
 #include "ui/track_inspector.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -41,7 +43,7 @@ struct InspectorTest : ::testing::Test {
         MusicProject second = song(QStringLiteral("b"), {vtrack(1, 1, {event(0, 44100, 0, "T9")})});
         second.vsName = second.name;
         testkit::listAndSelect(*model, {first, second}, first.id);
-        auto selected = testkit::internals(*model).selectedSong();
+        auto& selected = testkit::internals(*model).selectedSong();
         selected.setGroups({group("g1", {"1-1", "2-1"}), group("g3", {"3-1"})});
         selected.setLinkedPairs({1});
         panel.resize(320, 700);
@@ -126,11 +128,13 @@ TEST_F(InspectorTest, TrackNameCommitsToTheTrackItWasTypedFor)
     // Focus leaves with new text: committed once; leaving again commits nothing.
     field->setFocus();
     QTest::keyClicks(field, QStringLiteral("Bumbo"));
-    inspector.groupPicker()->setFocus();
+    QFocusEvent leave(QEvent::FocusOut);
+    QApplication::sendEvent(field, &leave);
     EXPECT_EQ(model->track(trackID(0))->name, QStringLiteral("Bumbo"));
     EXPECT_TRUE(inspector.restoreButton()->isEnabled());
-    const bool dirty = model->sessionDirty();
-    EXPECT_TRUE(dirty);
+    model->renameTrack(trackID(2), QString()); // a change elsewhere refreshes the page
+    QApplication::sendEvent(field, &leave);
+    EXPECT_EQ(model->track(trackID(0))->name, QStringLiteral("Bumbo"));
 
     // Typing, then another track inspected: the text is replaced, nothing lands on either.
     field->setFocus();
@@ -159,8 +163,9 @@ TEST_F(InspectorTest, TrackRowsGroupMarkAndPreview)
     model->setInspected(InspectedItem::track(trackID(1)));
     TrackInspector& inspector = panel.trackInspector();
     const auto rows = inspector.info()->rows();
-    ASSERT_EQ(rows.size(), 5u);
+    ASSERT_EQ(rows.size(), 6u); // its take is missing: lost audio
     EXPECT_EQ(rows[4].value, QStringLiteral("Direita (Stereo Link)"));
+    EXPECT_EQ(rows[5].label, QStringLiteral("Danos"));
 
     inspector.exportMark()->click();
     EXPECT_EQ(model->selectedTracks(), (IdSet{trackID(1)}));

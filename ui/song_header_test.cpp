@@ -27,7 +27,7 @@ using testkit::vtrack;
 
 MusicProject recorded(const QString& id, const QString& vsName)
 {
-    MusicProject project = song(id, {vtrack(1, 1, {event(0, 100, 0, "T")}), vtrack(2, 1, {})});
+    MusicProject project = song(id, {vtrack(1, 1, {}), vtrack(2, 1, {})});
     project.vsName = vsName;
     project.name = vsName;
     return project;

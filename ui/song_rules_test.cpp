@@ -84,6 +84,7 @@ TEST(SongRules, DamageMark)
 {
     const QByteArray backup = testkit::BackupBuilder()
                                   .record(QStringLiteral("SONG"), testkit::SongRecord{QStringLiteral("X")}.bytes())
+                                  .record(QStringLiteral("EVENTLST"), testkit::EventListRecord{}.bytes())
                                   .bytes();
     const auto imageWith = [&](std::vector<std::int64_t> bad) {
         ArchiveVolume volume = testkit::volumeOf(backup);
@@ -91,7 +92,7 @@ TEST(SongRules, DamageMark)
         return ArchiveImage(volume);
     };
     // One page of take at byte 32768: sectors 16 to 31.
-    MusicProject healthy = song(QStringLiteral("s"), {vtrack(1, 1, {event(0, 100, 0, QStringLiteral("TAKE0001"))})},
+    MusicProject healthy = song(QStringLiteral("s"), {vtrack(1, 1, {event(0, 32768, 0, QStringLiteral("TAKE0001"))})},
                                 {{QStringLiteral("TAKE0001"), 1}});
     MusicProject withIssue = healthy;
     withIssue.issues = {QStringLiteral("Take ausente")};

@@ -54,7 +54,7 @@ TEST(SongViewsScreenshots, ListHeaderPopoverAndInspectors)
     plain.sampleRate = 48000;
     plain.mode = 5;
     testkit::listAndSelect(*model, {healthy, damaged, plain}, healthy.id);
-    auto selected = testkit::internals(*model).selectedSong();
+    auto& selected = testkit::internals(*model).selectedSong();
     TrackGroup pair;
     pair.id = QStringLiteral("g1");
     pair.trackIDs = {QStringLiteral("1-1"), QStringLiteral("2-1")};
