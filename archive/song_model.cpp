@@ -34,21 +34,12 @@ std::int64_t AudioTrack::end() const
 
 QString MusicProject::modeName() const
 {
-    switch (mode) {
-        case 0:
-            return QStringLiteral("MT1");
-        case 1:
-            return QStringLiteral("MT2");
-        case 5:
-            return QStringLiteral("MTP");
-        default:
-            return QStringLiteral("Não suportado (") + integerText(mode) + QLatin1Char(')');
-    }
+    return recordingMode().name();
 }
 
 bool MusicProject::supported() const
 {
-    return mode == 0 || mode == 1 || mode == 5;
+    return recordingMode().supported();
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "archive/archive_record.h"
 #include "archive/project_metadata.h"
+#include "archive/recording_mode.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -57,6 +58,7 @@ struct MusicProject {
     QStringList issues;
     QString vsName;
 
+    RecordingMode recordingMode() const { return RecordingMode(mode); }
     QString modeName() const;
     bool supported() const;
 

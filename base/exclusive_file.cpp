@@ -88,6 +88,14 @@ void ExclusiveFile::commit(const QString& target, const QString& existsMessage)
     require(m_fd >= 0 && !m_committed, "Arquivo temporário já fechado.");
     const int fd = m_fd;
     m_fd = -1;
+    // The data must be on disk before the name points at it: after a crash the
+    // target is then either absent or complete, never empty or partial.
+    // (Writes go straight to the descriptor, so there is no buffer to flush.)
+    if (::fsync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throwSystemError("Falha ao gravar ", m_temporary, error);
+    }
     if (::close(fd) != 0)
         throwSystemError("Falha ao gravar ", m_temporary, errno);
     const int error = moveNoReplace(nativePath(m_temporary), nativePath(target));

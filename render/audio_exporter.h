@@ -43,7 +43,8 @@ RenderedTrack renderMono(const ArchiveImage& image, const MusicProject& project,
 // track's first event, and its description base.json in `reportFolder` (else
 // `folder`), or hands the description to `collectInfo` instead. `extraJSON`
 // pairs are added at the description's top level. Never replaces an existing
-// file. Returns the WAV's path. (The operation's natural name is a C++ keyword.)
+// file. Returns the WAV's path. (`export` alone is a reserved word in C++,
+// hence exportTrack beside exportPair.)
 QString exportTrack(const ArchiveImage& image, const MusicProject& project, const AudioTrack& track,
                     const QString& folder, bool leadingSilence, const std::optional<QString>& baseName = {},
                     const std::optional<QString>& reportFolder = {}, const QMap<QString, QString>& extraJSON = {},

@@ -5,36 +5,11 @@
 #include "base/number_text.h"
 #include "render/export_result.h"
 #include "render/wav_export.h"
+#include "render/wav_writer.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace tapegrove {
-
-namespace {
-
-// Interleaves the two channels a slice at a time straight into the file, so
-// that memory holds the two renderings and one small slice, never a third copy.
-void writeInterleaved(ExclusiveFile& wav, const QByteArray& left, const QByteArray& right, int width,
-                      std::int64_t frames)
-{
-    constexpr std::int64_t kSliceFrames = 65536;
-    QByteArray slice(std::min(frames, kSliceFrames) * 2 * width, Qt::Uninitialized);
-    for (std::int64_t first = 0; first < frames; first += kSliceFrames) {
-        const std::int64_t count = std::min(kSliceFrames, frames - first);
-        const char* l = left.constData() + first * width;
-        const char* r = right.constData() + first * width;
-        char* out = slice.data();
-        for (std::int64_t i = 0; i < count; ++i) {
-            std::memcpy(out, l + i * width, static_cast<std::size_t>(width));
-            std::memcpy(out + width, r + i * width, static_cast<std::size_t>(width));
-            out += 2 * width;
-        }
-        wav.write(QByteArrayView(slice.constData(), count * 2 * width));
-    }
-}
-
-} // namespace
 
 QString AudioExporter::exportPair(const ArchiveImage& image, const MusicProject& project, const AudioTrack& left,
                                   const AudioTrack& right, const QString& folder, bool leadingSilence,
@@ -63,7 +38,7 @@ QString AudioExporter::exportPair(const ArchiveImage& image, const MusicProject&
         throw CancellationError();
     ExclusiveFile wav(folder);
     wav.write(header);
-    writeInterleaved(wav, leftPcm.pcm, rightPcm.pcm, width, frames);
+    WavWriter::writeInterleaved(wav, leftPcm.pcm, rightPcm.pcm, width, frames);
 
     std::vector<DamageRange> damage = image.damage(project, left);
     const std::vector<DamageRange> rightDamage = image.damage(project, right);

@@ -18,17 +18,6 @@ namespace tapegrove {
 
 namespace {
 
-int sampleWidth(int mode)
-{
-    return mode == 5 ? 3 : 2;
-}
-
-// RDAC groups per 32 KiB block; each group gives 16 samples.
-std::int64_t groupsPerBlock(int mode)
-{
-    return mode == 1 ? 2730 : 2048;
-}
-
 // A rendering of an hour is hundreds of megabytes touched once: in 2 MiB
 // pages the kernel takes a few hundred faults for it instead of ~100,000.
 void preferHugePages(QByteArray& buffer)
@@ -68,7 +57,7 @@ QByteArray allocateSamples(std::int64_t count, int width, bool zeroed)
 class TakeCache {
 public:
     TakeCache(const ArchiveImage& image, const MusicProject& project, const AudioTrack& track)
-        : m_image(image), m_project(project), m_track(track), m_width(sampleWidth(project.mode))
+        : m_image(image), m_project(project), m_track(track), m_width(project.recordingMode().bytesPerSample())
     {}
 
     const QByteArray& decoded(const ArchiveRecord& take)
@@ -86,7 +75,7 @@ public:
     // the track plays from it.
     std::int64_t decodeLength(const ArchiveRecord& take) const
     {
-        const std::int64_t capacity = take.size / ArchiveImage::kBlockSize * groupsPerBlock(m_project.mode) * 16;
+        const std::int64_t capacity = m_project.recordingMode().capacity(take.size);
         std::int64_t reach = 0;
         for (const AudioEvent& event : m_track.events) {
             std::int64_t eventReach = 0;
@@ -135,7 +124,7 @@ private:
 RenderedTrack AudioExporter::renderMono(const ArchiveImage& image, const MusicProject& project, const AudioTrack& track,
                                         std::int64_t origin, std::int64_t frames, const CancelCheck& cancelled)
 {
-    const int width = sampleWidth(project.mode);
+    const int width = project.recordingMode().bytesPerSample();
     RenderedTrack rendered{allocateSamples(frames, width, true), 0};
     char* out = rendered.pcm.data();
     TakeCache takes(image, project, track);
@@ -190,8 +179,8 @@ void TrackDecoder::samples(const ArchiveImage& image, const MusicProject& projec
     const auto* pcm = reinterpret_cast<const std::uint8_t*>(rendered.pcm.constData());
     float* target = into.data();
 
-    if (project.mode == 5) {
-        const float scale = 1.0f / 8388608.0f;
+    const float scale = 1.0f / project.recordingMode().fullScale();
+    if (project.recordingMode().bytesPerSample() == 3) {
         for (std::int64_t i = 0; i < frames; ++i) {
             const std::uint8_t* s = pcm + i * 3;
             // Sign-extend 24 bits through the top of a 32-bit word.
@@ -203,7 +192,6 @@ void TrackDecoder::samples(const ArchiveImage& image, const MusicProject& projec
                 target[i] += static_cast<float>(value) * scale;
         }
     } else {
-        const float scale = 1.0f / 32768.0f;
         for (std::int64_t i = 0; i < frames; ++i) {
             const auto value = static_cast<std::int16_t>(pcm[i * 2] | pcm[i * 2 + 1] << 8);
             if (value != 0)

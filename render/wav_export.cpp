@@ -14,7 +14,7 @@ namespace tapegrove::WavExport {
 int sampleWidth(const MusicProject& project)
 {
     require(project.supported(), QStringLiteral("Modo ") + project.modeName() + QStringLiteral(" não suportado."));
-    return project.mode == 5 ? 3 : 2;
+    return project.recordingMode().bytesPerSample();
 }
 
 void checkSize(std::int64_t frames, int channels, int width, bool hasTempo)
@@ -62,7 +62,8 @@ QStringList warnings(const ArchiveImage& image, const MusicProject& project, con
     list << image.warning() << QStringLiteral("Efeitos, automação e fades não são reproduzidos.");
     if (!stereoNote.isEmpty())
         list << stereoNote;
-    if (project.mode != 1)
+    // Only MT2 has been checked by ear so far.
+    if (project.recordingMode() != RecordingMode(1))
         list << QStringLiteral("Modo ainda sem confirmação auditiva do usuário.");
     if (!damage.empty())
         list << QStringLiteral("Trechos danificados silenciados: ") + Integrity::describe(damage, project.sampleRate);

@@ -1,54 +1,16 @@
 #include "render/wav_meta.h"
 
 #include "base/errors.h"
+#include "render/wav_writer.h"
 
 #include <QDateTime>
 #include <QLocale>
-#include <QtEndian>
 
 #include <cmath>
-#include <cstring>
 
 namespace tapegrove::WavMeta {
 
 namespace {
-
-class LittleEndianWriter {
-public:
-    explicit LittleEndianWriter(qsizetype capacity) { m_bytes.reserve(capacity); }
-
-    void tag(const char (&fourCC)[5]) { m_bytes.append(fourCC, 4); }
-    void u16(std::uint32_t value) { put<quint16>(static_cast<quint16>(value)); }
-    void u32(std::uint64_t value) { put<quint32>(static_cast<quint32>(value)); }
-    void u64(std::uint64_t value) { put<quint64>(value); }
-    void f32(float value)
-    {
-        quint32 bits;
-        std::memcpy(&bits, &value, sizeof bits);
-        put<quint32>(bits);
-    }
-    // UTF-8 bytes cut at `width` (even inside a character), zero-filled after.
-    void fixed(const QString& text, qsizetype width)
-    {
-        const QByteArray utf8 = text.toUtf8().left(width);
-        m_bytes.append(utf8);
-        zeros(width - utf8.size());
-    }
-    void zeros(qsizetype count) { m_bytes.append(count, '\0'); }
-
-    QByteArray take() { return std::move(m_bytes); }
-
-private:
-    template <typename T>
-    void put(T value)
-    {
-        char raw[sizeof(T)];
-        qToLittleEndian(value, raw);
-        m_bytes.append(raw, sizeof raw);
-    }
-
-    QByteArray m_bytes;
-};
 
 std::int64_t checkedProduct(std::int64_t a, std::int64_t b)
 {
@@ -79,7 +41,7 @@ QByteArray header(int channels, int sampleRate, int width, std::int64_t frames, 
     const QDateTime now = QDateTime::currentDateTime();
     const QLocale posix = QLocale::c();
 
-    LittleEndianWriter out(kRiffOverhead + kAcidChunkSize + 8);
+    RiffBuilder out(kRiffOverhead + kAcidChunkSize + 8);
     out.tag("RIFF");
     out.u32(static_cast<std::uint64_t>(riffSize));
     out.tag("WAVE");

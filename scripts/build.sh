@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds one build tree.
-#   scripts/build.sh [normal|sanitize|fuzz] [cmake --build arguments...]
+#   scripts/build.sh [normal|sanitize|fuzz] [targets...] [cmake --build options...]
+# Without targets it builds everything of that tree.
 # Trees: build/ (normal), build-sanitize/ (ASan+UBSan), build-fuzz/ (clang, libFuzzer).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,4 +20,11 @@ esac
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S . -B "$dir" -G Ninja "${flags[@]}"
 fi
-cmake --build "$dir" -j "$jobs" "$@"
+args=()
+for arg in "$@"; do
+  case "$arg" in
+    -*) args+=("$arg") ;;
+    *) args+=(--target "$arg") ;;
+  esac
+done
+cmake --build "$dir" -j "$jobs" "${args[@]}"

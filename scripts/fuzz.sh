@@ -1,17 +1,29 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each for a bounded time.
-#   scripts/fuzz.sh [seconds per target, default 30]
+# Builds the libFuzzer targets with clang (only they and what they link) and
+# runs them one after another within one total time budget, shared equally.
+#   scripts/fuzz.sh [total seconds, default $FUZZ_TOTAL_SECONDS or 300]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-30}
+total=${1:-${FUZZ_TOTAL_SECONDS:-300}}
 
 bash scripts/setup.sh
-bash scripts/build.sh fuzz
+bash scripts/build.sh fuzz all_fuzzers
+
+targets=()
+for target in build-fuzz/fuzzers/*; do
+  [ -f "$target" ] && [ -x "$target" ] && targets+=("$target")
+done
+if [ ${#targets[@]} -eq 0 ]; then
+  echo "no fuzz targets in build-fuzz/fuzzers" >&2
+  exit 1
+fi
+seconds=$((total / ${#targets[@]}))
+[ "$seconds" -ge 1 ] || seconds=1
+echo "fuzzing ${#targets[@]} targets, ${seconds}s each (${total}s in all)"
 
 export QT_QPA_PLATFORM=offscreen
 status=0
-for target in build-fuzz/fuzzers/*; do
-  [ -x "$target" ] || continue
+for target in "${targets[@]}"; do
   name=$(basename "$target")
   corpus="build-fuzz/corpus/$name"
   mkdir -p "$corpus"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds Tapegrove and starts it.
+# Sets up the machine, builds Tapegrove (the application, its library and its
+# helper) and starts it.
 #   scripts/run.sh              opens a small demo backup written into build/demo
 #   scripts/run.sh IMAGE...     opens your own disc images (and takes the options
 #                               "--destino=FOLDER" and "--ableton=FOLDER")
@@ -9,7 +10,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 bash scripts/setup.sh
-bash scripts/build.sh normal
+bash scripts/build.sh normal application tapegrove_demo_backup
 
 if [ $# -eq 0 ]; then
   set -- "$(build/testing/tapegrove_demo_backup "$root/build/demo")"

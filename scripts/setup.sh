@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   sox python3 python3-olefile python3-mido libxml2-utils unzip zip jq
   pulseaudio pulseaudio-utils xvfb
+  eject
 )
 
 missing=()

@@ -9,7 +9,8 @@ kind=normal
 [ "${1:-}" = "--sanitize" ] && kind=sanitize
 
 bash scripts/setup.sh
-bash scripts/build.sh "$kind"
+# The tests and what they run; benchmarks are left to `scripts/build.sh normal`.
+bash scripts/build.sh "$kind" all_tests
 
 dir=build
 [ "$kind" = sanitize ] && dir=build-sanitize
