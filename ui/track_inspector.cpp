@@ -3,6 +3,7 @@
 #include "model/group_colors.h"
 #include "model/grouping.h"
 #include "model/tapegrove_model.h"
+#include "playback/waveform_builder.h"
 #include "ui/info_grid.h"
 #include "ui/inspector_rules.h"
 #include "ui/inspector_title.h"
@@ -121,7 +122,7 @@ void TrackInspector::refreshWave()
     }
     const auto [first, last] = InspectorRules::waveWindow(*track);
     m_wave->setContent(std::move(wave), std::move(damage), colourOf(colour), first, last,
-                       choice ? choice->project.sampleRate : 0);
+                       choice ? WaveformBuilder::samplesPerBin(choice->project) : 1);
 }
 
 void TrackInspector::fillGroups(const ProjectChoice& choice, const QString& current)

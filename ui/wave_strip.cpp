@@ -14,17 +14,17 @@ WaveStrip::WaveStrip(QWidget* parent) : QWidget(parent)
 }
 
 void WaveStrip::setContent(std::optional<TrackWave> wave, std::vector<DamageRange> damage, QColor colour,
-                           std::int64_t first, std::int64_t last, int rate)
+                           std::int64_t first, std::int64_t last, std::int64_t samplesPerBin)
 {
     if (wave == m_wave && damage == m_damage && colour == m_colour && first == m_first && last == m_last
-        && rate == m_rate)
+        && samplesPerBin == m_samplesPerBin)
         return;
     m_wave = std::move(wave);
     m_damage = std::move(damage);
     m_colour = colour;
     m_first = first;
     m_last = std::max(last, first + 1);
-    m_rate = rate;
+    m_samplesPerBin = std::max<std::int64_t>(samplesPerBin, 1);
     update();
 }
 
@@ -50,17 +50,18 @@ void WaveStrip::paintEvent(QPaintEvent*)
         if (right > left)
             painter.drawRect(QRectF(left, 0, std::max(1.0, right - left), height()));
     }
-    if (!m_wave || m_wave->bins.empty() || m_rate <= 0)
+    if (!m_wave || m_wave->bins.empty())
         return;
-    const double binSamples = static_cast<double>(m_rate) / TrackWave::kBinsPerSecond;
+    const auto binSamples = static_cast<double>(m_samplesPerBin);
     const double middle = height() / 2.0;
     const double reach = middle - 4;
     painter.setPen(QPen(m_colour, 1));
     for (int column = 0; column < this->width(); ++column) {
         const double from = static_cast<double>(m_first) + column / width * span;
         const double to = static_cast<double>(m_first) + (column + 1) / width * span;
-        const auto firstBin = static_cast<std::int64_t>((from - static_cast<double>(m_wave->first)) / binSamples);
-        const auto lastBin = static_cast<std::int64_t>((to - static_cast<double>(m_wave->first)) / binSamples);
+        // `first` numbers the wave's first bin on the song's timeline.
+        const auto firstBin = static_cast<std::int64_t>(from / binSamples) - m_wave->first;
+        const auto lastBin = static_cast<std::int64_t>(to / binSamples) - m_wave->first;
         int peak = -1;
         for (std::int64_t bin = std::max<std::int64_t>(firstBin, 0);
              bin <= lastBin && bin < static_cast<std::int64_t>(m_wave->bins.size()); ++bin)

@@ -12,8 +12,8 @@
 
 namespace tapegrove {
 
-// The track inspector's waveform: the V-Track's overview peaks between the
-// window's first and last sample, lost stretches in red, on a faint card.
+// The track inspector's waveform: the V-Track's overview peaks (bins of
+// `samplesPerBin` samples) between the window's first and last sample, lost stretches in red, on a faint card.
 class WaveStrip : public QWidget {
     Q_OBJECT
 
@@ -34,7 +34,7 @@ private:
     QColor m_colour;
     std::int64_t m_first = 0;
     std::int64_t m_last = 1;
-    int m_rate = 44100;
+    std::int64_t m_samplesPerBin = 1;
 };
 
 } // namespace tapegrove
