@@ -5,8 +5,11 @@
 #include "playback/mixer_engine.h"
 #include "ui/app_menus.h"
 #include "ui/empty_state.h"
+#include "ui/inspector_panel.h"
 #include "ui/shell_colors.h"
 #include "ui/shell_state.h"
+#include "ui/song_detail.h"
+#include "ui/song_sidebar.h"
 #include "ui/symbol_icons.h"
 #include "ui/transport_view.h"
 #include "ui/ui_text.h"
@@ -29,15 +32,6 @@ namespace tapegrove {
 
 namespace {
 
-// An empty pane that a later view fills.
-QWidget* placeholderPane(QWidget* parent, QPalette::ColorRole background)
-{
-    auto* pane = new QWidget(parent);
-    pane->setAutoFillBackground(true);
-    pane->setBackgroundRole(background);
-    return pane;
-}
-
 QWidget* expandingSpacer(QWidget* parent)
 {
     auto* spacer = new QWidget(parent);
@@ -54,8 +48,8 @@ MainWindow::MainWindow(TapegroveModel& model, WindowServices services, QWidget* 
     , m_handlers(new WindowHandlers(model, this))
     , m_menus(new AppMenus(*menuBar(), this))
     , m_splitter(new QSplitter(Qt::Horizontal, this))
-    , m_sidebar(placeholderPane(m_splitter, QPalette::Base))
-    , m_inspector(placeholderPane(m_splitter, QPalette::Window))
+    , m_sidebar(new SongSidebar(model, m_splitter))
+    , m_inspector(new InspectorPanel(model, m_splitter))
     , m_exportSheet(new SheetPresenter(
           *this, [this] { return m_model.showExport(); }, [this](bool shown) { m_model.setShowExport(shown); }, this))
     , m_readCDSheet(new SheetPresenter(
@@ -150,7 +144,7 @@ QWidget* MainWindow::buildDetailColumn()
     layout->setSpacing(0);
     m_detail = new QStackedWidget(column);
     m_emptyState = new EmptyState(m_model, m_services.features, m_detail);
-    m_songPane = placeholderPane(m_detail, QPalette::Base);
+    m_songPane = new SongDetail(m_model, m_detail);
     m_detail->addWidget(m_emptyState);
     m_detail->addWidget(m_songPane);
     layout->addWidget(m_detail, 1);

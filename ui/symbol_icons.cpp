@@ -16,6 +16,9 @@ QIcon symbolIcon(const QString& symbol)
         {QStringLiteral("opticaldiscdrive"), QStringLiteral("drive-optical")},
         {QStringLiteral("opticaldisc"), QStringLiteral("media-optical")},
         {QStringLiteral("clock.arrow.circlepath"), QStringLiteral("document-open-recent")},
+        {QStringLiteral("plus"), QStringLiteral("list-add")},
+        {QStringLiteral("minus"), QStringLiteral("list-remove")},
+        {QStringLiteral("pencil"), QStringLiteral("document-edit")},
     };
     const QIcon fallback(QStringLiteral(":/icons/") + symbol + QStringLiteral(".svg"));
     const auto theme = themeNames.find(symbol);

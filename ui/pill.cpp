@@ -1,0 +1,45 @@
+#include "ui/pill.h"
+
+#include <QPainter>
+
+namespace tapegrove {
+
+Pill::Pill(QWidget* parent) : QLabel(parent), m_tint(palette().color(QPalette::PlaceholderText))
+{
+    QFont caption = font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    caption.setWeight(QFont::Medium);
+    setFont(caption);
+    setContentsMargins(7, 2, 7, 2);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void Pill::setTint(const QColor& tint, double opacity, bool colouredText)
+{
+    m_tint = tint;
+    m_opacity = opacity;
+    if (colouredText) {
+        QPalette coloured = palette();
+        coloured.setColor(QPalette::WindowText, tint);
+        coloured.setColor(QPalette::ButtonText, tint);
+        setPalette(coloured);
+    }
+    update();
+}
+
+void Pill::paintEvent(QPaintEvent* event)
+{
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor fill = m_tint;
+        fill.setAlphaF(static_cast<float>(m_opacity));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    }
+    QLabel::paintEvent(event);
+}
+
+} // namespace tapegrove

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+
+namespace tapegrove {
+
+// A small capsule label; the tint fills it faintly, the text keeps its colour.
+class Pill : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit Pill(QWidget* parent = nullptr);
+
+    void setTint(const QColor& tint, double opacity = 0.13, bool colouredText = false);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_tint;
+    double m_opacity = 0.13;
+};
+
+} // namespace tapegrove
