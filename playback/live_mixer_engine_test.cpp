@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -157,11 +158,16 @@ TEST(LiveMixerEngine, TransportSeeksCoalesceAndSuspendIsSilentAtOnce)
     e.engine.play();
     EXPECT_EQ(willPlay, 1);
     ASSERT_TRUE(waitUntil([&] { return e.engine.playing(); }));
+    // The device, in real time: 256 frames every 5.3 ms.
     const auto pullUntil = [&](const std::function<bool()>& done) {
-        return waitUntil([&] {
+        for (int block = 0; block < 2000; ++block) {
             e.output().renderBlock(256);
-            return done();
-        });
+            QThread::usleep(5333);
+            QCoreApplication::processEvents();
+            if (done())
+                return true;
+        }
+        return false;
     };
     ASSERT_TRUE(pullUntil([&] { return e.engine.position() > 0.1; }));
     for (int i = 1; i <= 40; ++i)
@@ -176,8 +182,10 @@ TEST(LiveMixerEngine, TransportSeeksCoalesceAndSuspendIsSilentAtOnce)
         ASSERT_EQ(sample, 0.0f);
     settle(e.engine);
     const double paused = e.engine.position();
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 20; ++i) {
         e.output().renderBlock(256);
+        QThread::usleep(5333);
+    }
     settle(e.engine);
     QCoreApplication::processEvents();
     EXPECT_FALSE(e.engine.playing());
