@@ -18,10 +18,10 @@
 namespace tapegrove {
 namespace {
 
+using testkit::randomTakePayload;
 using testkit::SongBuilder;
 using testkit::StoredEvent;
 using testkit::SyntheticSong;
-using testkit::randomTakePayload;
 using testkit::takeEvent;
 
 struct Report {
@@ -64,9 +64,10 @@ std::vector<float> decodedSamples(const SyntheticSong& song, const AudioEvent& e
     const QByteArray bytes = song.decodedTake(event.take);
     std::vector<float> samples;
     for (std::int64_t i = event.offset; i < event.offset + event.end - event.start; ++i)
-        samples.push_back(static_cast<float>(static_cast<std::int16_t>(
-                              static_cast<std::uint8_t>(bytes[2 * i]) | static_cast<std::uint8_t>(bytes[2 * i + 1]) << 8))
-                          / 32768.0f);
+        samples.push_back(
+            static_cast<float>(static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[2 * i])
+                                                         | static_cast<std::uint8_t>(bytes[2 * i + 1]) << 8))
+            / 32768.0f);
     return samples;
 }
 
@@ -123,8 +124,8 @@ TEST(MixerCache, KeyAndSidecarAsAnIndependentHashAndJsonReaderSeeThem)
     QTemporaryDir root;
     const SyntheticSong song = threeTrackSong();
     const AudioTrack& track = song.project.tracks[1]; // 1-2
-    const QByteArray text = "v1|" + song.image->digest().toUtf8() + "|" + song.project.id.toUtf8() + "|1-2|48000|0|" +
-                            "[{\"end\":8960,\"offset\":320,\"start\":2000,\"take\":\"TAKE0002\"}]";
+    const QByteArray text = "v1|" + song.image->digest().toUtf8() + "|" + song.project.id.toUtf8() + "|1-2|48000|0|"
+                            + "[{\"end\":8960,\"offset\":320,\"start\":2000,\"take\":\"TAKE0002\"}]";
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral("-c"),
@@ -136,15 +137,15 @@ TEST(MixerCache, KeyAndSidecarAsAnIndependentHashAndJsonReaderSeeThem)
     EXPECT_EQ(MixerCache::key(*song.image, song.project, track), QString::fromLatin1(python.readAll().trimmed()));
 
     prepareSong(song, root.path());
-    const QString base = MixerCache::folder(*song.image, song.project, root.path()) + QLatin1Char('/') +
-                         MixerCache::key(*song.image, song.project, track);
+    const QString base = MixerCache::folder(*song.image, song.project, root.path()) + QLatin1Char('/')
+                         + MixerCache::key(*song.image, song.project, track);
     QFile sidecar(base + QStringLiteral(".json"));
     ASSERT_TRUE(sidecar.open(QIODevice::ReadOnly));
     const QByteArray json = sidecar.readAll();
     EXPECT_TRUE(json.startsWith("{\"version\":1,\"key\":\"")) << json.constData();
     QProcess jq;
-    jq.start(QStringLiteral("jq"), {QStringLiteral("-r"),
-                                    QStringLiteral("[.trackID,.sampleRate,.origin,.frames,(.pcmSHA256|length)]|@tsv")});
+    jq.start(QStringLiteral("jq"),
+             {QStringLiteral("-r"), QStringLiteral("[.trackID,.sampleRate,.origin,.frames,(.pcmSHA256|length)]|@tsv")});
     if (!jq.waitForStarted())
         GTEST_SKIP() << "jq is not installed";
     jq.write(json);
@@ -171,11 +172,15 @@ TEST(MixerCache, DamagedPairsAreRebuilt)
     };
     const std::vector<Case> cases = {
         {"samples one byte short", [&](const QString& b) { rewrite(b + ".f32", [](QByteArray& x) { x.chop(1); }); }},
-        {"a changed sample byte", [&](const QString& b) { rewrite(b + ".f32", [](QByteArray& x) { x[17] = char(x[17] ^ 0x40); }); }},
+        {"a changed sample byte",
+         [&](const QString& b) { rewrite(b + ".f32", [](QByteArray& x) { x[17] = char(x[17] ^ 0x40); }); }},
         {"sidecar of version 2",
-         [&](const QString& b) { rewrite(b + ".json", [](QByteArray& x) { x.replace("\"version\":1", "\"version\":2"); }); }},
+         [&](const QString& b) {
+             rewrite(b + ".json", [](QByteArray& x) { x.replace("\"version\":1", "\"version\":2"); });
+         }},
         {"sidecar missing", [](const QString& b) { QFile::remove(b + ".json"); }},
-        {"sidecar not JSON", [&](const QString& b) { rewrite(b + ".json", [](QByteArray& x) { x = "{\"version\":"; }); }},
+        {"sidecar not JSON",
+         [&](const QString& b) { rewrite(b + ".json", [](QByteArray& x) { x = "{\"version\":"; }); }},
         {"samples missing", [](const QString& b) { QFile::remove(b + ".f32"); }},
     };
     const SyntheticSong song = threeTrackSong();
@@ -185,8 +190,8 @@ TEST(MixerCache, DamagedPairsAreRebuilt)
         SCOPED_TRACE(c.name);
         QTemporaryDir root;
         prepareSong(song, root.path());
-        const QString base = MixerCache::folder(*song.image, song.project, root.path()) + QLatin1Char('/') +
-                             MixerCache::key(*song.image, song.project, track);
+        const QString base = MixerCache::folder(*song.image, song.project, root.path()) + QLatin1Char('/')
+                             + MixerCache::key(*song.image, song.project, track);
         c.damage(base);
         const CacheRun again = prepareSong(song, root.path());
         ASSERT_EQ(again.reports.size(), 3u);
@@ -242,14 +247,19 @@ TEST(MixerCache, RefusesWhatCannotBeCached)
         };
     };
     const std::vector<Case> cases = {
-        {"unsupported mode", [] { return SongBuilder(3).take(1, randomTakePayload(1, 5)).event({1, 1, 0, 10, 0, 1}).build(); },
+        {"unsupported mode",
+         [] {
+             return SongBuilder(3).take(1, randomTakePayload(1, 5)).event({1, 1, 0, 10, 0, 1}).build();
+         },
          QStringLiteral("Modo de áudio não suportado pelo mixer.")},
         {"missing take", withEvent(0, takeEvent(0, 10, 0, 7)), QStringLiteral("Take ausente no mixer: TAKE0007.")},
         // MT2: two blocks hold 2 × 2730 × 16 = 87360 samples.
         {"MT2 take exactly used", withEvent(1, takeEvent(0, 87360, 0, 1)), QString()},
-        {"MT2 take one short", withEvent(1, takeEvent(0, 87361, 0, 1)), QStringLiteral("Take incompleto no mixer: TAKE0001.")},
+        {"MT2 take one short", withEvent(1, takeEvent(0, 87361, 0, 1)),
+         QStringLiteral("Take incompleto no mixer: TAKE0001.")},
         {"MT1 take exactly used", withEvent(0, takeEvent(5, 65541, 0, 1)), QString()},
-        {"MT1 offset past the take", withEvent(0, takeEvent(0, 65536, 1, 1)), QStringLiteral("Take incompleto no mixer: TAKE0001.")},
+        {"MT1 offset past the take", withEvent(0, takeEvent(0, 65536, 1, 1)),
+         QStringLiteral("Take incompleto no mixer: TAKE0001.")},
         {"damaged V-Track",
          [] {
              SongBuilder builder(0);
@@ -275,12 +285,14 @@ TEST(MixerCache, AnImpossiblyLongVTrackIsLeftOutAndTheRestIsCached)
     EXPECT_EQ(run.prepared.audio.count(QStringLiteral("1-2")), 0u);
     EXPECT_EQ(run.prepared.audio.size(), 2u);
     ASSERT_EQ(run.prepared.skipped.size(), 1);
-    EXPECT_EQ(run.prepared.skipped[0], QStringLiteral("A V-Track 1-2 é longa demais para o mixer e ficou em silêncio."));
+    EXPECT_EQ(run.prepared.skipped[0],
+              QStringLiteral("A V-Track 1-2 é longa demais para o mixer e ficou em silêncio."));
     EXPECT_EQ(filesIn(MixerCache::folder(*song.image, song.project, root.path())).size(), 4);
 
     // An event whose offset and length overflow is a short take, not a crash.
     song.project.tracks[0].events[0].offset = std::numeric_limits<std::int64_t>::max() - 10;
-    EXPECT_EQ(testkit::errorOf([&] { prepareSong(song, root.path()); }), QStringLiteral("Take incompleto no mixer: TAKE0001."));
+    EXPECT_EQ(testkit::errorOf([&] { prepareSong(song, root.path()); }),
+              QStringLiteral("Take incompleto no mixer: TAKE0001."));
 }
 
 TEST(MixerCache, CancellationLeavesNoPartialFile)

@@ -155,9 +155,12 @@ void MixerRenderer::play(std::int64_t from)
         m_scheduledGains[channel] = m_state.channels[channel].gain();
     }
     startOutput();
-    // At least three blocks, and at least two of the device's pulls.
+    // At least three blocks, at least two of the device's pulls, and at
+    // least a quarter of a second: the queue's thread shares the machine
+    // with exports and decoding, and a late top-up must not starve the device.
     const std::int64_t device = m_output.bufferFrames();
     m_lookahead = device > kChunk ? (2 * device + kChunk - 1) / kChunk : 3;
+    m_lookahead = std::max<std::int64_t>(m_lookahead, (static_cast<std::int64_t>(m_rate) / 4 + kChunk - 1) / kChunk);
     m_lookahead = std::min<std::int64_t>(m_lookahead, kSlots / 2);
     for (std::int64_t block = 0; block < m_lookahead && m_queuedFrame < m_durationFrames; ++block)
         scheduleBlock();

@@ -177,7 +177,7 @@ TEST(MixerRenderer, LevelRampsAndVTrackCrossfadesDoNotClick)
             }
             c.change(state);
             renderer.setState(state);
-            const std::vector<float> rest = pull(renderer, output, 8000, 128);
+            const std::vector<float> rest = pull(renderer, output, 20000, 128);
             out.insert(out.end(), rest.begin(), rest.end());
             const float step = std::fabs(c.after - c.before) / float(ramp);
             std::int64_t between = 0;
@@ -251,7 +251,7 @@ TEST(MixerRenderer, AShortageIsReportedByThePump)
     ManualAudioOutput output(512);
     MixerRenderer renderer(output, 48000, 48000, cache, MixerState());
     renderer.play(0);
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 40; ++i)
         output.renderBlock(512); // the device goes on; nobody tops up
     EXPECT_EQ(testkit::errorOf([&] { renderer.pump(); }),
               QStringLiteral("O mixer não conseguiu alimentar o áudio a tempo. A reprodução foi pausada."));
