@@ -9,6 +9,9 @@
 
 #include <cstdlib>
 
+#include <signal.h>
+#include <sys/prctl.h>
+
 namespace tapegrove::testkit {
 
 namespace {
@@ -52,6 +55,8 @@ bool PulseServer::start()
     m_server.setProcessEnvironment(environment);
     m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_server.setStandardOutputFile(QProcess::nullDevice());
+    // Never outlive the test program, even when it crashes.
+    m_server.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     // Root needs nothing more than a warning's worth: no --system (that is
     // the machine-wide server), no D-Bus, no modules from the default setup.
     m_server.start(
@@ -105,6 +110,7 @@ std::unique_ptr<PulseServer::Recording> PulseServer::record()
     recording->m_process = std::make_unique<QProcess>();
     recording->m_process->setStandardOutputFile(recording->m_path);
     recording->m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    recording->m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     recording->m_process->start(QStringLiteral("parec"),
                                 {QStringLiteral("-d"), QStringLiteral("t.monitor"), QStringLiteral("--raw"),
                                  QStringLiteral("--format=float32le"), QStringLiteral("--rate=44100"),
