@@ -34,6 +34,7 @@ protected:
     WaveformsAndPreviews& previews() const { return *m_model.m_previews; }
     MixerWiring& mixerWiring() const { return *m_model.m_mixerWiring; }
     Sessions& sessions() const { return *m_model.m_sessions; }
+    ExportRuns& exportRuns() const { return *m_model.m_exportRuns; }
 
     PreviewPlayer& player() const { return *m_model.m_previewPlayer; }
     MixerEngine& engine() const { return *m_model.m_mixer; }

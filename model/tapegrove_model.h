@@ -3,6 +3,7 @@
 #include "archive/archive_image.h"
 #include "archive/mix_scene.h"
 #include "base/cancellation_flag.h"
+#include "model/export_item.h"
 #include "model/file_panel.h"
 #include "model/image_loader.h"
 #include "model/model_types.h"
@@ -28,6 +29,7 @@
 namespace tapegrove {
 
 class CDReader;
+class ExportRuns;
 class JobStatus;
 class MixerEngine;
 class MixerWiring;
@@ -318,6 +320,18 @@ public:
     void openSession(const QString& path);
     void restoreMixerStates(const SessionFile& session);
 
+    // WAV export runs and the export sheet's actions.
+    void performExport();
+    void chooseDestination();
+    void exportEverything();
+    // The given V-Tracks (absent: the marked ones), one folder per group.
+    void convert(const std::optional<IdSet>& only);
+    void exportScenes(const SceneList& scenes);
+    void runExport(const std::vector<ExportItem>& items, const std::vector<ExportSection>& sections,
+                   const QString& title);
+    // The items with the selected song's stereo links joined.
+    std::vector<ExportItem> pairUp(const std::vector<ExportItem>& items) const;
+
 signals:
     void choicesChanged();
     void selectedProjectChanged();
@@ -387,6 +401,7 @@ private:
     std::unique_ptr<WaveformsAndPreviews> m_previews;
     std::unique_ptr<MixerWiring> m_mixerWiring;
     std::unique_ptr<Sessions> m_sessions;
+    std::unique_ptr<ExportRuns> m_exportRuns;
 
     // Settings and view state of the window.
     bool m_joinStereo = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/export_runs.h"
 #include "model/job_status.h"
 #include "model/mixer_wiring.h"
 #include "model/model_part.h"
@@ -16,6 +17,7 @@ class ModelInternals : public ModelPart {
 public:
     explicit ModelInternals(TapegroveModel& model) : ModelPart(model) {}
 
+    using ModelPart::exportRuns;
     using ModelPart::jobStatus;
     using ModelPart::library;
     using ModelPart::mixerWiring;

@@ -74,6 +74,12 @@ SongBuilder& SongBuilder::take(int number, const QByteArray& payload)
     return *this;
 }
 
+SongBuilder& SongBuilder::mixer(const MixerRecord& record)
+{
+    m_mixer = record;
+    return *this;
+}
+
 SongBuilder& SongBuilder::badSectors(std::vector<std::int64_t> sectors)
 {
     m_bad = std::move(sectors);
@@ -86,6 +92,8 @@ QByteArray SongBuilder::imageBytes() const
     builder.record(QStringLiteral("SYSTEM"), SystemRecord{m_tempo}.bytes())
         .record(QStringLiteral("SONG"), m_song.bytes())
         .record(QStringLiteral("EVENTLST"), EventListRecord{m_events}.bytes());
+    if (m_mixer)
+        builder.record(QStringLiteral("MIXER"), m_mixer->bytes());
     for (const auto& [number, payload] : m_takes)
         builder.record(takeName(number), payload);
     return builder.bytes();

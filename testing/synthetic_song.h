@@ -46,6 +46,8 @@ public:
     SongBuilder& tempo(const TempoEntry& entry);
     SongBuilder& event(const StoredEvent& event);
     SongBuilder& take(int number, const QByteArray& payload);
+    // The song's MIXER record (scenes and stereo links), after its event list.
+    SongBuilder& mixer(const MixerRecord& record);
     // Unreadable 2048-byte sectors of the image, counted from its start.
     SongBuilder& badSectors(std::vector<std::int64_t> sectors);
 
@@ -61,6 +63,7 @@ private:
     std::vector<TempoEntry> m_tempo;
     std::vector<StoredEvent> m_events;
     std::vector<std::pair<int, QByteArray>> m_takes;
+    std::optional<MixerRecord> m_mixer;
     std::vector<std::int64_t> m_bad;
 };
 

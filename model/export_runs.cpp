@@ -1,0 +1,126 @@
+#include "model/export_runs.h"
+
+#include "base/errors.h"
+#include "model/export_planning.h"
+#include "model/job_status.h"
+#include "model/song_library.h"
+#include "model/wav_export_worker.h"
+#include "playback/preview_player.h"
+#include "render/audio_exporter.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QRunnable>
+#include <QThreadPool>
+
+namespace tapegrove {
+
+ExportRuns::~ExportRuns()
+{
+    if (m_worker.valid()) {
+        jobStatus().cancellation()->cancel();
+        m_worker.wait();
+    }
+}
+
+void ExportRuns::waitForWorker()
+{
+    if (m_worker.valid())
+        m_worker.wait();
+}
+
+std::vector<ExportItem> ExportRuns::pairUp(const std::vector<ExportItem>& items) const
+{
+    return ExportPlanning::pairUp(items, model().linkedPairs());
+}
+
+void ExportRuns::runExport(const std::vector<ExportItem>& items, const std::vector<ExportSection>& sections,
+                           const QString& title)
+{
+    JobStatus& job = jobStatus();
+    // Another job's busy state is never taken over: its end would clear ours.
+    if (job.busy())
+        return;
+    const ProjectChoice* choice = library().choice();
+    const std::optional<QString> destination = model().destination();
+    if (!choice || !destination)
+        return;
+    const std::vector<ExportItem> list = model().joinStereo() ? pairUp(items) : items;
+    if (list.empty() || !choice->project.supported())
+        return;
+    player().stop();
+
+    WavExportJob run;
+    run.choice = *choice;
+    run.items = list;
+    run.leadingSilence = model().leadingSilence();
+    run.tempoMIDI = model().exportTempoMIDI();
+    run.flag = std::make_shared<CancellationFlag>();
+    job.setCancellation(run.flag);
+
+    const ExportPlanning::TempoSummary tempo = ExportPlanning::tempoSummary(choice->project);
+    run.tempoLines = tempo.lines;
+    run.planLines.append(title);
+    run.planLines += tempo.lines;
+    run.planLines.append(QString());
+    for (const ExportSection& section : sections) {
+        run.planLines.append(section.header);
+        for (const ExportItem& item : list) {
+            if (item.folder == section.folder)
+                run.planLines.append(QStringLiteral("   ") + item.base() + QStringLiteral(".wav"));
+        }
+        for (const QString& note : section.notes)
+            run.planLines.append(QStringLiteral("   ") + note);
+    }
+
+    QString stem = AudioExporter::safeName(QString(choice->project.name).replace(QLatin1Char('/'), QLatin1Char('-')));
+    try {
+        run.root = ExportPlanning::createExportRoot(*destination, stem, tempo.shortLabel, QStringLiteral("WAV"));
+    } catch (const ArchiveError& error) {
+        const QString message = QStringLiteral("ERRO — ") + error.message();
+        job.setStatus(message);
+        job.appendLog(message);
+        return;
+    }
+
+    job.setBusy(true);
+    job.setProgress(0);
+    job.setStatus(QStringLiteral("Preparando exportação…"));
+    job.setLastExport(run.root);
+
+    // The worker reaches the model only through queued calls on the model; this
+    // part's destructor waits for it, and Qt drops calls queued for a model
+    // that is gone, so they never reach a dead job status.
+    if (m_worker.valid())
+        m_worker.wait();
+    auto done = std::make_shared<std::promise<void>>();
+    m_worker = done->get_future();
+    TapegroveModel* target = &model();
+    JobStatus* status = &job;
+    QThreadPool::globalInstance()->start(QRunnable::create([target, status, done, run = std::move(run)] {
+        const auto post = [target](auto function) {
+            QMetaObject::invokeMethod(target, std::move(function), Qt::QueuedConnection);
+        };
+        WavExportOutcome outcome;
+        try {
+            outcome = WavExportWorker::run(
+                run, [&](const QString& text) { post([status, text] { status->setStatus(text); }); },
+                [&](double fraction) { post([status, fraction] { status->setProgress(fraction); }); });
+        } catch (const std::exception& error) {
+            // Out of memory or the like outside any one item: the model must not stay busy.
+            const QString message = QStringLiteral("ERRO — ") + QString::fromLocal8Bit(error.what());
+            outcome.logText = message + QLatin1Char('\n');
+            outcome.status = message;
+            outcome.lastExport = run.root;
+        }
+        post([status, outcome = std::move(outcome)] {
+            status->appendLog(outcome.logText.chopped(1)); // it ends with the line feed appendLog adds
+            status->setStatus(outcome.status);
+            status->setLastExport(outcome.lastExport);
+            status->setBusy(false);
+        });
+        done->set_value();
+    }));
+}
+
+} // namespace tapegrove
