@@ -135,6 +135,9 @@ void MixerWiring::editMixerChannel(int index, const std::function<void(MixerChan
     if (index < 0 || index >= MixerState::kChannels)
         return;
     editMixer([&](MixerState& state) {
+        // A stored state may be short; it is then refused as invalid anyway.
+        if (index >= static_cast<int>(state.channels.size()))
+            return;
         change(state.channels[static_cast<std::size_t>(index)]);
         state.scene.reset();
     });

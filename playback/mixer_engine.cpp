@@ -4,7 +4,53 @@
 
 namespace tapegrove {
 
+MixerEngine::MixerEngine(QObject* parent) : QObject(parent)
+{
+    for (MixerMeterReading*& reading : m_readings)
+        reading = new MixerMeterReading(this);
+    for (MixerMeterReading*& reading : m_masterReadings)
+        reading = new MixerMeterReading(this);
+}
+
 MixerEngine::~MixerEngine() = default;
+
+void MixerEngine::channel(int index, const std::function<void(MixerChannel&)>& update)
+{
+    if (index < 0 || index >= MixerState::kChannels || index >= static_cast<int>(m_state.channels.size()))
+        return;
+    MixerState edited = m_state;
+    update(edited.channels[static_cast<std::size_t>(index)]);
+    edited.scene.reset();
+    setState(edited);
+}
+
+void MixerEngine::setMaster(std::optional<float> decibels)
+{
+    MixerState edited = m_state;
+    edited.masterDB = decibels;
+    setState(edited);
+}
+
+void MixerEngine::setDuration(double seconds)
+{
+    if (assignChanged(m_duration, seconds))
+        emit durationChanged();
+}
+
+void MixerEngine::setLevels(const std::array<float, kLevels>& levels)
+{
+    if (assignChanged(m_levels, levels))
+        emit levelsChanged();
+}
+
+void MixerEngine::resetMeters()
+{
+    setLevels({});
+    for (MixerMeterReading* reading : m_readings)
+        reading->reset();
+    for (MixerMeterReading* reading : m_masterReadings)
+        reading->reset();
+}
 
 void MixerEngine::setProjectID(const std::optional<QString>& id)
 {

@@ -54,6 +54,8 @@ void FakeMixerEngine::stop()
     calls.append(QStringLiteral("stop"));
     setPlaying(false);
     setPosition(0);
+    setDuration(0);
+    resetMeters();
 }
 
 void FakeMixerEngine::seek(double seconds)

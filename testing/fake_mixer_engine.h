@@ -42,7 +42,7 @@ public:
     // The pending preparation fails with `message`.
     void failPreparation(const QString& message);
     // The pending preparation is cancelled.
-    void cancelPreparation();
+    void cancelPreparation() override;
     // The playhead moves (as the engine publishes it while playing).
     void movePosition(double seconds) { setPosition(seconds); }
 

@@ -1,0 +1,114 @@
+// Mixer speed:
+// - the output callback for 16 channels at 48 kHz, per 10 ms block with the
+//   queue's top-up beside it (target: under 2 % of a core, i.e. under 200 us);
+// - building the decoded-audio cache per V-Track minute, beside decoding the
+//   same take (target: within 1.1 times);
+// - a warm preparation of a 10-minute, 16-V-Track song (target: under 1.5 s).
+
+#include "playback/manual_audio_output.h"
+#include "playback/mixer_cache.h"
+#include "playback/mixer_renderer.h"
+#include "render/track_decoder.h"
+#include "testing/synthetic_song.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+namespace tapegrove {
+namespace {
+
+constexpr std::int64_t kRate = 48000;
+
+testkit::SyntheticSong songOf(int tracks, std::int64_t frames)
+{
+    const int blocks = static_cast<int>((frames + 2048 * 16 - 1) / (2048 * 16));
+    testkit::SongBuilder builder(0);
+    for (int t = 1; t <= tracks; ++t) {
+        builder.take(t, testkit::randomTakePayload(blocks, static_cast<std::uint32_t>(t)));
+        builder.event(
+            testkit::StoredEvent{t, 1, 0, static_cast<std::uint32_t>(frames / 16), 0, static_cast<std::uint16_t>(t)});
+    }
+    return builder.build();
+}
+
+void BM_OutputCallbackSixteenChannelsPer10ms(benchmark::State& state)
+{
+    const std::int64_t frames = 10 * kRate;
+    std::map<QString, CachedMixAudio> cache;
+    std::mt19937 random(1);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    for (int c = 1; c <= 16; ++c) {
+        auto samples = std::make_shared<std::vector<float>>(static_cast<std::size_t>(frames));
+        for (float& x : *samples)
+            x = noise(random);
+        MixerCacheEntry entry;
+        entry.frames = frames;
+        cache.emplace(QStringLiteral("%1-1").arg(c), CachedMixAudio(entry, samples, samples->data(), frames));
+    }
+    MixerState mix;
+    for (int c = 0; c < 16; ++c)
+        mix.channels[static_cast<std::size_t>(c)].pan = -1.0f + 2.0f * static_cast<float>(c) / 15.0f;
+    ManualAudioOutput output(480);
+    MixerRenderer renderer(output, kRate, frames, cache, mix);
+    renderer.play(0);
+    for (auto _ : state) {
+        if (!renderer.running()) {
+            state.PauseTiming();
+            renderer.play(0);
+            state.ResumeTiming();
+        }
+        renderer.pump();
+        benchmark::DoNotOptimize(output.renderBlock(480).data());
+    }
+    state.SetLabel("10 ms of audio per iteration");
+}
+BENCHMARK(BM_OutputCallbackSixteenChannelsPer10ms)->Unit(benchmark::kMicrosecond);
+
+const testkit::SyntheticSong& oneMinuteSong()
+{
+    static const testkit::SyntheticSong song = songOf(1, 60 * kRate);
+    return song;
+}
+
+void BM_CacheBuildPerVTrackMinute(benchmark::State& state)
+{
+    const testkit::SyntheticSong& song = oneMinuteSong();
+    QTemporaryDir root;
+    for (auto _ : state) {
+        state.PauseTiming();
+        MixerCache::clear(*song.image, song.project, root.path());
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(MixerCache::prepare(*song.image, song.project, root.path(), {}, {}));
+    }
+}
+BENCHMARK(BM_CacheBuildPerVTrackMinute)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeOfTheSameTakePerMinute(benchmark::State& state)
+{
+    const testkit::SyntheticSong& song = oneMinuteSong();
+    const AudioTrack& track = song.project.tracks[0];
+    std::vector<float> samples(static_cast<std::size_t>(track.end() - track.start()));
+    for (auto _ : state) {
+        std::fill(samples.begin(), samples.end(), 0.0f);
+        TrackDecoder::samples(*song.image, song.project, track, track.start(), track.end() - track.start(), samples);
+        benchmark::DoNotOptimize(samples.data());
+    }
+}
+BENCHMARK(BM_DecodeOfTheSameTakePerMinute)->Unit(benchmark::kMillisecond);
+
+void BM_WarmPreparationOfTenMinutesSixteenVTracks(benchmark::State& state)
+{
+    static const testkit::SyntheticSong song = songOf(16, 10 * 60 * kRate);
+    QTemporaryDir root;
+    MixerCache::prepare(*song.image, song.project, root.path(), {}, {});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MixerCache::prepare(*song.image, song.project, root.path(), {}, {}));
+}
+BENCHMARK(BM_WarmPreparationOfTenMinutesSixteenVTracks)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+} // namespace tapegrove

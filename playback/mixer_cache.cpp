@@ -1,0 +1,338 @@
+#include "playback/mixer_cache.h"
+
+#include "base/app_folders.h"
+#include "base/atomic_file.h"
+#include "base/errors.h"
+#include "base/sha256.h"
+#include "render/track_decoder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStorageInfo>
+
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace tapegrove {
+
+static_assert(std::endian::native == std::endian::little, "the cache files hold little-endian floats as mapped");
+
+namespace {
+
+// The longest V-Track the cache takes: a day of audio at the highest rate.
+// Anything longer comes from damaged event data, not from a recording.
+constexpr std::int64_t kMaxFrames = std::int64_t{48000} * 60 * 60 * 24;
+
+QString jsonString(const QString& text)
+{
+    QByteArray quoted = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(quoted.mid(1, quoted.size() - 2));
+}
+
+struct Mapping {
+    QFile file;
+    uchar* bytes = nullptr;
+    ~Mapping()
+    {
+        if (bytes)
+            file.unmap(bytes);
+    }
+};
+
+QString text(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+} // namespace
+
+QByteArray toJson(const MixerCacheEntry& e)
+{
+    const QString json =
+        QStringLiteral(
+            "{\"version\":%1,\"key\":%2,\"sourceDigest\":%3,\"projectID\":%4,\"trackID\":%5,"
+            "\"sampleRate\":%6,\"origin\":%7,\"frames\":%8,\"pcmSHA256\":%9}")
+            .arg(e.version)
+            .arg(jsonString(e.key), jsonString(e.sourceDigest), jsonString(e.projectID), jsonString(e.trackID))
+            .arg(e.sampleRate)
+            .arg(e.origin)
+            .arg(e.frames)
+            .arg(jsonString(e.pcmSHA256));
+    return json.toUtf8();
+}
+
+MixerCacheEntry mixerCacheEntryFromJson(const QByteArray& json)
+{
+    const char* const bad = "Registro do cache do mixer inválido.";
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    require(error.error == QJsonParseError::NoError && document.isObject(), bad);
+    const QJsonObject object = document.object();
+    const auto integer = [&](const char* name) {
+        const QJsonValue value = object.value(QLatin1String(name));
+        require(value.isDouble(), bad);
+        const double number = value.toDouble();
+        require(std::isfinite(number) && number == std::floor(number) && std::fabs(number) < 9.0e15, bad);
+        return value.toInteger();
+    };
+    const auto string = [&](const char* name) {
+        const QJsonValue value = object.value(QLatin1String(name));
+        require(value.isString(), bad);
+        return value.toString();
+    };
+    MixerCacheEntry entry;
+    entry.version = integer("version");
+    entry.key = string("key");
+    entry.sourceDigest = string("sourceDigest");
+    entry.projectID = string("projectID");
+    entry.trackID = string("trackID");
+    entry.sampleRate = integer("sampleRate");
+    entry.origin = integer("origin");
+    entry.frames = integer("frames");
+    entry.pcmSHA256 = string("pcmSHA256");
+    return entry;
+}
+
+CachedMixAudio::CachedMixAudio(MixerCacheEntry entry, std::shared_ptr<const void> owner, const float* samples,
+                               std::int64_t count)
+    : m_entry(std::move(entry)), m_owner(std::move(owner)), m_samples(samples), m_count(count)
+{}
+
+std::optional<CachedMixAudio> CachedMixAudio::map(const MixerCacheEntry& entry, const QString& path)
+{
+    auto mapping = std::make_shared<Mapping>();
+    mapping->file.setFileName(path);
+    if (!mapping->file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const qint64 size = mapping->file.size();
+    if (size == 0)
+        return CachedMixAudio(entry, mapping, nullptr, 0);
+    mapping->bytes = mapping->file.map(0, size);
+    if (!mapping->bytes)
+        return std::nullopt;
+    const auto* samples = reinterpret_cast<const float*>(mapping->bytes);
+    return CachedMixAudio(entry, std::move(mapping), samples, size / 4);
+}
+
+namespace MixerCache {
+
+QString root()
+{
+    return AppFolders::cache() + QStringLiteral("/mixcache");
+}
+
+QString hash(QByteArrayView bytes)
+{
+    return hexDigest(Sha256::of(bytes));
+}
+
+QString folder(const ArchiveImage& image, const MusicProject& project, const QString& root)
+{
+    return root + QLatin1Char('/') + hash((image.digest() + QLatin1Char('|') + project.id).toUtf8());
+}
+
+QString key(const ArchiveImage& image, const MusicProject& project, const AudioTrack& track)
+{
+    QByteArray bytes =
+        (QStringLiteral("v%1|").arg(kVersion) + image.digest() + QLatin1Char('|') + project.id + QLatin1Char('|')
+         + track.id() + QStringLiteral("|%1|%2|").arg(project.sampleRate).arg(project.mode))
+            .toUtf8();
+    // Sorted keys, compact: {"end":..,"offset":..,"start":..,"take":".."}.
+    QJsonArray events;
+    for (const AudioEvent& event : track.events)
+        events.append(QJsonObject{{QStringLiteral("start"), qint64(event.start)},
+                                  {QStringLiteral("end"), qint64(event.end)},
+                                  {QStringLiteral("offset"), qint64(event.offset)},
+                                  {QStringLiteral("take"), event.take}});
+    bytes += QJsonDocument(events).toJson(QJsonDocument::Compact);
+    return hash(bytes);
+}
+
+namespace {
+
+std::optional<CachedMixAudio> reusable(const QString& base, const MixerCacheEntry& expected)
+{
+    QFile sidecar(base + QStringLiteral(".json"));
+    if (!sidecar.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    MixerCacheEntry entry;
+    try {
+        entry = mixerCacheEntryFromJson(sidecar.readAll());
+    } catch (const ArchiveError&) {
+        return std::nullopt;
+    }
+    if (entry.version != kVersion || entry.key != expected.key || entry.sourceDigest != expected.sourceDigest
+        || entry.projectID != expected.projectID || entry.trackID != expected.trackID
+        || entry.sampleRate != expected.sampleRate || entry.origin != expected.origin
+        || entry.frames != expected.frames)
+        return std::nullopt;
+    std::optional<CachedMixAudio> audio = CachedMixAudio::map(entry, base + QStringLiteral(".f32"));
+    if (!audio || audio->byteCount() != entry.frames * 4
+        || QFileInfo(base + QStringLiteral(".f32")).size() != entry.frames * 4)
+        return std::nullopt;
+    const QByteArrayView bytes(reinterpret_cast<const char*>(audio->samples()), audio->byteCount());
+    if (hash(bytes) != entry.pcmSHA256)
+        return std::nullopt;
+    return audio;
+}
+
+// Every event's arithmetic stays within 64 bits, its take exists and holds
+// the samples it plays, and the V-Track's span fits the cache.
+void checkTakes(const MusicProject& project, const AudioTrack& track)
+{
+    const RecordingMode mode = project.recordingMode();
+    for (const AudioEvent& event : track.events) {
+        const auto take = project.takes.find(event.take);
+        require(take != project.takes.end(), QStringLiteral("Take ausente no mixer: %1.").arg(event.take));
+        const std::int64_t capacity = mode.capacity(take->second.size);
+        std::int64_t needed = 0;
+        const bool overflow = event.offset < 0 || event.end < event.start
+                              || __builtin_sub_overflow(event.end, event.start, &needed)
+                              || __builtin_add_overflow(needed, event.offset, &needed);
+        require(!overflow && needed <= capacity, QStringLiteral("Take incompleto no mixer: %1.").arg(event.take));
+    }
+}
+
+bool fitsTheCache(const AudioTrack& track)
+{
+    std::int64_t frames = 0;
+    return !__builtin_sub_overflow(track.end(), track.start(), &frames) && frames >= 0 && frames <= kMaxFrames;
+}
+
+// Pairs of the same V-Track under another key: superseded once the new pair is in place.
+void removeSuperseded(const QString& folder, const MixerCacheEntry& current)
+{
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral("*.json")}, QDir::Files)) {
+        const QString stem = name.chopped(5);
+        if (stem == current.key)
+            continue;
+        QFile sidecar(dir.filePath(name));
+        if (!sidecar.open(QIODevice::ReadOnly))
+            continue;
+        try {
+            if (mixerCacheEntryFromJson(sidecar.readAll()).trackID != current.trackID)
+                continue;
+        } catch (const ArchiveError&) {
+            continue;
+        }
+        sidecar.close();
+        // Unlinking leaves any live mapping of the old samples intact.
+        QFile::remove(dir.filePath(stem + QStringLiteral(".f32")));
+        QFile::remove(dir.filePath(name));
+    }
+}
+
+CachedMixAudio rebuild(const ArchiveImage& image, const MusicProject& project, const AudioTrack& track,
+                       const QString& folder, const MixerCacheEntry& expected, const std::function<bool()>& cancelled)
+{
+    // The takes first: the damage map also counts missing and short takes,
+    // which have messages of their own.
+    checkTakes(project, track);
+    require(image.damage(project, track).empty(),
+            QStringLiteral("A V-Track %1 contém dados danificados; o cache não foi criado.").arg(track.id()));
+
+    const std::int64_t bytes = expected.frames * 4;
+    const QStorageInfo storage(folder);
+    // The sample file, its sidecar and some room for everything else.
+    require(!storage.isValid() || storage.bytesAvailable() < 0 || storage.bytesAvailable() >= bytes + 65536,
+            text("Espaço em disco insuficiente para o cache do mixer."));
+
+    std::vector<float> samples(static_cast<std::size_t>(expected.frames), 0.0f);
+    TrackDecoder::samples(image, project, track, track.start(), expected.frames, samples, cancelled);
+    if (cancelled && cancelled())
+        throw CancellationError();
+    for (const float sample : samples)
+        require(std::isfinite(sample), "O cache contém amostras inválidas.");
+
+    const QByteArrayView pcm(reinterpret_cast<const char*>(samples.data()), bytes);
+    MixerCacheEntry entry = expected;
+    entry.pcmSHA256 = hash(pcm);
+    const QString base = folder + QLatin1Char('/') + entry.key;
+    try {
+        writeAtomically(base + QStringLiteral(".f32"), pcm);
+        writeAtomically(base + QStringLiteral(".json"), toJson(entry));
+    } catch (const ArchiveError&) {
+        // Nothing half-written stays: the temporary is gone, and a sample
+        // file without its sidecar would only be rebuilt.
+        QFile::remove(base + QStringLiteral(".json"));
+        if (QStorageInfo(folder).bytesAvailable() >= 0 && QStorageInfo(folder).bytesAvailable() < bytes + 65536)
+            throw ArchiveError(text("Espaço em disco insuficiente para o cache do mixer."));
+        throw;
+    }
+    std::optional<CachedMixAudio> audio = CachedMixAudio::map(entry, base + QStringLiteral(".f32"));
+    require(audio && audio->byteCount() == bytes,
+            QStringLiteral("Não foi possível ler o cache do mixer: %1.").arg(base + QStringLiteral(".f32")));
+    removeSuperseded(folder, entry);
+    return *audio;
+}
+
+} // namespace
+
+Prepared prepare(const ArchiveImage& image, const MusicProject& project, const QString& root,
+                 const std::function<bool()>& cancelled, const Progress& progress)
+{
+    require(project.supported(), "Modo de áudio não suportado pelo mixer.");
+    const QString songFolder = folder(image, project, root);
+    require(QDir().mkpath(songFolder), QStringLiteral("Não foi possível criar a pasta %1.").arg(songFolder));
+
+    std::vector<const AudioTrack*> kept;
+    for (const AudioTrack& track : project.tracks)
+        if (track.start() < track.end())
+            kept.push_back(&track);
+    const int total = static_cast<int>(kept.size());
+
+    Prepared result;
+    int done = 0;
+    for (const AudioTrack* track : kept) {
+        ++done;
+        if (cancelled && cancelled())
+            throw CancellationError();
+        if (!fitsTheCache(*track)) {
+            result.skipped.append(
+                QStringLiteral("A V-Track %1 é longa demais para o mixer e ficou em silêncio.").arg(track->id()));
+            continue;
+        }
+        MixerCacheEntry expected;
+        expected.version = kVersion;
+        expected.key = key(image, project, *track);
+        expected.sourceDigest = image.digest();
+        expected.projectID = project.id;
+        expected.trackID = track->id();
+        expected.sampleRate = project.sampleRate;
+        expected.origin = track->start();
+        expected.frames = track->end() - track->start();
+
+        const QString base = songFolder + QLatin1Char('/') + expected.key;
+        bool reused = true;
+        std::optional<CachedMixAudio> audio = reusable(base, expected);
+        if (!audio) {
+            reused = false;
+            audio = rebuild(image, project, *track, songFolder, expected, cancelled);
+        }
+        result.audio.insert_or_assign(track->id(), std::move(*audio));
+        if (progress)
+            progress(done, total, track->id(), reused);
+    }
+    if (cancelled && cancelled())
+        throw CancellationError();
+    return result;
+}
+
+void clear(const ArchiveImage& image, const MusicProject& project, const QString& root)
+{
+    const QString path = folder(image, project, root);
+    if (!QFileInfo::exists(path))
+        return;
+    require(QDir(path).removeRecursively(),
+            QStringLiteral("Não foi possível remover o cache do mixer em %1.").arg(path));
+}
+
+} // namespace MixerCache
+} // namespace tapegrove
