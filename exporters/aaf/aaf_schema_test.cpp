@@ -1,0 +1,237 @@
+#include "exporters/aaf/aaf_schema.h"
+
+#include "exporters/aaf/aaf_graph.h"
+#include "exporters/aaf/test_support.h"
+
+#include <QSet>
+
+#include "testing/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+namespace tapegrove {
+namespace {
+
+using testkit::le;
+using testkit::parseProperties;
+
+QByteArray record(int level, int kind, const QByteArray& name, const QByteArray& payload)
+{
+    QByteArray out;
+    out.append(static_cast<char>(level));
+    out.append(static_cast<char>(kind));
+    out.append(static_cast<char>(name.size()));
+    appendU32(out, static_cast<std::uint32_t>(payload.size()));
+    return out + name + payload;
+}
+
+const AAFCompoundFile::Entry* find(const AAFCompoundFile& file, int parent, const QString& name)
+{
+    for (int index : file.entries()[static_cast<std::size_t>(parent)].children)
+        if (file.entries()[static_cast<std::size_t>(index)].name == name)
+            return &file.entries()[static_cast<std::size_t>(index)];
+    return nullptr;
+}
+
+int indexOf(const AAFCompoundFile& file, const AAFCompoundFile::Entry* entry)
+{
+    return static_cast<int>(entry - file.entries().data());
+}
+
+// The keys of a set index stream (16-byte keys).
+QList<QByteArray> setKeys(const QByteArray& index)
+{
+    QList<QByteArray> keys;
+    const auto n = static_cast<qsizetype>(le(index, 0, 4));
+    for (qsizetype i = 0; i < n; ++i)
+        keys << index.mid(15 + 24 * i + 8, 16);
+    return keys;
+}
+
+struct Installed {
+    AAFCompoundFile file;
+    int header = 0;
+    Installed()
+    {
+        AAFGraph graph(file, 48000, AAFIdentity::current());
+        header = graph.header();
+        AAFSchema::install(file, header);
+    }
+};
+
+TEST(AafSchema, InstallsUnderRootAndHeader)
+{
+    Installed schema;
+    const auto& file = schema.file;
+    const auto* meta = find(file, 0, QStringLiteral("MetaDictionary-1"));
+    const auto* dictionary = find(file, schema.header, QStringLiteral("Dictionary-3b04"));
+    ASSERT_NE(meta, nullptr);
+    ASSERT_NE(dictionary, nullptr);
+    EXPECT_EQ(find(file, 0, QStringLiteral("Dictionary-3b04")), nullptr);
+    EXPECT_EQ(meta->classID, aafAUID(u"0d010101-0225-0000-060e-2b3402060101"));
+    EXPECT_EQ(dictionary->classID, aafAUID(u"0d010101-0101-2200-060e-2b3402060101"));
+    // The last record of all is the table that weak-reference tags index.
+    const auto& last = file.entries().back();
+    EXPECT_EQ(last.name, QStringLiteral("referenced properties"));
+    EXPECT_EQ(last.payload, QByteArray::fromHex("4c0400 0e000000 010003000000 010004000000 "
+                                                "0200043b05260000 0200043b08260000"));
+    EXPECT_EQ(last.payload.size(), 35);
+    EXPECT_EQ(file.entries()[0].children.back(), static_cast<int>(file.entries().size()) - 1);
+    // Every record became one entry.
+    int records = 0;
+    const QByteArray data = AAFSchema::records();
+    for (qsizetype p = 0; p < data.size(); ++records)
+        p += 7 + static_cast<std::uint8_t>(data[p + 2]) + static_cast<qsizetype>(le(data, p + 3, 4));
+    EXPECT_EQ(static_cast<int>(file.entries().size()), 3 + records);
+}
+
+// The definitions are consistent: every parent class, property type, element
+// type and member type names a definition of the schema, set indexes list
+// their elements, and the PCMDescriptor row is as the object model gives it.
+TEST(AafSchema, DefinitionsResolve)
+{
+    Installed schema;
+    const auto& file = schema.file;
+    const int meta = indexOf(file, find(file, 0, QStringLiteral("MetaDictionary-1")));
+    const QList<QByteArray> classKeys = setKeys(find(file, meta, QStringLiteral("ClassDefinitions-3 index"))->payload);
+    const QList<QByteArray> typeKeys = setKeys(find(file, meta, QStringLiteral("TypeDefinitions-4 index"))->payload);
+    const QSet<QByteArray> classes(classKeys.begin(), classKeys.end());
+    const QSet<QByteArray> types(typeKeys.begin(), typeKeys.end());
+    EXPECT_EQ(classes.size(), classKeys.size());
+    EXPECT_EQ(types.size(), typeKeys.size());
+
+    int classCount = 0;
+    bool sawPCM = false;
+    for (int child : file.entries()[meta].children) {
+        const auto& entry = file.entries()[child];
+        if (!entry.name.startsWith(QLatin1String("ClassDefinitions-3{")))
+            continue;
+        const auto properties = parseProperties(find(file, child, QStringLiteral("properties"))->payload);
+        ASSERT_TRUE(properties.ok);
+        EXPECT_EQ(classKeys.value(classCount++), properties.value(0x0005)) << entry.name.toStdString();
+        const QByteArray parent = properties.value(0x0008);
+        EXPECT_EQ(parent.left(5), QByteArray::fromHex("0000050010"));
+        EXPECT_TRUE(classes.contains(parent.mid(5))) << testkit::aafText(properties.value(0x0006)).toStdString();
+        QList<std::uint16_t> pids;
+        for (int p : entry.children) {
+            if (!file.entries()[p].name.startsWith(QLatin1String("Properties-9{")))
+                continue;
+            const auto property = parseProperties(find(file, p, QStringLiteral("properties"))->payload);
+            EXPECT_TRUE(types.contains(property.value(0x000B)))
+                << testkit::aafText(property.value(0x0006)).toStdString();
+            pids << static_cast<std::uint16_t>(le(property.value(0x000D), 0, 2));
+        }
+        EXPECT_EQ(static_cast<int>(le(find(file, child, QStringLiteral("Properties-9 index"))->payload, 0, 4)),
+                  pids.size());
+        if (properties.value(0x0005) == aafAUID(u"0d010101-0101-4800-060e-2b3402060101")) {
+            sawPCM = true;
+            EXPECT_EQ(testkit::aafText(properties.value(0x0006)), QStringLiteral("PCMDescriptor"));
+            EXPECT_EQ(properties.value(0x000A), QByteArray(1, '\1'));
+            EXPECT_EQ(parent.mid(5), aafAUID(u"0d010101-0101-4200-060e-2b3402060101")); // SoundDescriptor
+            EXPECT_EQ(pids.size(), 13);
+            for (std::uint16_t pid : {0x3D09, 0x3D0A, 0x3D0B, 0x3D29, 0x3D2A, 0x3D2B, 0x3D2C, 0x3D2D, 0x3D2E, 0x3D2F,
+                                      0x3D30, 0x3D31, 0x3D32})
+                EXPECT_TRUE(pids.contains(pid)) << pid;
+        }
+    }
+    EXPECT_TRUE(sawPCM);
+    EXPECT_EQ(classCount, classKeys.size());
+
+    // Type definitions refer to types (tag 1) and classes (tag 0) of the schema.
+    for (int child : file.entries()[meta].children) {
+        if (!file.entries()[child].name.startsWith(QLatin1String("TypeDefinitions-4{")))
+            continue;
+        const auto properties = parseProperties(find(file, child, QStringLiteral("properties"))->payload);
+        ASSERT_TRUE(properties.ok);
+        for (const auto& property : properties.list) {
+            if (property.form != 0x02)
+                continue;
+            const auto tag = le(property.value, 0, 2);
+            EXPECT_TRUE(tag == 0 ? classes.contains(property.value.mid(5)) : types.contains(property.value.mid(5)))
+                << testkit::aafText(properties.value(0x0006)).toStdString();
+        }
+        if (const auto* members = find(file, child, QStringLiteral("MemberTypes-1c index"))) {
+            const auto n = static_cast<qsizetype>(le(members->payload, 0, 4));
+            EXPECT_EQ(members->payload.size(), 9 + 16 * n);
+            for (qsizetype i = 0; i < n; ++i)
+                EXPECT_TRUE(types.contains(members->payload.mid(9 + 16 * i, 16)));
+        }
+    }
+}
+
+// The weak references the object graph writes name definitions of the Dictionary.
+TEST(AafSchema, GraphReferencesResolve)
+{
+    Installed schema;
+    const auto& file = schema.file;
+    const int dictionary = indexOf(file, find(file, schema.header, QStringLiteral("Dictionary-3b04")));
+    const auto data = setKeys(find(file, dictionary, QStringLiteral("DataDefinitions-2605 index"))->payload);
+    const auto containers = setKeys(find(file, dictionary, QStringLiteral("Containe-nitions-2608 index"))->payload);
+    EXPECT_EQ(data.size(), 13);
+    EXPECT_TRUE(data.contains(aafAUID(u"01030202-0200-0000-060e-2b3404010101")));
+    EXPECT_TRUE(containers.contains(aafAUID(u"4313b571-d8ba-11d2-809b-006008143e6f")));
+    const auto properties = parseProperties(find(file, dictionary, QStringLiteral("properties"))->payload);
+    EXPECT_EQ(properties.find(0x2605)->form, 0x3A);
+    EXPECT_EQ(properties.find(0x2608)->form, 0x3A);
+    EXPECT_EQ(le(find(file, dictionary, QStringLiteral("DataDefinitions-2605 index"))->payload, 12, 2), 0x1B01u);
+}
+
+TEST(AafSchema, RecordRules)
+{
+    const QByteArray classID(16, '\x01');
+    const struct {
+        const char* what;
+        QByteArray records;
+        bool valid;
+    } cases[] = {
+        {"empty", {}, true},
+        {"one storage", record(0, 1, "A", classID), true},
+        {"level 2 after a level-0 storage", record(0, 1, "A", classID) + record(2, 0, "s", "x"), false},
+        {"level 1 with nothing open", record(1, 0, "s", "x"), false},
+        {"kind 2", record(0, 2, "A", classID), false},
+        {"empty name", record(0, 0, "", "x"), false},
+        {"name of 32 bytes", record(0, 0, QByteArray(32, 'n'), "x"), false},
+        {"name of 31 bytes", record(0, 0, QByteArray(31, 'n'), "x"), true},
+        {"payload past the end", record(0, 0, "s", "xyz").chopped(1), false},
+        {"storage of 15 bytes", record(0, 1, "A", classID.first(15)), false},
+        {"1 stray byte", record(0, 1, "A", classID) + QByteArray(1, '\0'), false},
+        {"6 stray bytes", record(0, 1, "A", classID) + QByteArray(6, '\0'), false},
+    };
+    for (const auto& row : cases) {
+        AAFCompoundFile file;
+        if (row.valid) {
+            EXPECT_NO_THROW(AAFSchema::installRecords(file, 0, row.records)) << row.what;
+        } else {
+            try {
+                AAFSchema::installRecords(file, 0, row.records);
+                ADD_FAILURE() << row.what;
+            } catch (const AAFError& error) {
+                EXPECT_EQ(error.kind(), AAFError::Kind::invalidSchema) << row.what;
+            }
+        }
+    }
+}
+
+TEST(AafSchema, PlacementFollowsTheStack)
+{
+    const QByteArray classID(16, '\x01');
+    AAFCompoundFile file;
+    const int header = file.object(QStringLiteral("Header-2"), 0x2F, 0);
+    AAFSchema::installRecords(file, header,
+                              record(0, 1, "A", classID) + record(1, 0, "s", "x") + record(1, 1, "B", classID)
+                                  + record(2, 0, "t", "y") + record(2, 0, "u", "z") + record(1, 0, "v", "w")
+                                  + record(0, 0, "Dictionary-3b04", "d") + record(0, 1, "Dictionary-3b04", classID));
+    const auto& e = file.entries();
+    const auto nameAt = [&](int i) { return e[static_cast<std::size_t>(i)].name; };
+    // A under the root; s, B and v under A; t and u under B (the stream t pushed nothing).
+    const int a = 2;
+    EXPECT_EQ(nameAt(a), QStringLiteral("A"));
+    EXPECT_EQ(e[a].children, (std::vector<int>{3, 4, 7}));
+    EXPECT_EQ(e[4].children, (std::vector<int>{5, 6}));
+    // A level-0 stream named like the Dictionary stays under the root; the storage goes under the Header.
+    EXPECT_EQ(e[0].children, (std::vector<int>{1, 2, 8}));
+    EXPECT_EQ(e[header].children, (std::vector<int>{9}));
+}
+
+} // namespace
+} // namespace tapegrove

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace tapegrove {
+
+// A frame range [first, second) inside a WAV file.
+using FrameRange = std::pair<std::int64_t, std::int64_t>;
+
+// One audio track of a Live Set, with the WAV it plays.
+struct AlsTrack {
+    QString name;           // the track's name, and that of each of its clips
+    std::int64_t color = 0; // Live colour index (see AbletonExporter::liveColor)
+    bool muted = false;     // written switched off
+    QString wav;            // absolute path of the track's WAV file
+    std::int64_t sampleRate = 0;
+    std::int64_t frames = 0;       // length of the WAV in sample frames
+    std::vector<FrameRange> clips; // each becomes one arrangement clip, in order
+    std::int64_t offset = 0;       // arrangement position of WAV frame 0, in frames
+};
+
+// Writes a Live Set by cloning the first audio track (and its first clip) of a
+// template Live Set's XML text and rewriting the copies; everything else in
+// the template passes through except tempo, time signature, the identifier
+// counter and the playback position.
+namespace AbletonExporter {
+
+// Live colour indices for the ten group colours.
+const std::vector<std::int64_t>& palette();
+// The palette entry of a group colour index, taken modulo 10 (never negative).
+std::int64_t liveColor(std::int64_t index);
+
+// The one XML escaping of every document we write: & < > and the double quote
+// become entities; tab, line feed and carriage return become character
+// references; characters XML cannot hold (other C0 controls, U+FFFE, U+FFFF,
+// unpaired surrogates) are dropped. The apostrophe stays.
+QString xml(const QString& text);
+// An integral value below 1e15 in plain decimal, anything else as "%.10g";
+// never depends on the locale.
+QString num(double value);
+// Rewrites the first (or every) match of `pattern` with `replacement`, in
+// which $N is capture group N and a backslash makes the next character
+// literal. The dot matches line ends. A bad pattern or no match returns
+// `text` unchanged.
+QString sub(const QString& text, const QString& pattern, const QString& replacement, bool all = false);
+// `text` made literal for use as a replacement of sub().
+QString esc(const QString& text);
+// Replaces the first match by its capture group 1 followed by `value` (taken
+// literally). A bad pattern or no match returns `text` unchanged.
+QString setAfter(const QString& text, const QString& pattern, const QString& value);
+// The first match of `pattern`, or nothing.
+std::optional<QString> firstMatch(const QString& text, const QString& pattern);
+
+// The Live Set's XML text for `tracks` made from the template's text. Fails
+// with ArchiveError when the template lacks its audio track with a clip or its
+// identifier counter. Reads the size and modification time of each WAV.
+QString buildSet(const QString& templateText, const std::vector<AlsTrack>& tracks, double bpm, std::int64_t numerator,
+                 std::int64_t denominator);
+
+// The template that ships with the program, as a path QFile can open.
+std::optional<QString> bundledTemplate();
+// The XML text of a Live Set file (gzip, concatenated members allowed).
+// Fails with "Não foi possível ler o modelo do Ableton." when the file cannot
+// be read or is not complete gzip data, and with "Modelo do Ableton ilegível."
+// when its text is not UTF-8.
+QString gunzip(const QString& path);
+// The same for the bytes of a Live Set file already read.
+QString gunzipBytes(const QByteArray& compressed);
+// Writes `text` as a gzip-compressed Live Set at `destination`, replacing what
+// is there; the file appears only when complete.
+void gzip(const QString& text, const QString& destination);
+
+// The user's own template: "modelo_vs.als" in the program's data folder,
+// whether or not it exists.
+QString customTemplate();
+// The template in use, looked up afresh: the user's when it exists, else the
+// built-in one; nothing when neither is there.
+std::optional<QString> templateInUse();
+// Makes the Live Set file at `chosen` the user's template: it must be a
+// readable Live Set with an arrangement audio clip ("<AudioClip "). The file
+// is copied unchanged to a temporary beside the stored one and renamed over
+// it, so a failure leaves the previous template in place. Choosing the stored
+// template itself changes nothing. Throws ArchiveError.
+void installTemplate(const QString& chosen);
+
+} // namespace AbletonExporter
+} // namespace tapegrove

@@ -1,0 +1,130 @@
+#include "exporters/ableton_exporter.h"
+#include "exporters/test_support.h"
+
+#include "base/errors.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <zlib.h>
+
+namespace tapegrove {
+namespace {
+
+using namespace AbletonExporter;
+using testkit::readAll;
+using testkit::runProgram;
+using testkit::writeFile;
+
+// Points the per-user data folder at a fresh temporary folder for one test.
+class TemplateFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_saved = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.path()));
+    }
+    void TearDown() override { qputenv("XDG_DATA_HOME", m_saved); }
+
+    QString chosen(const char* name, const QByteArray& bytes)
+    {
+        const QString path = m_picked.filePath(QString::fromLatin1(name));
+        writeFile(path, bytes);
+        return path;
+    }
+
+    static QByteArray gz(const QByteArray& plain)
+    {
+        QByteArray out(static_cast<qsizetype>(compressBound(static_cast<uLong>(plain.size()))) + 64, '\0');
+        z_stream stream{};
+        deflateInit2(&stream, 6, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.constData()));
+        stream.avail_in = static_cast<uInt>(plain.size());
+        stream.next_out = reinterpret_cast<Bytef*>(out.data());
+        stream.avail_out = static_cast<uInt>(out.size());
+        deflate(&stream, Z_FINISH);
+        out.resize(static_cast<qsizetype>(stream.total_out));
+        deflateEnd(&stream);
+        return out;
+    }
+
+    static QString errorOf(const QString& path)
+    {
+        try {
+            installTemplate(path);
+        } catch (const ArchiveError& error) {
+            return error.message();
+        }
+        return QStringLiteral("<installed>");
+    }
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_picked;
+    QByteArray m_saved;
+};
+
+TEST_F(TemplateFolder, TheUserCopyTakesOverFromTheBuiltInOneOnceInstalled)
+{
+    EXPECT_TRUE(customTemplate().startsWith(m_home.path()));
+    EXPECT_EQ(templateInUse(), bundledTemplate());
+
+    const QByteArray first = readAll(*bundledTemplate());
+    installTemplate(chosen("mine.als", first));
+    EXPECT_EQ(templateInUse(), customTemplate());
+    const auto sums = runProgram(QStringLiteral("sha256sum"), {customTemplate(), m_picked.filePath("mine.als")});
+    const QList<QByteArray> lines = sums.out.split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[0].left(64), lines[1].left(64));
+
+    // A second choice replaces the first; choosing the stored file itself changes nothing.
+    const QByteArray second = gz("<a><AudioClip Id=\"0\" Time=\"0\"></AudioClip></a>");
+    installTemplate(chosen("other.als", second));
+    EXPECT_EQ(readAll(customTemplate()), second);
+    installTemplate(customTemplate());
+    EXPECT_EQ(readAll(customTemplate()), second);
+    EXPECT_EQ(testkit::folderEntries(QFileInfo(customTemplate()).absolutePath()),
+              QStringList{QStringLiteral("modelo_vs.als")});
+}
+
+TEST_F(TemplateFolder, UnsuitableFilesAreRefusedAndTheStoredTemplateStays)
+{
+    const QByteArray good = gz("<a><AudioClip Id=\"0\" Time=\"0\"></AudioClip></a>");
+    installTemplate(chosen("good.als", good));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString message;
+    };
+    const Case cases[] = {
+        {"plain.als", "<a><AudioClip Id=\"0\" Time=\"0\"></AudioClip></a>",
+         QStringLiteral("Não foi possível ler o modelo do Ableton.")},
+        {"truncated.als", good.left(good.size() - 3), QStringLiteral("Não foi possível ler o modelo do Ableton.")},
+        {"latin1.als", gz("<a n=\"\xe7\"><AudioClip Id=\"0\" Time=\"0\"/></a>"),
+         QStringLiteral("Modelo do Ableton ilegível.")},
+        {"noclip.als", gz("<a><AudioClipX/></a>"),
+         QStringLiteral("Esse Live Set não tem nenhum clipe de áudio no arranjo.")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(errorOf(chosen(c.name, c.bytes)), c.message) << c.name;
+        EXPECT_EQ(readAll(customTemplate()), good) << c.name;
+    }
+    EXPECT_EQ(errorOf(m_picked.filePath(QStringLiteral("missing.als"))),
+              QStringLiteral("Não foi possível ler o modelo do Ableton."));
+}
+
+TEST_F(TemplateFolder, AClipOnlyInASecondTrackPassesTheChoiceButNotTheWriter)
+{
+    const QByteArray text =
+        "<Ableton><NextPointeeId Value=\"10\" />\n"
+        "\t\t\t<AudioTrack Id=\"1\">\n</AudioTrack>\n"
+        "\t\t\t<AudioTrack Id=\"2\">\n<AudioClip Id=\"0\" Time=\"0\"></AudioClip>\n</AudioTrack>\n"
+        "</Ableton>\n";
+    installTemplate(chosen("second.als", gz(text)));
+    EXPECT_THROW(buildSet(gunzip(*templateInUse()), {}, 120, 4, 4), ArchiveError);
+}
+
+} // namespace
+} // namespace tapegrove

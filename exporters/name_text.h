@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace tapegrove::NameText {
+
+// Letters, marks and digits of any script.
+bool isAlphanumeric(char32_t scalar);
+// The first `count` user-perceived characters of `text` (never a cut inside one).
+QString firstCharacters(const QString& text, qsizetype count);
+// The longest start of `text` whose UTF-8 form fits in `maxBytes`, cut on a
+// character boundary; `text` itself when it fits already.
+QString fitUtf8(const QString& text, qsizetype maxBytes);
+
+} // namespace tapegrove::NameText
