@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tapegrove {
@@ -45,7 +46,9 @@ public:
     static ArchiveVolume loadVolume(const QString& path);
     // The discs of one multi-CD backup spliced into one volume, in any order.
     static ArchiveVolume join(std::vector<ArchiveVolume> volumes);
-    // Builds the finished image: digest, songs, takes, issues.
+    // Builds the finished image: digest, songs, takes, issues. A song that
+    // cannot be assembled is left out (see skippedSongs); the image fails only
+    // when no song can be, with the first song's reason.
     explicit ArchiveImage(ArchiveVolume volume);
     // ArchiveImage(loadVolume(path)), shared.
     static ImageRef open(const QString& path);
@@ -64,8 +67,25 @@ public:
     const std::vector<MusicProject>& projects() const { return m_projects; }
     const std::vector<std::int64_t>& badSectors() const { return m_badSectors; }
     bool sectorMapFound() const { return m_sectorMapFound; }
+    // Lines for the load log: every record header lost to an unreadable sector
+    // (a song may be gone with it), then one line per song left out of
+    // projects(), naming it and the reason, in directory order.
+    const QStringList& skippedSongs() const { return m_skippedSongs; }
+    // Whether the part of `record`'s contents that the image holds touches a
+    // sector listed as unreadable.
+    bool onBadSector(const ArchiveRecord& record) const;
+
+    // The most of a SONG payload kept raw in a song's metadata.
+    static constexpr qsizetype kSongHeaderLimit = 32768;
 
 private:
+    // Offsets of the 32 KiB pages whose record header an unreadable sector
+    // may have taken out of the directory, ascending.
+    std::vector<std::int64_t> lostHeaders(const std::vector<ArchiveRecord>& records) const;
+    MusicProject assembleSong(const std::vector<ArchiveRecord>& records, std::size_t x, std::size_t y,
+                              const std::vector<std::size_t>& lastSystemBefore, ProjectMetadata::SharedReads& shared,
+                              QString& name, std::optional<std::size_t>& eventList) const;
+
     QString m_url;
     QByteArray m_data;
     QString m_digest;
@@ -73,6 +93,7 @@ private:
     std::vector<MusicProject> m_projects;
     std::vector<std::int64_t> m_badSectors;
     bool m_sectorMapFound = false;
+    QStringList m_skippedSongs;
 };
 
 } // namespace tapegrove

@@ -29,6 +29,7 @@ std::vector<DamageRange> ArchiveImage::damage(const MusicProject& project, const
     const std::int64_t groupBytes = mode.groupBytes();
 
     std::vector<DamageRange> ranges;
+    std::size_t mergeAt = 4096;
     for (const AudioEvent& event : track.events) {
         const auto found = project.takes.find(event.take);
         if (found == project.takes.end()) {
@@ -43,10 +44,20 @@ std::vector<DamageRange> ArchiveImage::damage(const MusicProject& project, const
         if (capacity < reach)
             ranges.emplace_back(event.start + std::max<std::int64_t>(capacity - event.offset, 0), event.end);
 
-        if (m_badSectors.empty())
+        if (m_badSectors.empty() || reach <= event.offset)
             continue;
-        const std::int64_t lastSector = (payload + size - 1) / kSectorSize;
-        for (auto sector = std::lower_bound(m_badSectors.begin(), m_badSectors.end(), payload / kSectorSize);
+        // Only the sectors under the groups the event plays can silence it: the
+        // group before its first (whose damage reaches the next group) up to its
+        // last. Looking at no others keeps the work proportional to what is
+        // found, however many events share a long take.
+        const auto byteOf = [&](std::int64_t group) {
+            return group / groups * kBlockSize + group % groups * groupBytes;
+        };
+        const std::int64_t firstPlayed = std::max<std::int64_t>(event.offset / 16 - 1, 0);
+        const std::int64_t pastPlayed = (reach + 15) / 16;
+        const std::int64_t lastSector = std::min(payload + size - 1, payload + byteOf(pastPlayed) - 1) / kSectorSize;
+        const std::int64_t firstSector = (payload + byteOf(firstPlayed)) / kSectorSize;
+        for (auto sector = std::lower_bound(m_badSectors.begin(), m_badSectors.end(), firstSector);
              sector != m_badSectors.end() && *sector <= lastSector; ++sector) {
             const std::int64_t position = std::max<std::int64_t>(*sector * kSectorSize - payload, 0);
             const std::int64_t base = position / RecordingMode::kBlockBytes * groups;
@@ -59,6 +70,12 @@ std::vector<DamageRange> ArchiveImage::damage(const MusicProject& project, const
             const std::int64_t to = std::min((lastGroup + 1) * RecordingMode::kSamplesPerGroup, reach);
             if (from < to)
                 ranges.emplace_back(from - event.offset + event.start, to - event.offset + event.start);
+        }
+        // Events that overlap (a damaged or crafted list) would pile up copies
+        // of the same stretches: merge as the list grows.
+        if (ranges.size() > mergeAt) {
+            ranges = Integrity::merge(std::move(ranges));
+            mergeAt = 2 * ranges.size() + 4096;
         }
     }
     return Integrity::merge(std::move(ranges));

@@ -5,11 +5,14 @@
 #include "archive/sector_map_reader.h"
 #include "base/errors.h"
 #include "base/number_text.h"
+#include "base/regular_file.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <limits>
+#include <new>
 
 namespace tapegrove {
 
@@ -17,25 +20,7 @@ namespace DiscImage {
 
 QByteArray readFile(const QString& path)
 {
-    QFile file(path);
-    const auto failure = [&] {
-        return ArchiveError(QFileInfo(path).fileName() + QStringLiteral(": ") + file.errorString());
-    };
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw failure();
-    const qint64 size = file.size();
-    QByteArray bytes(size, Qt::Uninitialized);
-    qint64 done = 0;
-    while (done < size) {
-        const qint64 got = file.read(bytes.data() + done, size - done);
-        if (got < 0)
-            throw failure();
-        if (got == 0)
-            break; // the file shrank meanwhile; the length checks judge what is left
-        done += got;
-    }
-    bytes.truncate(done);
-    return bytes;
+    return RegularFile(path).readPrefix(std::numeric_limits<std::int64_t>::max());
 }
 
 QString partnerPath(const QString& path, const QString& lowerExtension)
@@ -71,6 +56,8 @@ QString warning(const QString& url, std::int64_t badSectorCount, bool sectorMapF
         if (badSectorCount > 0)
             return QStringLiteral("CD lido pelo app: ") + n
                    + QStringLiteral(" setor(es) ilegível(is) — trechos afetados são silenciados e listados.");
+        if (!sectorMapFound)
+            return QStringLiteral("CD lido pelo app sem mapa de setores utilizável: integridade não verificada.");
         return QStringLiteral("CD lido pelo app: nenhum setor com erro.");
     }
     QString note;
@@ -135,7 +122,7 @@ ArchiveVolume loadSectorImage(const QString& path, const QString& extension)
 
     const QString mapPath =
         extension == QLatin1StringView("vsmap") ? path : DiscImage::partnerPath(dataPath, QStringLiteral("vsmap"));
-    std::optional<std::vector<std::int64_t>> listed = SectorMapReader::read(mapPath);
+    std::optional<std::vector<std::int64_t>> listed = SectorMapReader::read(mapPath, data.size() / sector + shift);
     std::vector<std::int64_t> bad;
     if (listed)
         bad = SectorMapReader::place(std::move(*listed), shift, data.size() / sector);
@@ -150,11 +137,19 @@ ArchiveVolume loadIsoBuster(const QString& path, const QString& extension)
     const QString dataPath = descriptionGiven ? DiscImage::partnerPath(path, QStringLiteral("ibq")) : path;
     const QString descriptionPath = descriptionGiven ? path : DiscImage::partnerPath(path, QStringLiteral("ibp"));
 
-    IsoBusterDescription description = IsoBusterDescription::parse(DiscImage::readFile(descriptionPath));
+    // The geometry comes first and is checked against the data file before the
+    // bitmap is read and expanded: a crafted sector count must not make the
+    // reader list billions of sectors, nor read a huge description whole.
+    const IsoBusterDescription geometry =
+        IsoBusterDescription::parse(RegularFile(descriptionPath).readPrefix(IsoBusterDescription::kBitmapOffset));
     QByteArray data = DiscImage::readFile(dataPath);
-    require(description.sectorSize == ArchiveImage::kSectorSize && description.sectors > 0
-                && data.size() == description.sectors * ArchiveImage::kSectorSize,
+    require(geometry.sectorSize == ArchiveImage::kSectorSize && geometry.sectors > 0
+                && data.size() == geometry.sectors * ArchiveImage::kSectorSize,
             "Geometria IBP/IBQ não suportada ou imagem incompleta.");
+    const std::int64_t needed = IsoBusterDescription::kBitmapOffset + (geometry.sectors + 7) / 8;
+    IsoBusterDescription description = IsoBusterDescription::parse(RegularFile(descriptionPath).readPrefix(needed));
+    if (description.sectors != geometry.sectors)
+        description = geometry; // the file changed between the two reads: no usable map
     return finish(dataPath, std::move(data), std::move(description.bad), description.mapFound);
 }
 
@@ -163,9 +158,13 @@ ArchiveVolume loadIsoBuster(const QString& path, const QString& extension)
 ArchiveVolume ArchiveImage::loadVolume(const QString& path)
 {
     const QString extension = QFileInfo(path).suffix().toLower();
-    if (hasExtension(extension, {"iso", "cue", "vsimg", "vsmap"}))
-        return loadSectorImage(path, extension);
-    return loadIsoBuster(path, extension);
+    try {
+        if (hasExtension(extension, {"iso", "cue", "vsimg", "vsmap"}))
+            return loadSectorImage(path, extension);
+        return loadIsoBuster(path, extension);
+    } catch (const std::bad_alloc&) {
+        throw ArchiveError(QFileInfo(path).fileName() + QStringLiteral(": memória insuficiente para ler a imagem."));
+    }
 }
 
 QString ArchiveImage::folderLabel() const

@@ -16,8 +16,9 @@ namespace DiscImage {
 // The whole file, read into memory. Images may sit on removable media, where a
 // mapped file that shrinks or vanishes would kill the process; a read only
 // comes up short. At most the size the file had when opened is read, so a
-// device or a growing file cannot make the read endless. Fails with
-// ArchiveError carrying "<file name>: <the system's reason>".
+// growing file cannot make the read endless. Only regular files are read (see
+// RegularFile): a FIFO, socket or device is refused without blocking. Fails
+// with ArchiveError carrying "<file name>: <the system's reason>".
 QByteArray readFile(const QString& path);
 
 // The file beside `path` with its last extension replaced by `lowerExtension`
@@ -32,7 +33,9 @@ QString partnerPath(const QString& path, const QString& lowerExtension);
 QString folderLabel(const QString& url, qsizetype volumeCount);
 
 // The integrity note of an image, chosen by the extension of its `url` (for a
-// joined backup, the first disc's).
+// joined backup, the first disc's). An image read by the app whose map is
+// missing or unusable says that its integrity was not verified: without the
+// map nothing tells a zeroed sector from a sound one.
 QString warning(const QString& url, std::int64_t badSectorCount, bool sectorMapFound, qsizetype volumeCount);
 
 } // namespace DiscImage

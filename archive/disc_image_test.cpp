@@ -166,7 +166,7 @@ TEST_F(DiscImageTest, BrokenSectorMapsCountAsAbsent)
         EXPECT_FALSE(volume.mapFound) << map.toStdString();
         EXPECT_TRUE(volume.bad.empty()) << map.toStdString();
         EXPECT_EQ(DiscImage::warning(volume.url, 0, volume.mapFound, 1),
-                  QStringLiteral("CD lido pelo app: nenhum setor com erro."));
+                  QStringLiteral("CD lido pelo app sem mapa de setores utilizável: integridade não verificada."));
     }
     writeFile(path("CD.vsmap"), "{\"bad\": []}");
     EXPECT_TRUE(ArchiveImage::loadVolume(path("CD.vsimg")).mapFound);
@@ -316,7 +316,8 @@ TEST(DiscImageTexts, Warning)
         {"/x/CD.ISO", 3, true, 2, "Imagem ISO: sem mapa de setores, a integridade do CD não foi verificada."},
         {"/x/CD.vsimg", 2, true, 1,
          "CD lido pelo app: 2 setor(es) ilegível(is) — trechos afetados são silenciados e listados."},
-        {"/x/CD.vsimg", 0, false, 1, "CD lido pelo app: nenhum setor com erro."},
+        {"/x/CD.vsimg", 0, false, 1, "CD lido pelo app sem mapa de setores utilizável: integridade não verificada."},
+        {"/x/CD.vsimg", 0, false, 2, "CD lido pelo app sem mapa de setores utilizável: integridade não verificada."},
         {"/x/CD.vsimg", 0, true, 3, "CD lido pelo app: nenhum setor com erro."},
         {"/x/CD.ibq", 1234, true, 1,
          "Mapa de setores do IsoBuster: 1234 setor(es) com erro — trechos afetados são silenciados e listados."},

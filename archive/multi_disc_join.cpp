@@ -1,9 +1,11 @@
 #include "archive/archive_image.h"
 
 #include "base/errors.h"
+#include "base/number_text.h"
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <optional>
 
 namespace tapegrove {
@@ -92,7 +94,12 @@ ArchiveVolume ArchiveImage::join(std::vector<ArchiveVolume> volumes)
 
     ArchiveVolume joined;
     joined.url = volumes.front().url;
-    joined.data = QByteArray(total, Qt::Uninitialized);
+    try {
+        joined.data = QByteArray(total, Qt::Uninitialized);
+    } catch (const std::bad_alloc&) {
+        throw ArchiveError(QStringLiteral("Memória insuficiente para juntar os CDs (") + integerText(total)
+                           + QStringLiteral(" bytes)."));
+    }
     joined.mapFound = true;
     std::int64_t at = 0;
     for (std::size_t i = 0; i < volumes.size(); ++i) {

@@ -32,17 +32,28 @@ const ArchiveRecord* firstNamed(const std::vector<ArchiveRecord>& records, QLati
     return nullptr;
 }
 
-std::optional<QString> readComment(const std::vector<ArchiveRecord>& records, QByteArrayView data)
+std::optional<QString> decodeComment(const ArchiveRecord* record, QByteArrayView data)
 {
-    const ArchiveRecord* record = firstNamed(records, QLatin1String("COMMENT"));
-    if (!record)
-        return std::nullopt;
     try {
         const QByteArrayView text = ArchiveImage::readRecord(*record, data);
         return ascii(text, 0, text.size());
     } catch (const ArchiveError&) {
         return std::nullopt;
     }
+}
+
+std::optional<QString> readComment(const std::vector<ArchiveRecord>& records, QByteArrayView data,
+                                   ProjectMetadata::SharedReads* shared)
+{
+    const ArchiveRecord* record = firstNamed(records, QLatin1String("COMMENT"));
+    if (!record)
+        return std::nullopt;
+    if (!shared)
+        return decodeComment(record, data);
+    const auto [at, added] = shared->comments.try_emplace(record->header);
+    if (added)
+        at->second = decodeComment(record, data);
+    return at->second; // QString copies share their characters
 }
 
 TempoCandidate entryAt(QByteArrayView system, int index)
@@ -168,7 +179,7 @@ QString ProjectMetadata::hex(QByteArrayView bytes)
 }
 
 ProjectMetadata ProjectMetadata::read(const std::vector<ArchiveRecord>& records, QByteArrayView song,
-                                      QByteArrayView data, int sampleRate)
+                                      QByteArrayView data, int sampleRate, SharedReads* shared)
 {
     ProjectMetadata metadata;
     metadata.notes << QStringLiteral(
@@ -177,7 +188,7 @@ ProjectMetadata ProjectMetadata::read(const std::vector<ArchiveRecord>& records,
                    << QStringLiteral(
                           "Sync Offset, MTC, datas e origem do compasso 1 ainda não interpretados. "
                           "Nenhum ajuste de áudio é aplicado.");
-    metadata.comment = readComment(records, data);
+    metadata.comment = readComment(records, data, shared);
     readTempoTable(metadata, records, data, sampleRate);
     metadata.songHeaderHex = hex(song);
     metadata.records = records;

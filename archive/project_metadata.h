@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -48,11 +49,19 @@ struct ProjectMetadata {
     std::vector<ArchiveRecord> records;     // the song's metadata range
     QStringList notes;
 
+    // What the songs of one image read from records they share: metadata
+    // ranges overlap when songs share a SYSTEM record, and each song would
+    // otherwise hold its own copy of the same comment.
+    struct SharedReads {
+        std::map<std::int64_t, std::optional<QString>> comments; // by header offset
+    };
+
     // Builds the metadata of one song from its metadata range (`records`), its
     // SONG payload and the image data. Never fails: a missing or odd record
-    // only leaves fields empty.
+    // only leaves fields empty. With `shared`, a comment already read for
+    // another song of the image is shared instead of decoded again.
     static ProjectMetadata read(const std::vector<ArchiveRecord>& records, QByteArrayView song, QByteArrayView data,
-                                int sampleRate);
+                                int sampleRate, SharedReads* shared = nullptr);
 
     // Two lower-case hex digits per byte, joined by single blanks ("0a ff 00").
     static QString hex(QByteArrayView bytes);

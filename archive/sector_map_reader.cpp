@@ -1,14 +1,15 @@
 #include "archive/sector_map_reader.h"
 
-#include "archive/disc_image.h"
 #include "base/errors.h"
 #include "base/json_fields.h"
+#include "base/regular_file.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <algorithm>
+#include <new>
 
 namespace tapegrove::SectorMapReader {
 
@@ -45,12 +46,21 @@ std::vector<std::int64_t> place(std::vector<std::int64_t> listed, std::int64_t s
     return listed;
 }
 
-std::optional<std::vector<std::int64_t>> read(const QString& path)
+std::int64_t sizeLimit(std::int64_t sectors)
+{
+    constexpr std::int64_t kBytesPerSector = 32; // 20 digits, ", " or ",\n" and indentation
+    constexpr std::int64_t kRest = 64 * 1024;    // the other members
+    return std::max<std::int64_t>(sectors, 0) * kBytesPerSector + kRest;
+}
+
+std::optional<std::vector<std::int64_t>> read(const QString& path, std::int64_t sectors)
 {
     try {
-        return parse(DiscImage::readFile(path));
+        return parse(RegularFile(path).readAll(sizeLimit(sectors)));
     } catch (const ArchiveError&) {
         return std::nullopt;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt; // a map too big to parse is no usable map
     }
 }
 

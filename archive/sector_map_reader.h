@@ -24,9 +24,16 @@ std::optional<std::vector<std::int64_t>> parse(QByteArrayView json);
 // relies on that order, and a hand-edited map need not keep it).
 std::vector<std::int64_t> place(std::vector<std::int64_t> listed, std::int64_t shift, std::int64_t sectors);
 
-// The map file at `path`, read and parsed; nullopt when it cannot be read or
-// parsed. Missing or broken maps are no errors: the image loads without one.
-std::optional<std::vector<std::int64_t>> read(const QString& path);
+// The largest map file read for an image file of `sectors` sectors: room for
+// every sector number written out with a separator and some indentation, far
+// beyond what discreader writes. A larger file is not a map of this image.
+std::int64_t sizeLimit(std::int64_t sectors);
+
+// The map file at `path` beside an image file of `sectors` sectors, read and
+// parsed; nullopt when it is no regular file, is larger than sizeLimit, or
+// cannot be read or parsed. Missing or broken maps are no errors: the image
+// loads without one.
+std::optional<std::vector<std::int64_t>> read(const QString& path, std::int64_t sectors);
 
 } // namespace SectorMapReader
 

@@ -7,6 +7,9 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <new>
+
 #include <optional>
 
 namespace tapegrove {
@@ -112,16 +115,80 @@ void checkEvents(const std::vector<AudioTrack>& tracks, const std::map<QString, 
     }
 }
 
+// What may be wrong with a song whose record was read from unreadable sectors
+// (zeros, in most images), by record name.
+QString damagedRecordIssue(QLatin1String record)
+{
+    if (record == QLatin1String("SONG"))
+        return QStringLiteral("Registro SONG em setor ilegível: taxa, modo e nome do projeto podem estar errados.");
+    if (record == QLatin1String("SYSTEM"))
+        return QStringLiteral(
+            "Registro SYSTEM em setor ilegível: o andamento e a tabela de tempo podem estar errados.");
+    if (record == QLatin1String("EVENTLST"))
+        return QStringLiteral("Registro EVENTLST em setor ilegível: eventos podem estar errados ou faltando.");
+    return QStringLiteral("Registro MIXER em setor ilegível: as cenas do mixer podem estar erradas.");
+}
+
+// Why a song is left out; names what it could read of the song.
+QString skippedText(std::size_t record, const QString& name, const QString& reason)
+{
+    const QString which = name.isEmpty() ? QStringLiteral("Projeto no registro ") + integerText(std::int64_t(record))
+                                         : QStringLiteral("Projeto ") + name + QStringLiteral(" (registro ")
+                                               + integerText(std::int64_t(record)) + QLatin1Char(')');
+    return which + QStringLiteral(" deixado de fora: ") + reason;
+}
+
 } // namespace
 
-ArchiveImage::ArchiveImage(ArchiveVolume volume)
-    : m_url(std::move(volume.url))
-    , m_data(std::move(volume.data))
-    , m_digest(hexDigest(Sha256::of(m_data)))
-    , m_volumes(std::move(volume.parts))
-    , m_badSectors(std::move(volume.bad))
-    , m_sectorMapFound(volume.mapFound)
+std::vector<std::int64_t> ArchiveImage::lostHeaders(const std::vector<ArchiveRecord>& records) const
 {
+    // A header block is found by its signature (its first sector) and its
+    // directory entry (the sector holding byte kEntryOffset). A page that loses
+    // either and lies in no record's contents held a header, or a record's
+    // zero-filled end.
+    constexpr std::int64_t kEntrySector = kEntryOffset / kSectorSize * kSectorSize;
+    std::vector<std::int64_t> pages;
+    for (const std::int64_t sector : m_badSectors) {
+        const std::int64_t byte = sector * kSectorSize;
+        const std::int64_t page = byte / kBlockSize * kBlockSize;
+        if ((byte - page != 0 && byte - page != kEntrySector) || (!pages.empty() && pages.back() == page))
+            continue;
+        const auto after = std::upper_bound(records.begin(), records.end(), page,
+                                            [](std::int64_t at, const ArchiveRecord& r) { return at < r.header; });
+        if (after != records.begin()) {
+            const ArchiveRecord& before = *std::prev(after);
+            if (before.header == page || (page >= before.payload && page - before.payload < before.size))
+                continue;
+            // Later pages of the same lost record say nothing new.
+            if (!pages.empty() && before.header < pages.back())
+                continue;
+        } else if (!pages.empty()) {
+            continue;
+        }
+        pages.push_back(page);
+    }
+    return pages;
+}
+
+bool ArchiveImage::onBadSector(const ArchiveRecord& record) const
+{
+    if (m_badSectors.empty() || record.size <= 0)
+        return false;
+    // Only the part the image holds can have been read from a bad sector.
+    const auto imageSize = static_cast<std::int64_t>(m_data.size());
+    if (record.payload < 0 || record.payload >= imageSize)
+        return false;
+    const std::int64_t end = record.payload + std::min(record.size, imageSize - record.payload);
+    const auto first = std::lower_bound(m_badSectors.begin(), m_badSectors.end(), record.payload / kSectorSize);
+    return first != m_badSectors.end() && *first <= (end - 1) / kSectorSize;
+}
+
+ArchiveImage::ArchiveImage(ArchiveVolume volume)
+try : m_url(std::move(volume.url)), m_data(std::move(volume.data)), m_digest(hexDigest(Sha256::of(m_data))),
+    m_volumes(std::move(volume.parts)), m_badSectors(std::move(volume.bad)), m_sectorMapFound(volume.mapFound) {
+    // The damage lookups search the list; a volume made by hand may come unsorted.
+    if (!std::is_sorted(m_badSectors.begin(), m_badSectors.end()))
+        std::sort(m_badSectors.begin(), m_badSectors.end());
     const std::vector<ArchiveRecord> records = recordHeaders(m_data);
     const std::size_t n = records.size();
     std::vector<std::size_t> songs;
@@ -134,58 +201,159 @@ ArchiveImage::ArchiveImage(ArchiveVolume volume)
     }
     require(!songs.empty(), "Nenhum projeto reconhecido.");
 
-    const auto imageSize = static_cast<std::int64_t>(m_data.size());
+    // Header blocks read from unreadable sectors take their records out of the
+    // directory; each is named, since a whole song may be gone with it.
+    const std::vector<std::int64_t> lost = lostHeaders(records);
+    for (const std::int64_t page : lost) {
+        m_skippedSongs << QStringLiteral("Cabeçalho de registro em setor ilegível no byte ") + integerText(page)
+                              + QStringLiteral(": um registro (talvez um projeto inteiro) pode ter se perdido.");
+    }
+
+    // A song that cannot be assembled is left out with its reason; the others
+    // still load. Only an image without a single song fails, with the first
+    // song's reason.
+    std::optional<ArchiveError> firstFailure;
+    ProjectMetadata::SharedReads shared;
     for (std::size_t s = 0; s < songs.size(); ++s) {
         const std::size_t x = songs[s];
-        const bool last = s + 1 == songs.size();
-        const std::size_t y = last ? n : songs[s + 1];
-
-        const QByteArrayView song = readRecord(records[x], m_data);
-        const QString name = ascii(song, 6, 12);
-        const std::uint64_t rateCode = number(song, 18, 1);
-        const int mode = static_cast<int>(number(song, 19, 1));
-        const std::optional<int> rate = sampleRateOf(rateCode);
-        require(rate.has_value(), QStringLiteral("Taxa desconhecida no projeto ") + name + QStringLiteral(": ")
-                                      + integerText(static_cast<std::int64_t>(rateCode)) + QLatin1Char('.'));
-
-        std::optional<std::size_t> eventList;
-        bool ambiguous = false;
-        for (std::size_t i = x; i < y; ++i) {
-            if (records[i].name == QLatin1String("EVENTLST")) {
-                ambiguous = ambiguous || eventList.has_value();
-                eventList = i;
+        std::size_t y = s + 1 == songs.size() ? n : songs[s + 1];
+        // When the next song's SONG header was lost, its records run on in this
+        // song's range and give it a second event list. A lost header between
+        // the two is where this song ends.
+        const auto eventLists = [&](std::size_t to) {
+            return std::count_if(records.begin() + std::ptrdiff_t(x), records.begin() + std::ptrdiff_t(to),
+                                 [](const ArchiveRecord& r) { return r.name == QLatin1String("EVENTLST"); });
+        };
+        if (eventLists(y) > 1) {
+            const auto page = std::upper_bound(lost.begin(), lost.end(), records[x].header);
+            if (page != lost.end() && (y == n || *page < records[y].header)) {
+                std::size_t cut = x + 1;
+                while (cut < y && records[cut].header < *page)
+                    ++cut;
+                if (eventLists(cut) == 1)
+                    y = cut;
             }
         }
-        require(eventList && !ambiguous, QStringLiteral("EVENTLST ausente ou ambíguo em ") + name + QLatin1Char('.'));
-        std::vector<AudioTrack> tracks = parseEvents(readRecord(records[*eventList], m_data));
-
-        Issues issues;
-        std::map<QString, ArchiveRecord> takes = checkTakes(records, x, y, imageSize, issues);
-        checkEvents(tracks, takes, mode, issues);
-
-        // The song's metadata runs from the SYSTEM record before it up to the
-        // next song's SYSTEM record, leaving the takes out.
-        const std::size_t ms = lastSystemBefore[x] < n ? lastSystemBefore[x] : x;
-        std::size_t me = n;
-        if (!last)
-            me = lastSystemBefore[y] < n && lastSystemBefore[y] >= x ? lastSystemBefore[y] : y;
-        std::vector<ArchiveRecord> metadataRecords;
-        for (std::size_t i = ms; i < me; ++i) {
-            if (!records[i].name.startsWith(QLatin1String("TAKE")))
-                metadataRecords.push_back(records[i]);
+        QString name;
+        std::optional<std::size_t> eventList;
+        try {
+            m_projects.push_back(assembleSong(records, x, y, lastSystemBefore, shared, name, eventList));
+        } catch (const ArchiveError& error) {
+            QString reason = error.message();
+            // A song refused because its own records were read from zeros says so.
+            if (onBadSector(records[x]))
+                reason += QStringLiteral(" O registro SONG está em setor ilegível.");
+            if (eventList && onBadSector(records[*eventList]))
+                reason += QStringLiteral(" O registro EVENTLST está em setor ilegível.");
+            m_skippedSongs << skippedText(x, name, reason);
+            if (!firstFailure)
+                firstFailure = error;
+        } catch (const std::bad_alloc&) {
+            const ArchiveError error(QStringLiteral("Memória insuficiente para montar o projeto."));
+            m_skippedSongs << skippedText(x, name, error.message());
+            if (!firstFailure)
+                firstFailure = error;
         }
-
-        MusicProject project;
-        project.id = m_digest + QLatin1Char('-') + integerText(static_cast<std::int64_t>(x));
-        project.name = name;
-        project.sampleRate = *rate;
-        project.mode = mode;
-        project.tracks = std::move(tracks);
-        project.takes = std::move(takes);
-        project.metadata = ProjectMetadata::read(metadataRecords, song, m_data, *rate);
-        project.issues = issues.take();
-        m_projects.push_back(std::move(project));
     }
+    if (m_projects.empty())
+        throw *firstFailure;
+} catch (const std::bad_alloc&) {
+    throw ArchiveError(QStringLiteral("Memória insuficiente para ler a imagem."));
+}
+
+MusicProject ArchiveImage::assembleSong(const std::vector<ArchiveRecord>& records, std::size_t x, std::size_t y,
+                                        const std::vector<std::size_t>& lastSystemBefore,
+                                        ProjectMetadata::SharedReads& shared, QString& name,
+                                        std::optional<std::size_t>& eventList) const
+{
+    const std::size_t n = records.size();
+    const bool last = y == n;
+    const QByteArrayView song = readRecord(records[x], m_data);
+    name = ascii(song, 6, 12);
+    const std::uint64_t rateCode = number(song, 18, 1);
+    const int mode = static_cast<int>(number(song, 19, 1));
+    const std::optional<int> rate = sampleRateOf(rateCode);
+    require(rate.has_value(), QStringLiteral("Taxa desconhecida no projeto ") + name + QStringLiteral(": ")
+                                  + integerText(static_cast<std::int64_t>(rateCode)) + QLatin1Char('.'));
+
+    bool ambiguous = false;
+    for (std::size_t i = x; i < y; ++i) {
+        if (records[i].name == QLatin1String("EVENTLST")) {
+            ambiguous = ambiguous || eventList.has_value();
+            eventList = i;
+        }
+    }
+    if (ambiguous)
+        eventList.reset();
+    require(eventList.has_value(), QStringLiteral("EVENTLST ausente ou ambíguo em ") + name + QLatin1Char('.'));
+    std::vector<AudioTrack> tracks = parseEvents(readRecord(records[*eventList], m_data));
+
+    // The song's metadata runs from the SYSTEM record before it up to the
+    // next song's SYSTEM record, leaving the takes out.
+    const std::size_t ms = lastSystemBefore[x] < n ? lastSystemBefore[x] : x;
+    std::size_t me = n;
+    if (!last)
+        me = lastSystemBefore[y] < n && lastSystemBefore[y] >= x ? lastSystemBefore[y] : y;
+    std::vector<ArchiveRecord> metadataRecords;
+    for (std::size_t i = ms; i < me; ++i) {
+        if (!records[i].name.startsWith(QLatin1String("TAKE")))
+            metadataRecords.push_back(records[i]);
+    }
+
+    Issues issues;
+    // Records read from unreadable sectors first: they explain the rest.
+    const auto firstNamed = [&](QLatin1String record) -> const ArchiveRecord* {
+        for (const ArchiveRecord& r : metadataRecords) {
+            if (r.name == record)
+                return &r;
+        }
+        return nullptr;
+    };
+    const auto lastNamed = [&](QLatin1String record) -> const ArchiveRecord* {
+        for (auto r = metadataRecords.rbegin(); r != metadataRecords.rend(); ++r) {
+            if (r->name == record)
+                return &*r;
+        }
+        return nullptr;
+    };
+    // The records each reader takes: the first SYSTEM for the tempo, the
+    // last MIXER for the scenes.
+    const ArchiveRecord* system = firstNamed(QLatin1String("SYSTEM"));
+    const ArchiveRecord* mixer = lastNamed(QLatin1String("MIXER"));
+    if (onBadSector(records[x]))
+        issues.add(damagedRecordIssue(QLatin1String("SONG")));
+    if (system && onBadSector(*system))
+        issues.add(damagedRecordIssue(QLatin1String("SYSTEM")));
+    if (onBadSector(records[*eventList]))
+        issues.add(damagedRecordIssue(QLatin1String("EVENTLST")));
+    if (mixer && onBadSector(*mixer))
+        issues.add(damagedRecordIssue(QLatin1String("MIXER")));
+
+    // The SONG header is kept raw in the metadata. A SONG record far larger
+    // than any the recorder writes (a damaged or crafted size) keeps only its
+    // start, so a handful of such records cannot claim gigabytes.
+    QByteArrayView header = song;
+    if (header.size() > kSongHeaderLimit) {
+        header = header.first(kSongHeaderLimit);
+        issues.add(QStringLiteral("Registro SONG com tamanho incomum (") + integerText(song.size())
+                   + QStringLiteral(" bytes): só os primeiros ") + integerText(kSongHeaderLimit)
+                   + QStringLiteral(" bytes guardados nos metadados."));
+    }
+
+    const auto imageSize = static_cast<std::int64_t>(m_data.size());
+    std::map<QString, ArchiveRecord> takes = checkTakes(records, x, y, imageSize, issues);
+    checkEvents(tracks, takes, mode, issues);
+
+    MusicProject project;
+    project.id = m_digest + QLatin1Char('-') + integerText(static_cast<std::int64_t>(x));
+    project.name = name;
+    project.sampleRate = *rate;
+    project.mode = mode;
+    project.tracks = std::move(tracks);
+    project.takes = std::move(takes);
+    project.metadata = ProjectMetadata::read(metadataRecords, header, m_data, *rate, &shared);
+    project.issues = issues.take();
+    return project;
 }
 
 } // namespace tapegrove

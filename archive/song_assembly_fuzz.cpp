@@ -87,8 +87,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QByteArray image = backup.bytes();
     image.chop(std::min<qsizetype>(image.size(), qsizetype{data[size - 1]} * 613));
 
+    // Unreadable sectors taken from the input's first bytes, so the checks of
+    // records and headers read from bad sectors are fuzzed too.
+    ArchiveVolume volume = volumeOf(image);
+    const std::int64_t sectors = image.size() / ArchiveImage::kSectorSize + 1;
+    for (std::size_t i = 0; i < std::min<std::size_t>(size, 6); ++i)
+        volume.bad.push_back((std::int64_t{data[i]} * 7 + std::int64_t(i) * 131) % sectors);
     try {
-        const ArchiveImage archive(volumeOf(image));
+        const ArchiveImage archive(std::move(volume));
         for (const MusicProject& song : archive.projects()) {
             for (const auto& [name, take] : song.takes) {
                 if (take.size < 0 || take.payload + take.size > image.size())

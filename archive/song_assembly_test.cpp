@@ -52,12 +52,11 @@ TEST(SongAssembly, RefusedImages)
     BackupBuilder noSong;
     noSong.record("SYSTEM", SystemRecord{}.bytes()).record("EVENTLST", eventList());
     BackupBuilder badRate;
-    addSong(addSong(badRate, "BOA"), "RUIM", 3);
+    addSong(badRate, "RUIM", 3);
     BackupBuilder twoLists;
     addSong(twoLists, "DUAS").record("EVENTLST", eventList());
     BackupBuilder noList;
     noList.record("SONG", SongRecord{"SEM"}.bytes()).record("MIXER", MixerRecord{}.bytes());
-    addSong(noList, "COM");
     QByteArray wrongName = SongRecord{"X"}.bytes();
     wrongName[8] = '\xe9';
     BackupBuilder cutList;
@@ -73,9 +72,9 @@ TEST(SongAssembly, RefusedImages)
     const Case cases[] = {
         {"empty directory", QByteArray(2048, '\0'), "Nenhum projeto reconhecido."},
         {"records without SONG", noSong.bytes(), "Nenhum projeto reconhecido."},
-        {"rate code 3 in the second song", badRate.bytes(), "Taxa desconhecida no projeto RUIM: 3."},
+        {"rate code 3", badRate.bytes(), "Taxa desconhecida no projeto RUIM: 3."},
         {"two event lists", twoLists.bytes(), "EVENTLST ausente ou ambíguo em DUAS."},
-        {"no event list in the first song", noList.bytes(), "EVENTLST ausente ou ambíguo em SEM."},
+        {"no event list", noList.bytes(), "EVENTLST ausente ou ambíguo em SEM."},
         {"song header cut by the image", BackupBuilder().record("SONG", QByteArray(20, 'a'), 4000).bytes(),
          "Registro truncado: SONG."},
         {"song header without mode", BackupBuilder().record("SONG", SongRecord{"A"}.bytes().left(19)).bytes(),
@@ -88,6 +87,70 @@ TEST(SongAssembly, RefusedImages)
     };
     for (const Case& c : cases)
         EXPECT_EQ(assemblyError(c.image), QString::fromUtf8(c.message)) << c.what;
+}
+
+// A song that cannot be assembled is left out with a line naming it and the
+// reason; the songs beside it load. Only an image without any song that can
+// be assembled fails, with the first song's reason.
+TEST(SongAssembly, ADamagedSongDoesNotTakeTheOthersWithIt)
+{
+    QByteArray wrongName = SongRecord{"X"}.bytes();
+    wrongName[8] = '\xe9';
+    BackupBuilder badRate;
+    addSong(addSong(badRate, "BOA"), "RUIM", 3);
+    BackupBuilder noList;
+    noList.record("SONG", SongRecord{"SEM"}.bytes()).record("MIXER", MixerRecord{}.bytes());
+    addSong(noList, "COM");
+    BackupBuilder twoLists;
+    addSong(twoLists, "DUAS").record("EVENTLST", eventList());
+    addSong(twoLists, "UMA");
+    BackupBuilder badName;
+    addSong(badName, "ANTES").record("SONG", wrongName).record("EVENTLST", eventList());
+    addSong(badName, "DEPOIS");
+    BackupBuilder badList;
+    addSong(badList, "BOA").record("SONG", SongRecord{"LISTA"}.bytes()).record("EVENTLST", eventList() + "x");
+
+    const struct {
+        const char* what;
+        QByteArray image;
+        QStringList loaded;
+        QStringList skipped;
+    } cases[] = {
+        {"rate code 3 in the second song",
+         badRate.bytes(),
+         {"BOA"},
+         {"Projeto RUIM (registro 2) deixado de fora: Taxa desconhecida no projeto RUIM: 3."}},
+        {"no event list in the first song",
+         noList.bytes(),
+         {"COM"},
+         {"Projeto SEM (registro 0) deixado de fora: EVENTLST ausente ou ambíguo em SEM."}},
+        {"two event lists in the first song",
+         twoLists.bytes(),
+         {"UMA"},
+         {"Projeto DUAS (registro 0) deixado de fora: EVENTLST ausente ou ambíguo em DUAS."}},
+        {"a name that cannot be read",
+         badName.bytes(),
+         {"ANTES", "DEPOIS"},
+         {"Projeto no registro 2 deixado de fora: Nome não ASCII; formato não suportado."}},
+        {"malformed event list in the last song",
+         badList.bytes(),
+         {"BOA"},
+         {"Projeto LISTA (registro 2) deixado de fora: Tamanho de EVENTLST inconsistente."}},
+    };
+    for (const auto& c : cases) {
+        const ArchiveImage archive(volumeOf(c.image));
+        QStringList loaded;
+        for (const MusicProject& song : archive.projects())
+            loaded << song.name;
+        EXPECT_EQ(loaded, c.loaded) << c.what;
+        EXPECT_EQ(archive.skippedSongs(), c.skipped) << c.what;
+    }
+
+    // Every song broken: the first one's reason refuses the image.
+    BackupBuilder allBroken;
+    addSong(allBroken, "RUIM", 7);
+    allBroken.record("SONG", SongRecord{"SEM"}.bytes());
+    EXPECT_EQ(assemblyError(allBroken.bytes()), QStringLiteral("Taxa desconhecida no projeto RUIM: 7."));
 }
 
 TEST(SongAssembly, ImageFieldsAndSongs)

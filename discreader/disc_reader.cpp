@@ -5,6 +5,7 @@
 #include "discreader/disc_copy.h"
 #include "discreader/disc_geometry.h"
 #include "discreader/file_disc_device.h"
+#include "discreader/optical_drive.h"
 #include "discreader/privileges.h"
 #include "discreader/progress_file.h"
 #include "discreader/sector_map.h"
@@ -92,20 +93,38 @@ private:
 
 // Opens path for reading if, and only if, it is a block device; this is the one thing done
 // with root rights. The node is looked at without opening it (O_PATH) and that very node then
-// opened, so no other kind of file is ever opened privileged. Returns the descriptor, or -1:
-// with error 0 when path is no block device (it is opened later with the user's rights), with
-// the error number when the device cannot be opened.
-int openBlockDevice(const std::string& path, int& error)
+// opened, so no other kind of file is ever opened privileged. With root rights only an optical
+// drive is opened, so they never reach another disk. Returns the descriptor, or -1: with error
+// 0 when path is no block device (it is opened later with the user's rights), with the error
+// number when the device cannot be opened or is refused. `direct` receives a second descriptor of
+// the node opened with O_DIRECT, so sectors are read one by one and not a cache page at a time
+// (-1 when the device does not allow it; the copy then reads through the cache).
+int openBlockDevice(const std::string& path, int& error, UniqueFd& direct)
 {
     error = 0;
     const UniqueFd node(::open(path.c_str(), O_PATH | O_CLOEXEC));
     struct stat status {};
     if (!node || ::fstat(node.get(), &status) != 0 || !S_ISBLK(status.st_mode))
         return -1;
+    const bool privileged = ::geteuid() == 0;
     const std::string reopen = "/proc/self/fd/" + std::to_string(node.get());
-    const int fd = ::open(reopen.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const int fd = ::open(reopen.c_str(), O_RDONLY | O_CLOEXEC | (privileged ? O_NONBLOCK : 0));
+    if (fd < 0) {
         error = errno;
+        return -1;
+    }
+    if (privileged && !OpticalDrive::hasOpticalType(status.st_rdev) && !OpticalDrive::answersAsDrive(fd)) {
+        ::close(fd);
+        error = ENOTBLK;
+        return -1;
+    }
+    // Reads block as usual once the drive is known.
+    if (privileged && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        error = errno;
+        ::close(fd);
+        return -1;
+    }
+    direct.reset(::open(reopen.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECT));
     return fd;
 }
 
@@ -122,7 +141,10 @@ int DiscReader::run(std::span<const std::string_view> arguments, const char* pke
         return failWith(error);
 
     int openError = 0;
-    UniqueFd device(openBlockDevice(line->device, openError));
+    UniqueFd direct;
+    UniqueFd device(openBlockDevice(line->device, openError, direct));
+    if (openError == ENOTBLK)
+        return failWith(line->device + " não é um drive de CD; só um drive de CD é lido como administrador.");
     if (openError != 0)
         return failWith(openFailure(line->device, openError));
     // Every file from here on is opened, created and removed with the user's rights only.
@@ -134,7 +156,7 @@ int DiscReader::run(std::span<const std::string_view> arguments, const char* pke
             return failWith(openFailure(line->device, errno));
     }
 
-    FileDiscDevice disc(device.get());
+    FileDiscDevice disc(device.get(), direct ? direct.get() : -1);
     FileObserver observer(line->progress, line->cancel);
     const std::optional<DiscGeometry> geometry = DiscGeometry::probe(disc, line->device, observer);
     if (!geometry)
@@ -173,6 +195,7 @@ int DiscReader::run(std::span<const std::string_view> arguments, const char* pke
     if (::fsync(image.get()) != 0 || ::close(image.release()) != 0)
         return failWith(std::string("Erro gravando a imagem: ") + std::strerror(errno));
     device.reset();
+    direct.reset();
 
     const std::time_t now = std::time(nullptr);
     std::tm created{};

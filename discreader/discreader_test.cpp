@@ -1,6 +1,7 @@
 // The discreader program run as a subprocess on ordinary files.
 #include "discreader/fake_disc_device.h"
 #include "discreader/test_files.h"
+#include "testing/faulty_block_device.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,10 @@ protected:
                 environment.emplace_back(*e);
         environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
 
-        std::vector<char*> argv = {const_cast<char*>(DISCREADER_PATH)};
+        std::vector<char*> argv;
+        for (const std::string& word : m_launcher)
+            argv.push_back(const_cast<char*>(word.c_str()));
+        argv.push_back(const_cast<char*>(DISCREADER_PATH));
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -72,7 +76,7 @@ protected:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 2, stderrPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         pid_t pid = -1;
-        const int error = ::posix_spawn(&pid, DISCREADER_PATH, &actions, nullptr, argv.data(), envp.data());
+        const int error = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         EXPECT_EQ(error, 0);
         return pid;
@@ -94,6 +98,9 @@ protected:
     }
 
     std::string stderrPath() const { return m_scratch.file("stderr"); }
+
+    // A program and its arguments that start discreader (empty: started directly).
+    std::vector<std::string> m_launcher;
 
     // The progress file's three numbers.
     std::optional<std::array<std::int64_t, 3>> progress() const
@@ -448,6 +455,55 @@ TEST_F(Discreader, PkexecNamingTheCallerIsAccepted)
     const Outcome outcome = run(arguments(), {"PKEXEC_UID=0"});
     EXPECT_EQ(outcome.status, 0) << outcome.message;
     EXPECT_TRUE(exists(m_map));
+}
+
+// A drive reads and fails 2048-byte sectors one by one; the page cache would
+// read and fail them in pairs or more. On a real block device whose sector 101
+// cannot be read, the copy keeps sector 100 and 102 (its neighbours in the
+// cache's 4 KiB page and folio) and lists 101 alone. The test device is no
+// optical drive, which discreader refuses to open with root's rights; so it is
+// read by a user who may read it, and refused when run as pkexec runs it.
+TEST_F(Discreader, OnARealDeviceOnlyTheUnreadableSectorIsLost)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr || ::getuid() != 0 || !exists("/usr/bin/setpriv"))
+        GTEST_SKIP() << "needs root, the user nobody and setpriv";
+    const std::vector<std::byte> disc = testkit::cookedDisc(300);
+    const std::vector<char> bytes(reinterpret_cast<const char*>(disc.data()),
+                                  reinterpret_cast<const char*>(disc.data()) + disc.size());
+    for (const std::int64_t bad : {101, 100, 0}) {
+        SCOPED_TRACE(bad);
+        std::string whyNot;
+        const auto device = testkit::FaultyBlockDevice::create(bytes, {bad}, whyNot);
+        if (!device)
+            GTEST_SKIP() << "cannot make a block device with a failing sector here: " << whyNot;
+        for (const std::string& path : {m_image, m_map, m_progress})
+            ::unlink(path.c_str());
+        ASSERT_EQ(::chmod(m_scratch.path().c_str(), 0777), 0);
+        std::vector<std::string> args = arguments("2");
+        args[0] = device->path();
+        args[5] = std::to_string(nobody->pw_uid);
+        args[6] = std::to_string(nobody->pw_gid);
+
+        const Outcome refused = run(args, {"PKEXEC_UID=" + args[5]});
+        EXPECT_EQ(refused.status, 3);
+        EXPECT_NE(refused.message.find("não é um drive de CD"), std::string::npos) << refused.message;
+        EXPECT_FALSE(exists(m_image));
+
+        ASSERT_EQ(::chmod(device->path().c_str(), 0644), 0);
+        m_launcher = {"/usr/bin/setpriv", "--reuid=" + args[5], "--regid=" + args[6], "--clear-groups"};
+        const Outcome outcome = run(args);
+        m_launcher.clear();
+        ASSERT_EQ(outcome.status, 0) << outcome.message;
+        EXPECT_NE(contents(m_map).find("  \"bad\": [" + std::to_string(bad) + "]\n}\n"), std::string::npos)
+            << contents(m_map);
+        // A drive of 300 sectors: the last two are never read (and not listed).
+        std::string expected = text(disc);
+        std::fill(expected.begin() + bad * 2048, expected.begin() + (bad + 1) * 2048, '\0');
+        std::fill(expected.begin() + 298 * 2048, expected.end(), '\0');
+        EXPECT_TRUE(contents(m_image) == expected) << "the image differs from the readable sectors";
+        EXPECT_EQ(contents(m_progress), "300 300 1\n");
+    }
 }
 
 } // namespace

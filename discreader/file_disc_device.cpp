@@ -1,6 +1,7 @@
 #include "discreader/file_disc_device.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <limits>
 
 #include <linux/fs.h>
@@ -9,6 +10,14 @@
 #include <unistd.h>
 
 namespace tapegrove {
+
+FileDiscDevice::FileDiscDevice(int fd, int directFd) : m_fd(fd), m_directFd(directFd)
+{
+    if (m_directFd >= 0) {
+        const std::optional<std::uint32_t> size = blockSize();
+        m_alignment = size ? *size : 0;
+    }
+}
 
 std::optional<std::uint32_t> FileDiscDevice::blockSize()
 {
@@ -41,6 +50,16 @@ std::optional<std::int64_t> FileDiscDevice::fileSize()
 ssize_t FileDiscDevice::readAt(void* destination, std::size_t size, std::int64_t offset)
 {
     ssize_t got;
+    const std::size_t a = m_alignment;
+    if (a > 0 && reinterpret_cast<std::uintptr_t>(destination) % a == 0 && size % a == 0
+        && static_cast<std::uint64_t>(offset) % a == 0) {
+        do
+            got = ::pread(m_directFd, destination, size, static_cast<off_t>(offset));
+        while (got < 0 && errno == EINTR);
+        // A device that refuses direct reads of this shape is read through the cache instead.
+        if (got >= 0 || errno != EINVAL)
+            return got;
+    }
     do
         got = ::pread(m_fd, destination, size, static_cast<off_t>(offset));
     while (got < 0 && errno == EINTR);

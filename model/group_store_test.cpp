@@ -1,8 +1,10 @@
 #include "model/group_store.h"
 
 #include "model/grouping.h"
+#include "model/store_file.h"
 #include "testing/message_capture.h"
 #include "testing/song_values.h"
+#include "testing/special_files.h"
 #include "testing/user_folders.h"
 
 #include <QDir>
@@ -146,6 +148,33 @@ TEST_F(GroupStoreTest, DamagedFileIsKeptAsideBeforeTheNextWrite)
         const QStringList aside = QDir(folders.dataFolder()).entryList({QStringLiteral("grupos.json.*")}, QDir::Files);
         ASSERT_EQ(aside.size(), 1) << row.what;
         EXPECT_EQ(readAll(folders.dataFolder() + QLatin1Char('/') + aside.front()), row.bytes) << row.what;
+        EXPECT_EQ(log.matching(aside.front()).size(), 1) << row.what;
+        EXPECT_EQ(GroupStore::load(project), Grouping::automatic(project)) << row.what;
+    }
+}
+
+// A store far beyond any real one, or a FIFO in its place, is damaged: it is
+// neither read whole nor waited on, and is moved aside before the next write.
+TEST_F(GroupStoreTest, EnormousOrSpecialFilesAreDamaged)
+{
+    const struct {
+        const char* what;
+        void (*plant)(const QString& path);
+    } rows[] = {
+        {"enormous", [](const QString& path) { testkit::makeSparseFile(path, StoreFile::kSizeLimit + 1); }},
+        {"FIFO", [](const QString& path) { testkit::makeFifo(path); }},
+    };
+    for (const auto& row : rows) {
+        QDir(folders.dataFolder()).removeRecursively();
+        row.plant(GroupStore::file());
+        EXPECT_TRUE(GroupStore::loadAll().empty()) << row.what;
+        EXPECT_FALSE(GroupStore::load(project)) << row.what;
+
+        testkit::MessageCapture log;
+        GroupStore::save(Grouping::automatic(project), project);
+        const QStringList aside =
+            QDir(folders.dataFolder()).entryList({QStringLiteral("grupos.json.*")}, QDir::AllEntries | QDir::System);
+        ASSERT_EQ(aside.size(), 1) << row.what;
         EXPECT_EQ(log.matching(aside.front()).size(), 1) << row.what;
         EXPECT_EQ(GroupStore::load(project), Grouping::automatic(project)) << row.what;
     }

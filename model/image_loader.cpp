@@ -178,6 +178,13 @@ LoadOutcome ImageLoader::run(LoadRequest request, const std::function<void(doubl
             continue;
         }
         request.knownDigests.insert(image->digest());
+        // Songs that could not be assembled are named, so a damaged song is
+        // never lost without a word. A later disc opened alone stays silent, as
+        // its failures do.
+        if (!laterDisc) {
+            for (const QString& skipped : image->skippedSongs())
+                messages.append(image->folderLabel() + QStringLiteral(": ") + skipped);
+        }
         for (const MusicProject& project : image->projects())
             outcome.results.push_back(ProjectChoice{image, NameStore::apply(project)});
         messages.append(image->folderLabel() + QStringLiteral(": ")

@@ -154,6 +154,23 @@ TEST_F(ImageLoadingTest, FailuresAreLoggedAndTheRestLoads)
     EXPECT_EQ(model->recentImages().size(), 3);
 }
 
+// A song that cannot be assembled is named in the log; the songs beside it load.
+TEST_F(ImageLoadingTest, ADamagedSongIsNamedAndTheOthersLoad)
+{
+    BackupBuilder backup;
+    backup.record("SONG", testkit::SongRecord{QStringLiteral("BOA")}.bytes())
+        .record("EVENTLST", testkit::EventListRecord{}.bytes())
+        .record("SONG", testkit::SongRecord{QStringLiteral("RUIM")}.bytes())
+        .record("EVENTLST", QByteArray("LIXO"))
+        .record("SONG", testkit::SongRecord{QStringLiteral("OUTRA")}.bytes())
+        .record("EVENTLST", testkit::EventListRecord{}.bytes());
+    loadAndWait({image(QStringLiteral("Riscado"), backup.bytes())});
+    EXPECT_EQ(songNames(*model), (QStringList{"BOA", "OUTRA"}));
+    const QStringList lines = model->log().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines, (QStringList{"Riscado: Projeto RUIM (registro 2) deixado de fora: EVENTLST não reconhecido.",
+                                  "Riscado: 2 projeto(s)."}));
+}
+
 TEST_F(ImageLoadingTest, TheSameImageTwiceIsIgnored)
 {
     const QString first = image(QStringLiteral("A"), backupWithSongs({QStringLiteral("UM")}));

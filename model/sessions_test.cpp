@@ -9,6 +9,7 @@
 #include "testing/model_songs.h"
 #include "testing/qt_printers.h"
 #include "testing/record_builders.h"
+#include "testing/special_files.h"
 #include "testing/user_folders.h"
 
 #include <QDir>
@@ -228,7 +229,16 @@ TEST_F(SessionTest, AnUnreadableSessionChangesNothing)
         model->openSession(sessionPath(QString::fromLatin1(file.name)));
     }
     model->openSession(sessionPath(QStringLiteral("ausente.vssession")));
-    EXPECT_EQ(model->log().count(QStringLiteral("ERRO ao abrir a sessão: ")), 4);
+    // Far beyond what a session holds, and a FIFO: refused without reading or blocking.
+    testkit::makeSparseFile(sessionPath(QStringLiteral("enorme.vssession")), std::int64_t{8} << 30);
+    model->openSession(sessionPath(QStringLiteral("enorme.vssession")));
+    testkit::makeFifo(sessionPath(QStringLiteral("fifo.vssession")));
+    model->openSession(sessionPath(QStringLiteral("fifo.vssession")));
+    EXPECT_EQ(model->log().count(QStringLiteral("ERRO ao abrir a sessão: ")), 6);
+    EXPECT_TRUE(model->log().contains(
+        QStringLiteral("ERRO ao abrir a sessão: enorme.vssession: arquivo grande demais (8589934592 bytes).")));
+    EXPECT_TRUE(
+        model->log().contains(QStringLiteral("ERRO ao abrir a sessão: fifo.vssession: não é um arquivo comum.")));
     EXPECT_EQ(songNames(*model), QStringList{"ALFA"});
     EXPECT_FALSE(model->sessionURL());
 }

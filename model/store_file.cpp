@@ -2,10 +2,13 @@
 
 #include "base/atomic_file.h"
 #include "base/errors.h"
+#include "base/regular_file.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+
+#include <new>
 
 namespace tapegrove {
 
@@ -20,11 +23,13 @@ std::optional<QJsonObject> StoreFile::read(const QString& path)
 
 QJsonObject StoreFile::readExisting(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ArchiveError(file.errorString());
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    QJsonDocument document;
+    try {
+        document = QJsonDocument::fromJson(RegularFile(path).readAll(kSizeLimit), &error);
+    } catch (const std::bad_alloc&) {
+        throw ArchiveError(RegularFile::failure(path, QStringLiteral("memória insuficiente para ler o arquivo.")));
+    }
     if (error.error != QJsonParseError::NoError)
         throw ArchiveError(error.errorString());
     require(document.isObject(), "JSON inválido: o arquivo não contém um objeto.");

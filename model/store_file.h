@@ -7,6 +7,7 @@
 
 #include "base/errors.h"
 
+#include <cstdint>
 #include <optional>
 
 namespace tapegrove {
@@ -16,8 +17,13 @@ Q_DECLARE_LOGGING_CATEGORY(lcStores)
 // The per-user files of the group and name stores: one JSON object each,
 // read whole and replaced whole.
 namespace StoreFile {
+// Stores and sessions hold names and groups: a few megabytes for thousands
+// of songs. A larger file is damaged, not read whole into memory.
+constexpr std::int64_t kSizeLimit = 64 * 1024 * 1024;
+
 // The file's object; absent when there is no file. Throws ArchiveError when
-// the file exists but cannot be read or is not a JSON object.
+// the file exists but cannot be read, is not a regular file (a FIFO would
+// block the reader), is larger than kSizeLimit or is not a JSON object.
 std::optional<QJsonObject> read(const QString& path);
 // The same for a file that must exist: a missing one throws too.
 QJsonObject readExisting(const QString& path);

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace tapegrove {
 
 WindowHandlers::WindowHandlers(TapegroveModel& model, QObject* parent) : QObject(parent), m_model(model)
@@ -43,17 +45,23 @@ void WindowHandlers::readCommandLine(const QStringList& arguments)
     const QLatin1String destination("--destino=");
     const QLatin1String ableton("--ableton=");
     QStringList images;
+    // Only the first of each folder option counts.
+    bool destinationSet = false;
+    bool abletonSet = false;
     for (const QString& argument : arguments) {
         if (argument.startsWith(destination)) {
-            m_model.setDestination(QDir::cleanPath(QFileInfo(argument.mid(destination.size())).absoluteFilePath()));
+            if (!std::exchange(destinationSet, true))
+                m_model.setDestination(QDir::cleanPath(QFileInfo(argument.mid(destination.size())).absoluteFilePath()));
         } else if (argument.startsWith(ableton)) {
-            m_model.setAbletonDestination(QDir::cleanPath(QFileInfo(argument.mid(ableton.size())).absoluteFilePath()));
+            if (!std::exchange(abletonSet, true))
+                m_model.setAbletonDestination(
+                    QDir::cleanPath(QFileInfo(argument.mid(ableton.size())).absoluteFilePath()));
         } else if (!argument.startsWith(QLatin1String("--"))) {
             // Other options ("--cd-teste=CD.iso") are the CD reader's, not images to load.
             const QString extension = QFileInfo(argument).suffix().toLower();
             if (extension == QLatin1String("ibp") || extension == QLatin1String("ibq")
                 || extension == QLatin1String("vsimg") || extension == QLatin1String("iso"))
-                images.append(argument);
+                images.append(QDir::cleanPath(QFileInfo(argument).absoluteFilePath()));
         }
     }
     if (!images.isEmpty())

@@ -153,5 +153,25 @@ TEST_F(WindowHandlersTest, CancelButton)
     EXPECT_FALSE(handlers.cancelVisible());
 }
 
+TEST_F(WindowHandlersTest, FirstFolderOptionWinsAndRelativeImagesAreResolved)
+{
+    const QString first = folders.root() + QStringLiteral("/primeira");
+    const QString later = folders.root() + QStringLiteral("/segunda");
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folders.root());
+    testkit::internals(*model).library().setChoices({});
+    handlers.readCommandLine({QStringLiteral("tapegrove"), QStringLiteral("--ableton=") + later,
+                              QStringLiteral("disco.cue"), QStringLiteral("--destino=") + first,
+                              QStringLiteral("CD.vsmap"), QStringLiteral("--destino=") + later,
+                              QStringLiteral("sub/CD.IBQ"), QStringLiteral("--ableton=") + first});
+    QDir::setCurrent(previous);
+    EXPECT_EQ(model->destination(), first);
+    EXPECT_EQ(model->abletonDestination(), later);
+    // Only the IBQ is an image here; it is loaded under its absolute path.
+    ASSERT_TRUE(testkit::waitUntil([&] { return !model->busy(); }));
+    EXPECT_EQ(model->recentImages(), QStringList{folders.root() + QStringLiteral("/sub/CD.IBQ")});
+    QThreadPool::globalInstance()->waitForDone();
+}
+
 } // namespace
 } // namespace tapegrove

@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tapegrove {
@@ -18,6 +19,17 @@ bool levelValid(const std::optional<float>& decibels)
 }
 
 } // namespace
+
+float MixerChannel::gain() const
+{
+    if (!decibels)
+        return 0.0f;
+    // What exactly -96 dB gives: a fader at the bottom mark still passes a
+    // trace; only the bottom stop is silent.
+    if (std::isnan(*decibels) || *decibels < MixerState::kMinDecibels)
+        return 1.5848925e-05f;
+    return std::pow(10.0f, std::min(*decibels, MixerState::kMaxDecibels) / 20.0f);
+}
 
 bool MixerState::valid() const
 {

@@ -19,6 +19,11 @@ struct MixerChannel {
     bool mute = false;
     bool solo = false;
 
+    // The fader's linear gain in single precision: 0 when fully down; levels
+    // below -96 dB (or NaN) pass the -96 dB trace, levels above +6 dB are
+    // capped at +6 dB.
+    float gain() const;
+
     friend bool operator==(const MixerChannel&, const MixerChannel&) = default;
 };
 

@@ -2,6 +2,9 @@
 
 #include "base/assign_changed.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace tapegrove {
 
 PreviewPlayer::~PreviewPlayer() = default;
@@ -40,6 +43,34 @@ void PreviewPlayer::setDuration(double seconds)
 {
     if (assignChanged(m_duration, seconds))
         emit durationChanged();
+}
+
+void PreviewPlayer::setOrigin(double seconds)
+{
+    if (assignChanged(m_origin, seconds))
+        emit originChanged();
+}
+
+std::optional<double> PreviewPlayer::projectPosition() const
+{
+    if (m_mixerPosition)
+        return m_mixerPosition;
+    if (m_fileLoaded && !m_preparing)
+        return m_origin + m_position;
+    return std::nullopt;
+}
+
+void PreviewPlayer::seek(double seconds)
+{
+    setPosition(std::isnan(seconds) ? 0.0 : std::clamp(seconds, 0.0, m_duration));
+}
+
+void PreviewPlayer::seekProject(double seconds)
+{
+    if (!m_mixerPosition)
+        seek(seconds - m_origin);
+    else if (onProjectSeek)
+        onProjectSeek(seconds);
 }
 
 void PreviewPlayer::setErrorMessage(const QString& message)

@@ -22,6 +22,7 @@ class PreviewPlayer : public QObject {
     Q_PROPERTY(bool preparing READ preparing NOTIFY preparingChanged)
     Q_PROPERTY(double position READ position NOTIFY positionChanged)
     Q_PROPERTY(double duration READ duration NOTIFY durationChanged)
+    Q_PROPERTY(double origin READ origin NOTIFY originChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
 
 public:
@@ -33,7 +34,13 @@ public:
     bool preparing() const { return m_preparing; }
     double position() const { return m_position; }
     double duration() const { return m_duration; }
+    // Song-timeline seconds at which the loaded file's first sample lies.
+    double origin() const { return m_origin; }
     const QString& errorMessage() const { return m_errorMessage; }
+
+    // The song-timeline playhead: the mixer's while it drives the transport,
+    // else the loaded file's (origin + position) unless a render is pending.
+    std::optional<double> projectPosition() const;
 
     // The mixer's playhead in song seconds while the mixer drives the
     // transport; absent while the player drives it.
@@ -56,6 +63,11 @@ public:
                               const QString& label) = 0;
     // Pauses when playing, otherwise resumes (from 0 at the end).
     virtual void toggle() = 0;
+    // Moves within the loaded file (seconds, clamped to 0…duration).
+    virtual void seek(double seconds);
+    // Moves the song-timeline playhead: the mixer's through onProjectSeek
+    // while it drives the transport, else the file's.
+    void seekProject(double seconds);
 
 signals:
     void titleChanged();
@@ -63,6 +75,7 @@ signals:
     void preparingChanged();
     void positionChanged();
     void durationChanged();
+    void originChanged();
     void errorMessageChanged();
     void mixerPositionChanged();
 
@@ -72,7 +85,10 @@ protected:
     void setPreparing(bool preparing);
     void setPosition(double seconds);
     void setDuration(double seconds);
+    void setOrigin(double seconds);
     void setErrorMessage(const QString& message);
+    // Whether a file is loaded (for projectPosition).
+    void setFileLoaded(bool loaded) { m_fileLoaded = loaded; }
 
 private:
     QString m_title;
@@ -80,6 +96,8 @@ private:
     bool m_preparing = false;
     double m_position = 0;
     double m_duration = 0;
+    double m_origin = 0;
+    bool m_fileLoaded = false;
     QString m_errorMessage;
     std::optional<double> m_mixerPosition;
 };

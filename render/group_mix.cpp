@@ -1,12 +1,14 @@
 #include "render/track_decoder.h"
 
 #include "base/errors.h"
+#include "base/number_text.h"
 #include "render/wav_writer.h"
 
 #include <QDir>
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace tapegrove {
 
@@ -31,9 +33,17 @@ std::pair<QString, std::int64_t> TrackDecoder::renderMix(const ArchiveImage& ima
     const std::int64_t frames = end - origin;
     require(frames >= 1 && frames <= kMaxPreviewFrames, "Grupo longo demais para o preview.");
 
-    std::vector<float> mix(static_cast<std::size_t>(frames), 0.0f);
-    for (const AudioTrack& track : tracks)
-        samples(image, project, track, origin, frames, mix, cancelled);
+    // The span comes from disc data: a mix that cannot be held is refused
+    // like any other reading failure, never left to end the program.
+    std::vector<float> mix;
+    try {
+        mix.assign(static_cast<std::size_t>(frames), 0.0f);
+        for (const AudioTrack& track : tracks)
+            samples(image, project, track, origin, frames, mix, cancelled);
+    } catch (const std::bad_alloc&) {
+        throw ArchiveError(QStringLiteral("Memória insuficiente para o preview do grupo (") + integerText(frames)
+                           + QStringLiteral(" amostras)."));
+    }
 
     float peak = 0.0f;
     for (const float sample : mix)

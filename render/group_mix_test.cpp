@@ -1,6 +1,7 @@
 #include "render/track_decoder.h"
 
 #include "base/errors.h"
+#include "testing/damaged_backups.h"
 #include "testing/error_text.h"
 #include "testing/synthetic_song.h"
 #include "testing/wav_probe.h"
@@ -143,6 +144,20 @@ TEST_F(GroupMixTest, SilentGroupsAndErrors)
               QStringLiteral("Modo Não suportado (4) não suportado."));
     EXPECT_THROW(TrackDecoder::renderMix(*m_song.image, m_song.project, silent, m_dir.path(), [] { return true; }),
                  CancellationError);
+}
+
+// A span that fits the WAV but not the memory at hand (a long event list from
+// a damaged disc) is an ArchiveError the preview player shows, never a
+// std::bad_alloc that ends the program.
+TEST_F(GroupMixTest, AMixThatCannotBeHeldIsAnError)
+{
+    if (!testkit::kAddressSpaceLimits)
+        GTEST_SKIP() << "the address sanitizer reserves the address space a limit would cap";
+    const std::vector<AudioTrack> longGroup{trackWith({AudioEvent{0, 1000000000, 0, takeName(9)}}, 1)};
+    const QString outcome = testkit::underMemoryLimit(std::int64_t{1} << 30, [&] {
+        return errorOf([&] { TrackDecoder::renderMix(*m_song.image, m_song.project, longGroup, m_dir.path()); });
+    });
+    EXPECT_EQ(outcome, QStringLiteral("Memória insuficiente para o preview do grupo (1000000000 amostras)."));
 }
 
 } // namespace

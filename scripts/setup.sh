@@ -5,12 +5,13 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
-  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6opengl6-dev
+  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6opengl6-dev libqt6svg6
   libgl-dev libxkbcommon-dev
   libssl-dev zlib1g-dev libzip-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   sox python3 python3-olefile python3-mido libxml2-utils unzip zip jq
   pulseaudio pulseaudio-utils xvfb
+  eject
 )
 
 missing=()

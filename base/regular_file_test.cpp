@@ -1,0 +1,95 @@
+#include "base/regular_file.h"
+
+#include "base/errors.h"
+#include "testing/error_text.h"
+#include "testing/special_files.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <limits>
+
+namespace tapegrove {
+namespace {
+
+using testkit::errorOf;
+
+QString writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+// Anything but a regular file is refused at once, with the file's name; a
+// FIFO without a writer must not block the reader.
+TEST(RegularFileTest, RefusesWhatIsNoRegularFileWithoutBlocking)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("CD.vsmap"));
+    testkit::makeFifo(fifo);
+    const QString socket = dir.filePath(QStringLiteral("CD.ibq"));
+    testkit::makeSocketNode(socket);
+
+    const struct {
+        const char* name;
+        QString path;
+        QString expected;
+    } cases[] = {
+        {"FIFO", fifo, QStringLiteral("CD.vsmap: não é um arquivo comum.")},
+        {"folder", dir.path(), QFileInfo(dir.path()).fileName() + QStringLiteral(": não é um arquivo comum.")},
+        {"character device", QStringLiteral("/dev/zero"), QStringLiteral("zero: não é um arquivo comum.")},
+        {"socket (cannot be opened at all)", socket, QStringLiteral("CD.ibq: No such device or address")},
+        {"missing", dir.filePath(QStringLiteral("nada.iso")), QStringLiteral("nada.iso: No such file or directory")},
+    };
+    for (const auto& c : cases) {
+        // Run apart, so a blocking open fails the test instead of hanging it.
+        auto result = std::async(std::launch::async, [&] { return errorOf([&] { RegularFile file(c.path); }); });
+        ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready) << c.name;
+        EXPECT_EQ(result.get(), c.expected) << c.name;
+    }
+}
+
+TEST(RegularFileTest, ReadsWholeFilesAndPrefixesWithinTheirLimits)
+{
+    QTemporaryDir dir;
+    const QString path = writeBytes(dir.filePath(QStringLiteral("a.bin")), QByteArray("0123456789"));
+    const RegularFile file(path);
+    EXPECT_EQ(file.size(), 10);
+    EXPECT_EQ(file.readAll(10), QByteArray("0123456789"));
+    EXPECT_EQ(file.readPrefix(4), QByteArray("0123"));
+    EXPECT_EQ(file.readPrefix(100), QByteArray("0123456789"));
+    EXPECT_EQ(errorOf([&] { file.readAll(9); }), QStringLiteral("a.bin: arquivo grande demais (10 bytes)."));
+}
+
+// A file larger than the limit is refused from its size alone: a sparse file
+// of 64 GiB is judged without a byte of it being read or allocated.
+TEST(RegularFileTest, RefusesAnEnormousFileBeforeAllocating)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("grupos.json"));
+    testkit::makeSparseFile(path, std::int64_t{64} << 30);
+    const RegularFile file(path);
+    EXPECT_EQ(errorOf([&] { file.readAll(1 << 20); }),
+              QStringLiteral("grupos.json: arquivo grande demais (68719476736 bytes)."));
+    EXPECT_EQ(file.readPrefix(8), QByteArray(8, '\0'));
+}
+
+// A file that shrinks after it was opened gives what is left, never garbage.
+TEST(RegularFileTest, AShrunkenFileGivesWhatIsLeft)
+{
+    QTemporaryDir dir;
+    const QString path = writeBytes(dir.filePath(QStringLiteral("b.bin")), QByteArray(4096, 'x'));
+    const RegularFile file(path);
+    QFile::resize(path, 100);
+    EXPECT_EQ(file.readPrefix(std::numeric_limits<std::int64_t>::max()), QByteArray(100, 'x'));
+}
+
+} // namespace
+} // namespace tapegrove

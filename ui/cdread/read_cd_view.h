@@ -1,0 +1,60 @@
+#pragma once
+
+#include "cdread/copy_outcome.h"
+#include "cdread/optical_disc.h"
+#include "model/project_choice.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace tapegrove {
+
+// What the read-CD sheet shows and allows, from the reader's and the model's state.
+namespace ReadCDView {
+
+enum class Page { Setup, Reading, Done };
+Page page(const CDPhase& phase);
+
+// The line of one disc in the picker: name · media · size (id).
+QString discChoice(const OpticalDisc& disc);
+// A byte count as the file manager writes it (decimal units).
+QString byteCount(std::int64_t bytes);
+// Shown instead of the picker while no disc is listed.
+QString noDiscText(bool scanning);
+
+bool canRescan(bool scanning);
+bool canEject(bool scanning, bool reading);
+bool canStart(const std::optional<QString>& selected, const std::optional<QString>& folder);
+QString retriesLabel(int retries);
+
+// A line with a symbol in a tone.
+enum class Tone { Secondary, Red, Orange, Green };
+struct Notice {
+    QString text;
+    QString symbol; // a theme icon name
+    Tone tone = Tone::Secondary;
+    friend bool operator==(const Notice&, const Notice&) = default;
+};
+// The failure or cancellation above the setup; absent otherwise.
+std::optional<Notice> setupNotice(const CDPhase& phase);
+QString privilegeNote();
+
+double progressFraction(std::int64_t done, std::int64_t total);
+QString megabytesRow(std::int64_t done, std::int64_t total);
+Notice readingNotice(std::int64_t bad);
+QString slowSectorsNote();
+
+Notice doneNotice(std::int64_t bad);
+// Whether the model holds the image: it is opened only once a song of it is in the list.
+bool imageInList(const ChoiceList& choices, const QString& image);
+QString openedText(bool inList, bool modelBusy);
+bool canEjectDone(const std::optional<QString>& selected);
+QString revealTitle();
+
+// Asked before quitting while a copy runs.
+QString quitQuestion();
+
+} // namespace ReadCDView
+} // namespace tapegrove

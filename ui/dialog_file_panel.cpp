@@ -1,0 +1,90 @@
+#include "ui/dialog_file_panel.h"
+
+#include "ui/ui_text.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+
+namespace tapegrove {
+
+namespace {
+
+// The panel's message above its file list, where the dialog has room for it.
+void addMessage(QFileDialog& dialog, const QString& message)
+{
+    if (message.isEmpty())
+        return;
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    if (!grid)
+        return;
+    auto* label = new QLabel(message, &dialog);
+    label->setWordWrap(true);
+    grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+void prepare(QFileDialog& dialog, const QString& title, const QString& message, const QStringList& extensions,
+             const QString& folder, bool mayCreateFolders)
+{
+    dialog.setWindowTitle(title);
+    if (!folder.isEmpty())
+        dialog.setDirectory(folder);
+    // The built-in dialog offers "new folder" unless it is read-only.
+    dialog.setOption(QFileDialog::ReadOnly, !mayCreateFolders);
+    dialog.setWindowModality(Qt::WindowModal);
+    // The built-in dialog, so the message has a place and tests see one dialog everywhere.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const QString filter = FilePanelRules::nameFilter(extensions);
+    if (!filter.isEmpty())
+        dialog.setNameFilter(filter);
+    addMessage(dialog, message);
+}
+
+} // namespace
+
+QString FilePanelRules::nameFilter(const QStringList& extensions)
+{
+    QStringList patterns;
+    for (const QString& extension : extensions) {
+        patterns.append(QStringLiteral("*.") + extension.toLower());
+        patterns.append(QStringLiteral("*.") + extension.toUpper());
+    }
+    patterns.removeDuplicates();
+    if (patterns.isEmpty())
+        return {};
+    return uiText("Arquivos (%@)").replace(QLatin1String("%@"), patterns.join(QLatin1Char(' ')));
+}
+
+std::optional<QStringList> DialogFilePanel::open(const OpenPanelOptions& options)
+{
+    QFileDialog dialog(QApplication::activeWindow());
+    prepare(dialog, options.title, options.message, options.extensions, options.folder, options.mayCreateFolders);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (options.foldersOnly) {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    } else {
+        dialog.setFileMode(options.multipleFiles ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles();
+}
+
+std::optional<QString> DialogFilePanel::save(const SavePanelOptions& options)
+{
+    QFileDialog dialog(QApplication::activeWindow());
+    prepare(dialog, options.title, options.message, options.extensions, options.folder, options.mayCreateFolders);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!options.extensions.isEmpty())
+        dialog.setDefaultSuffix(options.extensions.front());
+    if (!options.proposedName.isEmpty())
+        dialog.selectFile(options.proposedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().front();
+}
+
+} // namespace tapegrove

@@ -1,0 +1,46 @@
+#include "ui/empty_state.h"
+
+#include "ui/widget_test_support.h"
+
+#include <QPushButton>
+#include <QSettings>
+
+namespace tapegrove {
+namespace {
+
+using testkit::WindowFixture;
+
+TEST_F(WindowFixture, StartPageButtons)
+{
+    EmptyState page(*model, ShellFeatures::all());
+    EXPECT_TRUE(page.button(StartAction::ReadCD)->isEnabled());
+    EXPECT_TRUE(page.button(StartAction::AddImages)->isEnabled());
+    EXPECT_FALSE(page.button(StartAction::ReopenRecent)->isEnabled()) << "no recent images";
+    EXPECT_TRUE(page.button(StartAction::OpenSession)->isEnabled());
+
+    page.button(StartAction::ReadCD)->click();
+    EXPECT_TRUE(model->showReadCD());
+    model.panels->willCancel();
+    page.button(StartAction::AddImages)->click();
+    model.panels->willCancel();
+    page.button(StartAction::OpenSession)->click();
+    ASSERT_EQ(model.panels->shown.size(), 2u);
+    EXPECT_EQ(model.panels->shown[1].title, QStringLiteral("Abrir sessão"));
+
+    // A load, even of a file that is not there, puts it on the recent list.
+    model->load({folders.root() + QStringLiteral("/CD.ibq")});
+    EXPECT_FALSE(page.button(StartAction::AddImages)->isEnabled()) << "busy";
+    ASSERT_TRUE(testkit::waitUntil([&] { return !model->busy(); }));
+    EXPECT_TRUE(page.button(StartAction::ReopenRecent)->isEnabled());
+    EXPECT_TRUE(page.button(StartAction::AddImages)->isEnabled());
+}
+
+TEST_F(WindowFixture, StartPageWithoutCDReading)
+{
+    EmptyState page(*model, ShellFeatures{});
+    EXPECT_FALSE(page.button(StartAction::ReadCD)->isEnabled());
+    EXPECT_TRUE(page.button(StartAction::AddImages)->isEnabled());
+}
+
+} // namespace
+} // namespace tapegrove

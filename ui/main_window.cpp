@@ -1,0 +1,329 @@
+#include "ui/main_window.h"
+
+#include "model/tapegrove_model.h"
+#include "model/window_handlers.h"
+#include "playback/mixer_engine.h"
+#include "ui/app_menus.h"
+#include "ui/empty_state.h"
+#include "ui/shell_colors.h"
+#include "ui/shell_state.h"
+#include "ui/symbol_icons.h"
+#include "ui/transport_view.h"
+#include "ui/ui_text.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tapegrove {
+
+namespace {
+
+// An empty pane that a later view fills.
+QWidget* placeholderPane(QWidget* parent, QPalette::ColorRole background)
+{
+    auto* pane = new QWidget(parent);
+    pane->setAutoFillBackground(true);
+    pane->setBackgroundRole(background);
+    return pane;
+}
+
+QWidget* expandingSpacer(QWidget* parent)
+{
+    auto* spacer = new QWidget(parent);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    return spacer;
+}
+
+} // namespace
+
+MainWindow::MainWindow(TapegroveModel& model, WindowServices services, QWidget* parent)
+    : QMainWindow(parent)
+    , m_model(model)
+    , m_services(std::move(services))
+    , m_handlers(new WindowHandlers(model, this))
+    , m_menus(new AppMenus(*menuBar(), this))
+    , m_splitter(new QSplitter(Qt::Horizontal, this))
+    , m_sidebar(placeholderPane(m_splitter, QPalette::Base))
+    , m_inspector(placeholderPane(m_splitter, QPalette::Window))
+    , m_exportSheet(new SheetPresenter(
+          *this, [this] { return m_model.showExport(); }, [this](bool shown) { m_model.setShowExport(shown); }, this))
+    , m_readCDSheet(new SheetPresenter(
+          *this, [this] { return m_model.showReadCD(); }, [this](bool shown) { m_model.setShowReadCD(shown); }, this))
+{
+    setMinimumSize(WindowRules::kMinimumSize);
+    setAcceptDrops(true);
+    QPalette tinted = palette();
+    tinted.setColor(QPalette::Highlight, vsAccent());
+    setPalette(tinted);
+
+    buildToolbar();
+    m_sidebar->setMinimumWidth(WindowRules::kSidebar.minimum);
+    m_sidebar->setMaximumWidth(WindowRules::kSidebar.maximum);
+    m_inspector->setMinimumWidth(WindowRules::kInspector.minimum);
+    m_inspector->setMaximumWidth(WindowRules::kInspector.maximum);
+    m_splitter->addWidget(m_sidebar);
+    m_splitter->addWidget(buildDetailColumn());
+    m_splitter->addWidget(m_inspector);
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setStretchFactor(2, 0);
+    setCentralWidget(m_splitter);
+
+    connect(m_menus, &AppMenus::triggered, this, &MainWindow::run);
+    connect(m_menus, &AppMenus::sceneChosen, this, &MainWindow::chooseScene);
+
+    const auto refresh = [this] { this->refresh(); };
+    for (const auto signal :
+         {&TapegroveModel::busyChanged, &TapegroveModel::choicesChanged, &TapegroveModel::selectedProjectChanged,
+          &TapegroveModel::recentImagesChanged, &TapegroveModel::scenesChanged, &TapegroveModel::sessionURLChanged,
+          &TapegroveModel::sessionDirtyChanged, &TapegroveModel::showInspectorChanged})
+        connect(&model, signal, this, refresh);
+    connect(&model.mixer(), &MixerEngine::preparingChanged, this, refresh);
+    connect(&model, &TapegroveModel::showExportChanged, m_exportSheet, &SheetPresenter::sync);
+    connect(&model, &TapegroveModel::showReadCDChanged, m_readCDSheet, &SheetPresenter::sync);
+    this->refresh();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildToolbar()
+{
+    m_toolbar = addToolBar(uiText("Barra de ferramentas"));
+    m_toolbar->setObjectName(QStringLiteral("toolbar"));
+    m_toolbar->setMovable(false);
+    m_toolbar->setFloatable(false);
+    m_toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
+    m_toolbar->setIconSize(QSize(16, 16));
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+
+    const auto add = [this](ToolbarButton button, const char* text, const QString& symbol, const char* help) {
+        QAction* action = m_toolbar->addAction(symbolIcon(symbol), uiText(text));
+        action->setToolTip(uiText(help));
+        m_toolbarActions[button] = action;
+        return action;
+    };
+    connect(add(ToolbarButton::AddImages, "Adicionar imagens…", QStringLiteral("plus.rectangle.on.folder"),
+                "Adicionar imagens…"),
+            &QAction::triggered, this, [this] { m_model.openImages(); });
+    connect(add(ToolbarButton::ReadCD, "Ler CD…", QStringLiteral("opticaldiscdrive"),
+                "Ler um CD de backup do VS direto do drive"),
+            &QAction::triggered, this, [this] {
+                if (m_services.features.cdReading)
+                    m_model.setShowReadCD(true);
+            });
+    connect(add(ToolbarButton::ReopenRecent, "Reabrir últimos", QStringLiteral("clock.arrow.circlepath"),
+                "Abre de novo os backups usados da última vez"),
+            &QAction::triggered, this, [this] { m_model.reopenRecent(); });
+
+    m_toolbar->addWidget(expandingSpacer(m_toolbar));
+    m_transport = new TransportView(m_model, m_services.features, m_toolbar);
+    m_toolbar->addWidget(m_transport);
+    m_toolbar->addWidget(expandingSpacer(m_toolbar));
+
+    // The export run opens its sheet here once it exists.
+    add(ToolbarButton::Export, "Exportar…", QStringLiteral("square.and.arrow.up"),
+        "WAVs, sessão do Ableton ou DAWproject (Cubase, Studio One, Bitwig)");
+    if (auto* button = qobject_cast<QToolButton*>(m_toolbar->widgetForAction(toolbarAction(ToolbarButton::Export))))
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(add(ToolbarButton::Inspector, "Inspetor", QStringLiteral("sidebar.trailing"),
+                "Mostrar ou esconder o painel de detalhes"),
+            &QAction::triggered, this, [this] { m_model.setShowInspector(!m_model.showInspector()); });
+}
+
+QWidget* MainWindow::buildDetailColumn()
+{
+    auto* column = new QWidget(m_splitter);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_detail = new QStackedWidget(column);
+    m_emptyState = new EmptyState(m_model, m_services.features, m_detail);
+    m_songPane = placeholderPane(m_detail, QPalette::Base);
+    m_detail->addWidget(m_emptyState);
+    m_detail->addWidget(m_songPane);
+    layout->addWidget(m_detail, 1);
+    m_statusBar = new StatusBar(m_model, *m_handlers, m_model.reveal(), m_services.open, column);
+    layout->addWidget(m_statusBar);
+    return column;
+}
+
+void MainWindow::setSheetFactory(Sheet sheet, SheetPresenter::Factory factory)
+{
+    this->sheet(sheet).setFactory(std::move(factory));
+}
+
+void MainWindow::refresh()
+{
+    const ShellState state = shellState(m_model, m_services.features);
+    m_menus->refresh(state, m_model.scenes());
+    for (const auto& [button, action] : m_toolbarActions)
+        action->setEnabled(WindowRules::toolbarEnabled(button, state));
+    setWindowTitle(WindowRules::windowTitle(m_model.sessionURL(), m_model.sessionDirty()));
+    m_inspector->setVisible(m_model.showInspector());
+    m_detail->setCurrentWidget(state.hasSong ? m_songPane : static_cast<QWidget*>(m_emptyState));
+}
+
+void MainWindow::run(Command command)
+{
+    TapegroveModel& model = m_model;
+    using Tab = TapegroveModel::MainTab;
+    switch (command) {
+        case Command::AddImages:
+            model.openImages();
+            break;
+        case Command::ReopenRecent:
+            model.reopenRecent();
+            break;
+        case Command::ReadCD:
+            if (m_services.features.cdReading)
+                model.setShowReadCD(true);
+            break;
+        case Command::OpenSession:
+            model.openSession();
+            break;
+        case Command::SaveSession:
+            model.saveSession(false);
+            break;
+        case Command::SaveSessionAs:
+            model.saveSession(true);
+            break;
+        case Command::RemoveDuplicates:
+            model.removeDuplicates();
+            break;
+        case Command::ClearList:
+            model.clearAll();
+            break;
+        case Command::Quit:
+            close();
+            break;
+        case Command::TabTracks:
+            model.setMainTab(Tab::Tracks);
+            break;
+        case Command::TabScenes:
+            model.setMainTab(Tab::Scenes);
+            break;
+        case Command::TabReport:
+            model.setMainTab(Tab::Report);
+            break;
+        case Command::TabMixer:
+        case Command::OpenMixer:
+            model.setMainTab(Tab::Mixer);
+            break;
+        // The mixer tab comes first, so it shows while the mixer works.
+        case Command::PrepareMixer:
+            model.setMainTab(Tab::Mixer);
+            model.prepareMixer(false);
+            break;
+        case Command::PlayMix:
+            model.setMainTab(Tab::Mixer);
+            model.prepareMixer(true);
+            break;
+        case Command::CancelMixerPreparation:
+            // Suspending the engine while it prepares abandons the preparation.
+            if (model.mixer().preparing())
+                model.mixer().suspendForPreview();
+            break;
+        case Command::MixFromStart:
+            model.setMainTab(Tab::Mixer);
+            model.mixerSeek(0);
+            break;
+        case Command::ClearMixerCache:
+            model.setMainTab(Tab::Mixer);
+            if (model.choice() && !model.busy())
+                model.clearMixerCache();
+            break;
+        case Command::ToggleInspector:
+            model.setShowInspector(!model.showInspector());
+            break;
+        case Command::About:
+            showAbout();
+            break;
+        case Command::AboutQt:
+            QMessageBox::aboutQt(this, uiText("Sobre o Qt"));
+            break;
+        // Built with their runs; disabled until then.
+        case Command::EjectCD:
+        case Command::Export:
+        case Command::ExportWavs:
+        case Command::MigrateAbleton:
+        case Command::MigrateDawproject:
+        case Command::ExportLogic:
+        case Command::ExportAaf:
+        case Command::Combine:
+        case Command::WavFolder:
+        case Command::AbletonFolder:
+        case Command::AbletonTemplate:
+        case Command::ProjectInfo:
+            break;
+    }
+}
+
+void MainWindow::chooseScene(int index)
+{
+    m_model.setMainTab(TapegroveModel::MainTab::Mixer);
+    for (const MixScene& scene : m_model.scenes()) {
+        if (scene.index == index) {
+            m_model.mixerScene(scene);
+            return;
+        }
+    }
+}
+
+void MainWindow::showAbout()
+{
+    auto* box = new QMessageBox(this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(uiText("Sobre Tapegrove"));
+    box->setTextFormat(Qt::PlainText);
+    box->setText(WindowRules::aboutText(QCoreApplication::applicationVersion()));
+    box->setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
+    box->setStandardButtons(QMessageBox::Ok);
+    box->setWindowModality(Qt::WindowModal);
+    box->open();
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_sized) {
+        m_sized = true;
+        m_splitter->setSizes(WindowRules::columnSizes(m_splitter->width(), m_model.showInspector()));
+    }
+    if (!m_appeared) {
+        m_appeared = true;
+        m_handlers->readCommandLine(QCoreApplication::arguments());
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    m_handlers->windowClosing();
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    // The model decides what it loads and says what it refused.
+    m_model.load(WindowRules::droppedPaths(event->mimeData()->urls()));
+    event->acceptProposedAction();
+}
+
+} // namespace tapegrove

@@ -1,0 +1,268 @@
+#include "ui/main_window.h"
+
+#include "ui/app_menus.h"
+#include "ui/empty_state.h"
+#include "ui/widget_test_support.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTest>
+
+namespace tapegrove {
+namespace {
+
+using testkit::WindowFixture;
+
+QStringList menuTitles(QMenuBar* bar)
+{
+    QStringList titles;
+    for (QAction* action : bar->actions())
+        titles.append(action->text());
+    return titles;
+}
+
+TEST_F(WindowFixture, MenuBarFollowsTheModel)
+{
+    window = makeWindow();
+    EXPECT_EQ(menuTitles(window->menuBar()), (QStringList{"Arquivo", "Exportar", "Exibir", "Ajuda"}));
+    AppMenus& menus = window->menus();
+    EXPECT_EQ(menus.action(Command::AddImages)->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    EXPECT_EQ(menus.action(Command::ToggleInspector)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+I")));
+    EXPECT_FALSE(menus.action(Command::Export)->isEnabled());
+    EXPECT_FALSE(menus.action(Command::OpenMixer)->isEnabled());
+    EXPECT_FALSE(menus.scenesMenu()->isEnabled());
+
+    listTwoSongs();
+    EXPECT_TRUE(menus.action(Command::Export)->isEnabled());
+    EXPECT_TRUE(menus.action(Command::Combine)->isEnabled());
+    EXPECT_TRUE(menus.scenesMenu()->isEnabled());
+
+    // The mixer's preparation makes the model busy: exports stop, its cancel starts.
+    model->setMainTab(TapegroveModel::MainTab::Mixer);
+    model->prepareMixer(false);
+    ASSERT_TRUE(model->busy());
+    EXPECT_FALSE(menus.action(Command::Export)->isEnabled());
+    EXPECT_TRUE(menus.action(Command::ProjectInfo)->isEnabled());
+    EXPECT_TRUE(menus.action(Command::CancelMixerPreparation)->isEnabled());
+    window->run(Command::CancelMixerPreparation);
+    EXPECT_FALSE(model.mixer->preparing());
+    EXPECT_FALSE(model->busy());
+    EXPECT_FALSE(menus.action(Command::CancelMixerPreparation)->isEnabled());
+    EXPECT_TRUE(menus.action(Command::Export)->isEnabled());
+}
+
+TEST_F(WindowFixture, ServicesNotBuiltKeepTheirCommandsDisabled)
+{
+    window = makeWindow(ShellFeatures{});
+    listTwoSongs();
+    for (const Command command : {Command::ReadCD, Command::EjectCD, Command::Export, Command::MigrateAbleton,
+                                  Command::WavFolder, Command::PrepareMixer, Command::PlayMix})
+        EXPECT_FALSE(window->menus().action(command)->isEnabled()) << MenuCommands::title(command);
+    EXPECT_FALSE(window->toolbarAction(ToolbarButton::ReadCD)->isEnabled());
+    EXPECT_FALSE(window->toolbarAction(ToolbarButton::Export)->isEnabled());
+    EXPECT_TRUE(window->menus().action(Command::OpenMixer)->isEnabled());
+    // Triggered anyway (say by a stale shortcut), they do nothing.
+    window->run(Command::ReadCD);
+    EXPECT_FALSE(model->showReadCD());
+}
+
+TEST_F(WindowFixture, CommandsReachTheModel)
+{
+    window = makeWindow();
+    listTwoSongs();
+    using Tab = TapegroveModel::MainTab;
+    const std::pair<Command, Tab> tabs[] = {
+        {Command::TabScenes, Tab::Scenes},
+        {Command::TabReport, Tab::Report},
+        {Command::TabTracks, Tab::Tracks},
+        {Command::TabMixer, Tab::Mixer},
+    };
+    for (const auto& [command, tab] : tabs) {
+        window->menus().action(command)->trigger();
+        EXPECT_EQ(model->mainTab(), tab) << MenuCommands::title(command);
+    }
+    // Entering the mixer tab hands it the transport.
+    EXPECT_TRUE(model->mixerTransport());
+
+    window->run(Command::TabTracks);
+    window->run(Command::PlayMix);
+    EXPECT_EQ(model->mainTab(), Tab::Mixer) << "the tab switches before the mixer works";
+    EXPECT_EQ(model.mixer->prepareCount, 1);
+    model.mixer->completePreparation();
+    EXPECT_EQ(model.mixer->calls.back(), QStringLiteral("play"));
+
+    window->run(Command::MixFromStart);
+    EXPECT_EQ(model.mixer->seeks.back(), 0.0);
+
+    const bool inspector = model->showInspector();
+    window->run(Command::ToggleInspector);
+    EXPECT_EQ(model->showInspector(), !inspector);
+    EXPECT_EQ(window->inspectorPane()->isHidden(), inspector);
+
+    window->run(Command::RemoveDuplicates);
+    EXPECT_EQ(model->status(), QStringLiteral("Nenhuma música repetida."));
+    window->run(Command::ClearList);
+    EXPECT_TRUE(model->choices().empty());
+    EXPECT_EQ(window->detailStack()->currentWidget(), &window->emptyState());
+
+    model.panels->willCancel();
+    window->run(Command::AddImages);
+    ASSERT_EQ(model.panels->shown.size(), 1u);
+    EXPECT_EQ(model.panels->shown.back().title, QStringLiteral("Selecionar imagens Roland"));
+}
+
+TEST_F(WindowFixture, SceneMenuListsTheSongsScenes)
+{
+    window = makeWindow();
+    listTwoSongs();
+    QMenu* scenes = window->menus().scenesMenu();
+    EXPECT_TRUE(scenes->actions().isEmpty());
+    MixScene saved;
+    saved.index = 0;
+    saved.vtracks.fill(1);
+    MixScene third = saved;
+    third.index = 3;
+    third.vtracks[0] = 4;
+    testkit::internals(*model).selectedSong().setScenes({saved, third});
+    ASSERT_EQ(scenes->actions().size(), 2);
+    EXPECT_EQ(scenes->actions()[0]->text(), QStringLiteral("Mix ao salvar"));
+    EXPECT_EQ(scenes->actions()[1]->text(), QStringLiteral("Cena 3"));
+
+    scenes->actions()[1]->trigger();
+    EXPECT_EQ(model->mainTab(), TapegroveModel::MainTab::Mixer);
+    EXPECT_EQ(model->activeScene(), 3);
+    EXPECT_EQ(model->currentMixerState().channels[0].vtrack, 4);
+}
+
+TEST_F(WindowFixture, TitleFollowsTheSession)
+{
+    window = makeWindow();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tapegrove"));
+    testkit::internals(*model).sessions().setSessionURL(QStringLiteral("/tmp/Banda.vssession"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Banda"));
+    testkit::internals(*model).sessions().setSessionDirty(true);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Banda — editada"));
+    testkit::internals(*model).sessions().setSessionDirty(false);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Banda"));
+}
+
+TEST_F(WindowFixture, GeometryAndPanes)
+{
+    window = makeWindow();
+    window->resize(WindowRules::kDefaultSize);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_EQ(window->minimumSize(), QSize(1080, 680));
+    const QList<int> sizes = window->splitter()->sizes();
+    ASSERT_EQ(sizes.size(), 3);
+    EXPECT_EQ(sizes[0], 210);
+    EXPECT_EQ(sizes[2], 270);
+    EXPECT_EQ(window->sidebarPane()->minimumWidth(), 180);
+    EXPECT_EQ(window->sidebarPane()->maximumWidth(), 320);
+    EXPECT_EQ(window->inspectorPane()->minimumWidth(), 230);
+    EXPECT_EQ(window->inspectorPane()->maximumWidth(), 380);
+    EXPECT_EQ(window->detailStack()->currentWidget(), &window->emptyState());
+    listTwoSongs();
+    EXPECT_EQ(window->detailStack()->currentWidget(), window->songPane());
+    // Selecting another song clears the marks and stops the preview first.
+    model->setSelectedTracks({QStringLiteral("1-1")});
+    const int stops = model.player->stopCount;
+    model->setSelectedProject(QStringLiteral("a-1"));
+    EXPECT_TRUE(model->selectedTracks().empty());
+    EXPECT_EQ(model.player->stopCount, stops + 1);
+    window->close();
+    EXPECT_EQ(model.mixer->calls.back(), QStringLiteral("unload"));
+}
+
+TEST_F(WindowFixture, DropsGoToTheModel)
+{
+    window = makeWindow();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QMimeData data;
+    data.setUrls({QUrl(QStringLiteral("https://example.com/CD.ibq")),
+                  QUrl::fromLocalFile(folders.root() + QStringLiteral("/leia-me.txt"))});
+    const QPoint at = window->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    // Nothing to load: the model says which files it takes.
+    EXPECT_TRUE(model->log().contains(QStringLiteral("Somente imagens IBP/IBQ")));
+    EXPECT_FALSE(model->busy());
+}
+
+TEST_F(WindowFixture, SheetsFollowTheirFlags)
+{
+    window = makeWindow();
+    window->show();
+    // No read-CD sheet registered: the request falls back.
+    model->setShowReadCD(true);
+    EXPECT_FALSE(model->showReadCD());
+
+    int made = 0;
+    window->setSheetFactory(MainWindow::Sheet::ReadCD, [&made](QWidget* parent) {
+        ++made;
+        return new QDialog(parent);
+    });
+    model->setShowReadCD(true);
+    QDialog* sheet = window->sheet(MainWindow::Sheet::ReadCD).dialog();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    sheet->reject();
+    EXPECT_FALSE(model->showReadCD()) << "closing the sheet clears its flag";
+
+    model->setShowReadCD(true);
+    ASSERT_TRUE(window->sheet(MainWindow::Sheet::ReadCD).dialog());
+    model->setShowReadCD(false);
+    EXPECT_FALSE(window->sheet(MainWindow::Sheet::ReadCD).dialog()) << "clearing the flag closes the sheet";
+    EXPECT_EQ(made, 2);
+}
+
+TEST_F(WindowFixture, ShortcutsWorkWithoutOpeningTheMenu)
+{
+    window = makeWindow();
+    listTwoSongs();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(model->mainTab(), TapegroveModel::MainTab::Scenes);
+    QTest::keyClick(window.get(), Qt::Key_4, Qt::ControlModifier);
+    EXPECT_EQ(model->mainTab(), TapegroveModel::MainTab::Mixer);
+    const bool inspector = model->showInspector();
+    QTest::keyClick(window.get(), Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(model->showInspector(), !inspector);
+}
+
+TEST_F(WindowFixture, AboutPanelAndQuit)
+{
+    window = makeWindow();
+    window->show();
+    window->run(Command::About);
+    auto* about = window->findChild<QMessageBox*>();
+    ASSERT_TRUE(about);
+    EXPECT_EQ(about->windowTitle(), QStringLiteral("Sobre Tapegrove"));
+    EXPECT_EQ(about->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(about->text().endsWith(
+        QStringLiteral("Recuperação de backups Roland VS-1680.\nLGPL-3.0-or-later. Código-fonte e licença incluídos no "
+                       "aplicativo.")));
+    about->close();
+
+    window->run(Command::Quit);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(model.mixer->calls.back(), QStringLiteral("unload"));
+}
+
+} // namespace
+} // namespace tapegrove

@@ -1,0 +1,27 @@
+#include "ui/symbol_icons.h"
+
+#include <map>
+
+namespace tapegrove {
+
+QIcon symbolIcon(const QString& symbol)
+{
+    // Names of the freedesktop icon naming specification.
+    static const std::map<QString, QString> themeNames{
+        {QStringLiteral("play.fill"), QStringLiteral("media-playback-start")},
+        {QStringLiteral("pause.fill"), QStringLiteral("media-playback-pause")},
+        {QStringLiteral("stop.fill"), QStringLiteral("media-playback-stop")},
+        {QStringLiteral("folder"), QStringLiteral("folder")},
+        {QStringLiteral("plus.rectangle.on.folder"), QStringLiteral("document-open")},
+        {QStringLiteral("opticaldiscdrive"), QStringLiteral("drive-optical")},
+        {QStringLiteral("opticaldisc"), QStringLiteral("media-optical")},
+        {QStringLiteral("clock.arrow.circlepath"), QStringLiteral("document-open-recent")},
+    };
+    const QIcon fallback(QStringLiteral(":/icons/") + symbol + QStringLiteral(".svg"));
+    const auto theme = themeNames.find(symbol);
+    if (theme == themeNames.end())
+        return fallback;
+    return QIcon::fromTheme(theme->second, fallback);
+}
+
+} // namespace tapegrove

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "cdread/cd_reader.h"
+#include "model/reveal_service.h"
+#include "model/tapegrove_model.h"
+#include "playback/mixer_engine.h"
+#include "playback/preview_player.h"
+#include "ui/main_window.h"
+
+#include <memory>
+
+namespace tapegrove {
+
+// Everything the application is made of: the model's services, the window's,
+// and which commands have a service behind them.
+struct AppServices {
+    ModelServices model;
+    ShellFeatures features;
+    OpenPath open;
+};
+
+// The services of this build: the desktop's file dialogs, file manager and
+// default applications, and idle stand-ins for the services not built yet.
+AppServices desktopServices();
+
+// The application: the one model of the process and its one window, opened
+// at the default size.
+class TapegroveApp {
+public:
+    explicit TapegroveApp(AppServices services);
+    ~TapegroveApp();
+
+    TapegroveModel& model() const { return *m_model; }
+    MainWindow& window() const { return *m_window; }
+
+private:
+    std::unique_ptr<TapegroveModel> m_model;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+} // namespace tapegrove
