@@ -3,6 +3,7 @@
 
 #include "model/export_planning.h"
 #include "model/export_runs.h"
+#include "model/migrations.h"
 #include "model/grouping.h"
 #include "model/song_library.h"
 
@@ -38,7 +39,9 @@ void ExportRuns::performExport()
         &model(),
         [this] {
             if (model().exportFormat() != TapegroveModel::ExportFormat::Wav) {
-                // The project formats go to the migration runs, which this part does not hold.
+                // The export formats after WAV are the migration targets, in the same order.
+                migrations().migrateFromSheet(static_cast<TapegroveModel::MigrationTarget>(
+                    static_cast<int>(model().exportFormat()) - 1));
                 return;
             }
             if (!model().destination())

@@ -35,6 +35,7 @@ protected:
     MixerWiring& mixerWiring() const { return *m_model.m_mixerWiring; }
     Sessions& sessions() const { return *m_model.m_sessions; }
     ExportRuns& exportRuns() const { return *m_model.m_exportRuns; }
+    Migrations& migrations() const { return *m_model.m_migrations; }
 
     PreviewPlayer& player() const { return *m_model.m_previewPlayer; }
     MixerEngine& engine() const { return *m_model.m_mixer; }

@@ -3,6 +3,7 @@
 #include "base/assign_changed.h"
 #include "cdread/cd_reader.h"
 #include "model/export_runs.h"
+#include "model/migrations.h"
 #include "model/job_status.h"
 #include "model/mixer_wiring.h"
 #include "model/model_text.h"
@@ -81,6 +82,7 @@ TapegroveModel::TapegroveModel(ModelServices services, QObject* parent)
     m_mixerWiring = std::make_unique<MixerWiring>(*this);
     m_sessions = std::make_unique<Sessions>(*this);
     m_exportRuns = std::make_unique<ExportRuns>(*this);
+    m_migrations = std::make_unique<Migrations>(*this);
     if (services.cdReader)
         m_cdReader = services.cdReader(*this);
     const QSettings settings;

@@ -30,6 +30,8 @@ namespace tapegrove {
 
 class CDReader;
 class ExportRuns;
+class Migrations;
+struct MigrationPart;
 class JobStatus;
 class MixerEngine;
 class MixerWiring;
@@ -332,6 +334,21 @@ public:
     // The items with the selected song's stereo links joined.
     std::vector<ExportItem> pairUp(const std::vector<ExportItem>& items) const;
 
+    // Migrations to the project formats, and the projects' own actions.
+    void openExport(ExportFormat format, bool combine);
+    bool chooseAbletonDestination();
+    void prepareCombine();
+    void migrateCombined();
+    void runMigration(const std::vector<MigrationPart>& parts, const QString& title, MigrationTarget target);
+    // "Trocar modelo do Ableton…"; the outcome goes to the log.
+    void chooseAbletonTemplate();
+    // The user's template when it exists, else the built-in one.
+    std::optional<QString> abletonTemplate() const;
+    // Where the user's own template is kept, whether or not it exists.
+    QString customTemplate() const;
+    // "Salvar informações do projeto…" for the selected song.
+    void exportProjectMetadata();
+
 signals:
     void choicesChanged();
     void selectedProjectChanged();
@@ -402,6 +419,7 @@ private:
     std::unique_ptr<MixerWiring> m_mixerWiring;
     std::unique_ptr<Sessions> m_sessions;
     std::unique_ptr<ExportRuns> m_exportRuns;
+    std::unique_ptr<Migrations> m_migrations;
 
     // Settings and view state of the window.
     bool m_joinStereo = true;

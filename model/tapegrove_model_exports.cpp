@@ -1,6 +1,7 @@
 // The façade's export operations, carried out by its ExportRuns part.
 
 #include "model/export_runs.h"
+#include "model/migrations.h"
 #include "model/tapegrove_model.h"
 
 namespace tapegrove {
@@ -39,6 +40,52 @@ void TapegroveModel::runExport(const std::vector<ExportItem>& items, const std::
 std::vector<ExportItem> TapegroveModel::pairUp(const std::vector<ExportItem>& items) const
 {
     return m_exportRuns->pairUp(items);
+}
+
+void TapegroveModel::openExport(ExportFormat format, bool combine)
+{
+    m_migrations->openExport(format, combine);
+}
+
+bool TapegroveModel::chooseAbletonDestination()
+{
+    return m_migrations->chooseAbletonDestination();
+}
+
+void TapegroveModel::prepareCombine()
+{
+    m_migrations->prepareCombine();
+}
+
+void TapegroveModel::migrateCombined()
+{
+    m_migrations->migrateCombined();
+}
+
+void TapegroveModel::runMigration(const std::vector<MigrationPart>& parts, const QString& title,
+                                  MigrationTarget target)
+{
+    m_migrations->runMigration(parts, title, target);
+}
+
+void TapegroveModel::chooseAbletonTemplate()
+{
+    m_migrations->chooseAbletonTemplate();
+}
+
+std::optional<QString> TapegroveModel::abletonTemplate() const
+{
+    return m_migrations->abletonTemplate();
+}
+
+QString TapegroveModel::customTemplate() const
+{
+    return m_migrations->customTemplate();
+}
+
+void TapegroveModel::exportProjectMetadata()
+{
+    m_migrations->exportProjectMetadata();
 }
 
 } // namespace tapegrove

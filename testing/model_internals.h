@@ -20,6 +20,7 @@ public:
     using ModelPart::exportRuns;
     using ModelPart::jobStatus;
     using ModelPart::library;
+    using ModelPart::migrations;
     using ModelPart::mixerWiring;
     using ModelPart::previews;
     using ModelPart::selectedSong;
