@@ -36,6 +36,7 @@ public:
     void stop() override {}
     void seek(double) override {}
     void suspendForPreview() override {}
+    void cancelPreparation() override {}
     void unload() override {}
     void clearCache(ImageRef, const MusicProject&) override {}
 };

@@ -21,7 +21,7 @@ public:
     explicit WaveStrip(QWidget* parent = nullptr);
 
     void setContent(std::optional<TrackWave> wave, std::vector<DamageRange> damage, QColor colour, std::int64_t first,
-                    std::int64_t last, int rate);
+                    std::int64_t last, std::int64_t samplesPerBin);
 
     QSize sizeHint() const override { return {200, 70}; }
 
