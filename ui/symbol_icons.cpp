@@ -6,7 +6,7 @@ namespace tapegrove {
 
 QIcon symbolIcon(const QString& symbol)
 {
-    // Names of the freedesktop icon naming specification.
+    // Names from the freedesktop icon naming scheme, which desktop themes provide.
     static const std::map<QString, QString> themeNames{
         {QStringLiteral("play.fill"), QStringLiteral("media-playback-start")},
         {QStringLiteral("pause.fill"), QStringLiteral("media-playback-pause")},
