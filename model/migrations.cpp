@@ -266,11 +266,11 @@ void Migrations::runMigration(const std::vector<MigrationPart>& list, const QStr
         m_worker.wait();
     auto done = std::make_shared<std::promise<void>>();
     m_worker = done->get_future();
-    TapegroveModel* target = &model();
+    TapegroveModel* receiver = &model();
     JobStatus* status = &job;
-    QThreadPool::globalInstance()->start(QRunnable::create([target, status, done, run = std::move(run)] {
-        const auto post = [target](auto function) {
-            QMetaObject::invokeMethod(target, std::move(function), Qt::QueuedConnection);
+    QThreadPool::globalInstance()->start(QRunnable::create([receiver, status, done, run = std::move(run)] {
+        const auto post = [receiver](auto function) {
+            QMetaObject::invokeMethod(receiver, std::move(function), Qt::QueuedConnection);
         };
         MigrationOutcome outcome;
         try {
