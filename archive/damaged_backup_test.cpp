@@ -9,7 +9,7 @@
 #include "testing/image_files.h"
 #include "testing/qt_printers.h"
 #include "testing/record_builders.h"
-#include "testing/special_files.h"
+#include "testing/non_regular_files.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 
 #include "base/errors.h"
 #include "testing/error_text.h"
-#include "testing/special_files.h"
+#include "testing/non_regular_files.h"
 
 #include <QFile>
 #include <QFileInfo>

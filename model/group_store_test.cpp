@@ -4,7 +4,7 @@
 #include "model/store_file.h"
 #include "testing/message_capture.h"
 #include "testing/song_values.h"
-#include "testing/special_files.h"
+#include "testing/non_regular_files.h"
 #include "testing/user_folders.h"
 
 #include <QDir>

@@ -9,7 +9,7 @@
 #include "testing/model_songs.h"
 #include "testing/qt_printers.h"
 #include "testing/record_builders.h"
-#include "testing/special_files.h"
+#include "testing/non_regular_files.h"
 #include "testing/user_folders.h"
 
 #include <QDir>
