@@ -2,7 +2,9 @@
 """Turns the readable AAF schema table into the record list the exporter
 installs into every file, zlib-compressed, as a C++ source.
 
-usage: make_schema.py <table> <output.cpp>
+usage: make_schema.py <output.cpp> <table>...
+
+The tables are read in order, as if they were one.
 
 Record: UInt8 parent level, UInt8 kind (1 storage, 0 stream), UInt8 name
 length, UInt32 payload length, the UTF-8 name, the payload (a storage's
@@ -149,6 +151,17 @@ class Schema:
     def check(self):
         classes = {c['name']: c for c in self.classes}
         types = {t['name']: t for t in self.types}
+        for kind, names in (('class', [c['name'] for c in self.classes]), ('type', [t['name'] for t in self.types]),
+                            ('definition', [d[0] for d in self.datadefs + self.containers + self.codecs])):
+            seen = set()
+            for name in names:
+                if name in seen:
+                    raise SystemExit('%s defined twice: %s' % (kind, name))
+                seen.add(name)
+        for c in self.classes:
+            pids = [p['pid'] for p in c['props']]
+            if len(pids) != len(set(pids)):
+                raise SystemExit('class %s: a local identifier used twice' % c['name'])
         ids = set()
         for c in self.classes:
             if c['parent'] not in classes:
@@ -303,9 +316,10 @@ def encode(records):
 
 
 def main():
-    table, output = sys.argv[1], sys.argv[2]
+    output, tables = sys.argv[1], sys.argv[2:]
     schema = Schema()
-    schema.parse(table)
+    for table in tables:
+        schema.parse(table)
     schema.check()
     records = schema.records()
     data = encode(records)
@@ -327,7 +341,7 @@ const std::size_t compressedSize = sizeof(compressed);
 const std::size_t recordBytes = %d;
 
 } // namespace tapegrove::AAFSchemaData
-''' % (table.split('/')[-1], len(records), storages, len(records) - storages, len(data), '\n'.join(lines), len(data))
+''' % (', '.join(t.split('/')[-1] for t in tables), len(records), storages, len(records) - storages, len(data), '\n'.join(lines), len(data))
     with open(output, 'w', encoding='utf-8') as f:
         f.write(source)
 
