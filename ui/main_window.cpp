@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include "cdread/cd_reader.h"
 #include "model/tapegrove_model.h"
 #include "model/window_handlers.h"
 #include "playback/mixer_engine.h"
@@ -153,9 +154,9 @@ QWidget* MainWindow::buildDetailColumn()
     return column;
 }
 
-void MainWindow::setSheetFactory(Sheet sheet, SheetPresenter::Factory factory)
+void MainWindow::setSheetFactory(Sheet sheet, SheetPresenter::Factory factory, SheetPresenter::Lifetime lifetime)
 {
-    this->sheet(sheet).setFactory(std::move(factory));
+    this->sheet(sheet).setFactory(std::move(factory), lifetime);
 }
 
 void MainWindow::refresh()
@@ -183,6 +184,10 @@ void MainWindow::run(Command command)
         case Command::ReadCD:
             if (m_services.features.cdReading)
                 model.setShowReadCD(true);
+            break;
+        case Command::EjectCD:
+            if (m_services.features.cdReading && model.cdReader())
+                model.cdReader()->eject();
             break;
         case Command::OpenSession:
             model.openSession();
@@ -224,10 +229,9 @@ void MainWindow::run(Command command)
             model.setMainTab(Tab::Mixer);
             model.prepareMixer(true);
             break;
+        // The engine ignores it when nothing is being prepared.
         case Command::CancelMixerPreparation:
-            // Suspending the engine while it prepares abandons the preparation.
-            if (model.mixer().preparing())
-                model.mixer().suspendForPreview();
+            model.mixer().cancelPreparation();
             break;
         case Command::MixFromStart:
             model.setMainTab(Tab::Mixer);
@@ -247,8 +251,23 @@ void MainWindow::run(Command command)
         case Command::AboutQt:
             QMessageBox::aboutQt(this, uiText("Sobre o Qt"));
             break;
-        // Built with their runs; disabled until then.
-        case Command::EjectCD:
+        case Command::WavFolder:
+            if (m_services.features.folderPanels)
+                model.chooseDestination();
+            break;
+        case Command::AbletonFolder:
+            if (m_services.features.folderPanels)
+                model.chooseAbletonDestination();
+            break;
+        case Command::AbletonTemplate:
+            if (m_services.features.abletonTemplate)
+                model.chooseAbletonTemplate();
+            break;
+        case Command::ProjectInfo:
+            if (m_services.features.projectInfo && model.choice())
+                model.exportProjectMetadata();
+            break;
+        // They open the export sheet, which is not built yet; disabled until then.
         case Command::Export:
         case Command::ExportWavs:
         case Command::MigrateAbleton:
@@ -256,10 +275,6 @@ void MainWindow::run(Command command)
         case Command::ExportLogic:
         case Command::ExportAaf:
         case Command::Combine:
-        case Command::WavFolder:
-        case Command::AbletonFolder:
-        case Command::AbletonTemplate:
-        case Command::ProjectInfo:
             break;
     }
 }

@@ -44,7 +44,8 @@ public:
     ~MainWindow() override;
 
     // Registered by the sheet's own code; until then the sheet's commands stay disabled.
-    void setSheetFactory(Sheet sheet, SheetPresenter::Factory factory);
+    void setSheetFactory(Sheet sheet, SheetPresenter::Factory factory,
+                         SheetPresenter::Lifetime lifetime = SheetPresenter::Lifetime::PerShowing);
 
     // Runs a menu command as if chosen.
     void run(Command command);

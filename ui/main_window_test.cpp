@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTest>
@@ -70,6 +71,20 @@ TEST_F(WindowFixture, ServicesNotBuiltKeepTheirCommandsDisabled)
     // Triggered anyway (say by a stale shortcut), they do nothing.
     window->run(Command::ReadCD);
     EXPECT_FALSE(model->showReadCD());
+    for (const Command command :
+         {Command::WavFolder, Command::AbletonFolder, Command::AbletonTemplate, Command::ProjectInfo})
+        window->run(command);
+    EXPECT_TRUE(model.panels->shown.empty());
+}
+
+TEST_F(WindowFixture, EjectCDAsksTheReader)
+{
+    window = makeWindow();
+    window->run(Command::EjectCD);
+    // The fake reader has no drives: the ejection fails and says so after the drive settles.
+    EXPECT_TRUE(testkit::waitUntil([&] { return model.cdReader->ejectMessage().has_value(); }, 5000));
+    EXPECT_EQ(model.cdReader->ejectMessage().value_or(QString()),
+              QStringLiteral("Não deu para ejetar. Use o botão do próprio drive."));
 }
 
 TEST_F(WindowFixture, CommandsReachTheModel)
@@ -105,6 +120,24 @@ TEST_F(WindowFixture, CommandsReachTheModel)
     EXPECT_EQ(model->showInspector(), !inspector);
     EXPECT_EQ(window->inspectorPane()->isHidden(), inspector);
 
+    // The folder, template and project-information commands ask through the file panels.
+    const std::pair<Command, const char*> asking[] = {
+        {Command::WavFolder, "Pasta dos WAVs"},
+        {Command::AbletonFolder, "Pasta dos projetos do Ableton"},
+        {Command::AbletonTemplate, "Modelo do Ableton"},
+        {Command::ProjectInfo, "Salvar informações do projeto"},
+    };
+    for (const auto& [command, title] : asking) {
+        model.panels->willCancel();
+        const std::size_t before = model.panels->shown.size();
+        window->run(command);
+        ASSERT_EQ(model.panels->shown.size(), before + 1) << MenuCommands::title(command);
+        EXPECT_EQ(model.panels->shown.back().title, QString::fromUtf8(title));
+    }
+    model.panels->willChoose({folders.root()});
+    window->run(Command::WavFolder);
+    EXPECT_EQ(model->destination(), folders.root());
+
     window->run(Command::RemoveDuplicates);
     EXPECT_EQ(model->status(), QStringLiteral("Nenhuma música repetida."));
     window->run(Command::ClearList);
@@ -112,8 +145,9 @@ TEST_F(WindowFixture, CommandsReachTheModel)
     EXPECT_EQ(window->detailStack()->currentWidget(), &window->emptyState());
 
     model.panels->willCancel();
+    const std::size_t asked = model.panels->shown.size();
     window->run(Command::AddImages);
-    ASSERT_EQ(model.panels->shown.size(), 1u);
+    ASSERT_EQ(model.panels->shown.size(), asked + 1);
     EXPECT_EQ(model.panels->shown.back().title, QStringLiteral("Selecionar imagens Roland"));
 }
 
@@ -227,6 +261,72 @@ TEST_F(WindowFixture, SheetsFollowTheirFlags)
     model->setShowReadCD(false);
     EXPECT_FALSE(window->sheet(MainWindow::Sheet::ReadCD).dialog()) << "clearing the flag closes the sheet";
     EXPECT_EQ(made, 2);
+}
+
+TEST_F(WindowFixture, KeptSheetIsShownAgain)
+{
+    window = makeWindow();
+    window->show();
+    int made = 0;
+    window->setSheetFactory(
+        MainWindow::Sheet::ReadCD,
+        [&made](QWidget* parent) {
+            ++made;
+            return new QDialog(parent);
+        },
+        SheetPresenter::Lifetime::Kept);
+    model->setShowReadCD(true);
+    QPointer<QDialog> sheet = window->sheet(MainWindow::Sheet::ReadCD).dialog();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    sheet->reject();
+    EXPECT_FALSE(model->showReadCD()) << "closing the sheet clears its flag";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(sheet) << "a kept sheet is not deleted";
+    EXPECT_FALSE(sheet->isVisible());
+
+    model->setShowReadCD(true);
+    EXPECT_EQ(window->sheet(MainWindow::Sheet::ReadCD).dialog(), sheet.data());
+    EXPECT_TRUE(sheet->isVisible());
+    model->setShowReadCD(false);
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(made, 1);
+}
+
+// A sheet that will not close yet (it follows work still running).
+class StubbornSheet : public QDialog {
+public:
+    using QDialog::QDialog;
+    bool willClose = false;
+    void reject() override
+    {
+        if (willClose)
+            QDialog::reject();
+    }
+};
+
+TEST_F(WindowFixture, SheetThatRefusesToCloseKeepsItsFlag)
+{
+    for (const auto lifetime : {SheetPresenter::Lifetime::PerShowing, SheetPresenter::Lifetime::Kept}) {
+        window = makeWindow();
+        window->show();
+        window->setSheetFactory(
+            MainWindow::Sheet::Export, [](QWidget* parent) { return new StubbornSheet(parent); }, lifetime);
+        model->setShowExport(true);
+        auto* sheet = static_cast<StubbornSheet*>(window->sheet(MainWindow::Sheet::Export).dialog());
+        ASSERT_TRUE(sheet);
+        model->setShowExport(false);
+        EXPECT_TRUE(model->showExport());
+        EXPECT_TRUE(sheet->isVisible());
+        EXPECT_EQ(window->sheet(MainWindow::Sheet::Export).dialog(), sheet);
+
+        sheet->willClose = true;
+        model->setShowExport(false);
+        EXPECT_FALSE(model->showExport());
+        EXPECT_FALSE(sheet->isVisible());
+        window.reset();
+    }
 }
 
 TEST_F(WindowFixture, ShortcutsWorkWithoutOpeningTheMenu)

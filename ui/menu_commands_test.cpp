@@ -1,5 +1,6 @@
 #include "ui/menu_commands.h"
 
+#include "ui/tapegrove_app.h"
 #include "ui/ui_text.h"
 
 #include <QStringList>
@@ -105,8 +106,13 @@ TEST(MenuCommands, EnableRules)
     };
     ShellState preparing = busy(songs(1));
     preparing.mixerPreparing = true;
-    ShellState thisBuild = songs(2);
-    thisBuild.features = ShellFeatures{};
+    ShellState nothingBuilt = songs(2);
+    nothingBuilt.features = ShellFeatures{};
+    // The application as shipped: everything but the export sheet and the migrations it starts.
+    const auto desktop = [](ShellState state) {
+        state.features = desktopFeatures();
+        return state;
+    };
 
     struct Row {
         const char* name;
@@ -129,10 +135,19 @@ TEST(MenuCommands, EnableRules)
          {C::Combine, C::PrepareMixer, C::PlayMix, C::CancelMixerPreparation},
          true},
         {"mixer preparing", preparing, with(exports, {C::PrepareMixer, C::PlayMix, C::ClearMixerCache}), false},
-        {"services not built", thisBuild,
+        {"services not built", nothingBuilt,
          with(exports, {C::ReadCD, C::EjectCD, C::WavFolder, C::AbletonFolder, C::AbletonTemplate, C::ProjectInfo,
                         C::PrepareMixer, C::PlayMix, C::CancelMixerPreparation, C::MixFromStart, C::ClearMixerCache}),
          false},
+        {"this build, empty list", desktop(songs(0)),
+         with(exports, {C::ProjectInfo, C::OpenMixer, C::PrepareMixer, C::PlayMix, C::CancelMixerPreparation,
+                        C::MixFromStart, C::ClearMixerCache}),
+         false},
+        {"this build, two songs", desktop(songs(2)), with(exports, {C::CancelMixerPreparation}), true},
+        {"this build, unsupported mode", desktop(songs(1, false)),
+         with(exports, {C::PrepareMixer, C::PlayMix, C::CancelMixerPreparation}), true},
+        {"this build, mixer preparing", desktop(preparing),
+         with(exports, {C::PrepareMixer, C::PlayMix, C::ClearMixerCache}), false},
     };
     for (const Row& row : rows) {
         for (int c = 0; c <= static_cast<int>(Command::AboutQt); ++c) {

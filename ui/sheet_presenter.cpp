@@ -11,8 +11,28 @@ SheetPresenter::SheetPresenter(QWidget& window, std::function<bool()> shown, std
 
 void SheetPresenter::sync()
 {
-    const bool shown = m_shown();
-    if (shown && !m_dialog) {
+    if (m_shown()) {
+        show();
+        return;
+    }
+    if (!m_dialog)
+        return;
+    QPointer<QDialog> dialog = m_dialog;
+    if (m_lifetime == Lifetime::PerShowing)
+        m_dialog = nullptr;
+    if (dialog->isVisible())
+        dialog->reject();
+    // A sheet may refuse to close while the work it follows runs: it stays,
+    // and so does its flag.
+    if (dialog && dialog->isVisible()) {
+        m_dialog = dialog;
+        m_setShown(true);
+    }
+}
+
+void SheetPresenter::show()
+{
+    if (!m_dialog) {
         // A sheet that does not exist yet cannot be shown: the flag goes back
         // down so the next request is a change again.
         if (!m_factory) {
@@ -25,14 +45,12 @@ void SheetPresenter::sync()
             return;
         }
         m_dialog->setWindowModality(Qt::WindowModal);
-        m_dialog->setAttribute(Qt::WA_DeleteOnClose);
+        if (m_lifetime == Lifetime::PerShowing)
+            m_dialog->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_dialog, &QDialog::finished, this, [this] { m_setShown(false); });
-        m_dialog->open();
-    } else if (!shown && m_dialog) {
-        QDialog* dialog = m_dialog;
-        m_dialog = nullptr;
-        dialog->reject();
     }
+    if (!m_dialog->isVisible())
+        m_dialog->open();
 }
 
 } // namespace tapegrove

@@ -18,20 +18,31 @@ class SheetPresenter : public QObject {
 
 public:
     using Factory = std::function<QDialog*(QWidget* parent)>;
+    enum class Lifetime {
+        PerShowing, // made for each request, deleted when it closes
+        Kept,       // made on the first request, then hidden and shown again
+    };
 
     SheetPresenter(QWidget& window, std::function<bool()> shown, std::function<void(bool)> setShown,
                    QObject* parent = nullptr);
 
-    void setFactory(Factory factory) { m_factory = std::move(factory); }
+    void setFactory(Factory factory, Lifetime lifetime = Lifetime::PerShowing)
+    {
+        m_factory = std::move(factory);
+        m_lifetime = lifetime;
+    }
     // Call when the flag changes.
     void sync();
     QDialog* dialog() const { return m_dialog; }
 
 private:
+    void show();
+
     QWidget& m_window;
     std::function<bool()> m_shown;
     std::function<void(bool)> m_setShown;
     Factory m_factory;
+    Lifetime m_lifetime = Lifetime::PerShowing;
     QPointer<QDialog> m_dialog;
 };
 

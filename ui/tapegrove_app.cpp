@@ -1,24 +1,45 @@
 #include "ui/tapegrove_app.h"
 
+#include "cdread/cd_reader.h"
 #include "model/reveal_service.h"
+#include "playback/audio_preview_player.h"
+#include "playback/live_mixer_engine.h"
+#include "playback/waveform_builder.h"
+#include "ui/cdread/read_cd_sheet.h"
 #include "ui/desktop_reveal_service.h"
 #include "ui/dialog_file_panel.h"
-#include "ui/idle_services.h"
 
 #include <QDesktopServices>
 #include <QUrl>
 
 namespace tapegrove {
 
+ShellFeatures desktopFeatures()
+{
+    ShellFeatures features;
+    features.preview = true;
+    features.mixer = true;
+    features.cdReading = true;
+    features.folderPanels = true;
+    features.abletonTemplate = true;
+    features.projectInfo = true;
+    return features;
+}
+
 AppServices desktopServices()
 {
     AppServices services;
-    services.model.previewPlayer = std::make_unique<IdlePreviewPlayer>();
-    services.model.mixer = std::make_unique<IdleMixerEngine>();
-    services.model.cdReader = [](TapegroveModel&) { return std::make_unique<IdleCDReader>(); };
-    services.model.waveforms = std::make_shared<IdleWaveformBuilder>();
+    // The sound card is only opened when something plays, so the window
+    // starts without a sound server; playing then reports the missing output.
+    services.model.previewPlayer = makePreviewPlayer();
+    services.model.mixer = makeMixerEngine();
+    services.model.cdReader = [](TapegroveModel&) {
+        return std::make_unique<CDReader>(CDReaderSetup::forApplication());
+    };
+    services.model.waveforms = makeWaveformBuilder();
     services.model.panels = std::make_shared<DialogFilePanel>();
     services.model.reveal = std::make_shared<DesktopRevealService>();
+    services.features = desktopFeatures();
     services.open = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     return services;
 }
@@ -28,6 +49,15 @@ TapegroveApp::TapegroveApp(AppServices services) : m_model(std::make_unique<Tape
     WindowServices window{services.features, std::move(services.open)};
     m_window = std::make_unique<MainWindow>(*m_model, std::move(window));
     m_window->resize(WindowRules::kDefaultSize);
+    if (CDReader* reader = m_model->cdReader()) {
+        TapegroveModel* model = m_model.get();
+        // Made on the first request and kept: it follows the model's flag
+        // itself, and a copy in progress keeps its sheet.
+        m_window->setSheetFactory(
+            MainWindow::Sheet::ReadCD,
+            [model, reader](QWidget* parent) -> QDialog* { return new ReadCDSheet(*model, *reader, parent); },
+            SheetPresenter::Lifetime::Kept);
+    }
 }
 
 // The window goes before the model it observes.

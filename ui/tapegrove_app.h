@@ -19,8 +19,14 @@ struct AppServices {
     OpenPath open;
 };
 
-// The services of this build: the desktop's file dialogs, file manager and
-// default applications, and idle stand-ins for the services not built yet.
+// The commands whose services exist in this build: all but the export sheet
+// and the migrations it starts.
+ShellFeatures desktopFeatures();
+
+// The services of this build: the preview player, the mixer and the waveforms
+// on the sound card and the cache folder, the CD reader with the system's
+// drives and discreader, the desktop's file dialogs, file manager and default
+// applications.
 AppServices desktopServices();
 
 // The application: the one model of the process and its one window, opened

@@ -2,10 +2,14 @@
 // the demo backup.
 #include "ui/tapegrove_app.h"
 
+#include "cdread/cd_reader.h"
 #include "model/window_handlers.h"
+#include "playback/audio_preview_player.h"
+#include "playback/live_mixer_engine.h"
 #include "testing/demo_backup.h"
 #include "testing/user_folders.h"
 #include "ui/app_menus.h"
+#include "ui/cdread/read_cd_sheet.h"
 #include "ui/empty_state.h"
 #include "ui/lcd_display.h"
 #include "ui/status_bar.h"
@@ -17,8 +21,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
 
 namespace tapegrove {
 namespace {
@@ -42,6 +50,74 @@ TEST_F(TapegroveAppTest, OpensOnAnEmptyList)
     EXPECT_FALSE(window.menus().action(Command::Export)->isEnabled());
     EXPECT_TRUE(window.menus().action(Command::AddImages)->isEnabled());
     EXPECT_TRUE(app.model().choices().empty());
+    window.close();
+}
+
+// The commands of the menus and the toolbar that the application enables
+// with a song loaded and nothing running: all but the export sheet's.
+TEST_F(TapegroveAppTest, ServicesOfThisBuildEnableTheirCommands)
+{
+    const QString image = testkit::writeDemoBackup(folders.root() + QStringLiteral("/demo"));
+    TapegroveApp app(desktopServices());
+    TapegroveModel& model = app.model();
+    EXPECT_TRUE(dynamic_cast<AudioPreviewPlayer*>(&model.previewPlayer()));
+    EXPECT_TRUE(dynamic_cast<LiveMixerEngine*>(&model.mixer()));
+    ASSERT_TRUE(model.cdReader());
+    MainWindow& window = app.window();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    model.load({image});
+    ASSERT_TRUE(testkit::waitUntil([&] { return !model.busy(); }));
+    ASSERT_EQ(model.choices().size(), 2u);
+
+    using C = Command;
+    const std::set<Command> disabled{C::Export,      C::ExportWavs, C::MigrateAbleton, C::MigrateDawproject,
+                                     C::ExportLogic, C::ExportAaf,  C::Combine,        C::CancelMixerPreparation};
+    for (int c = 0; c <= static_cast<int>(Command::AboutQt); ++c) {
+        const auto command = static_cast<Command>(c);
+        EXPECT_EQ(window.menus().action(command)->isEnabled(), !disabled.count(command))
+            << MenuCommands::title(command);
+    }
+    EXPECT_TRUE(window.menus().scenesMenu()->isEnabled());
+    EXPECT_TRUE(window.toolbarAction(ToolbarButton::ReadCD)->isEnabled());
+    EXPECT_FALSE(window.toolbarAction(ToolbarButton::Export)->isEnabled());
+    EXPECT_TRUE(window.transport().playButton()->isEnabled());
+    ASSERT_TRUE(testkit::waitUntil([&] { return model.wavesProgress() >= 1.0; }));
+    // The overviews are decoded from the takes, not left empty.
+    const auto waves = model.waves();
+    EXPECT_TRUE(std::any_of(waves.begin(), waves.end(), [](const auto& wave) {
+        return std::any_of(wave.second.bins.begin(), wave.second.bins.end(), [](auto bin) { return bin > 0; });
+    }));
+    window.close();
+}
+
+// One read-CD sheet for the window's life: closing it hides it, and the next
+// request shows the same one.
+TEST_F(TapegroveAppTest, ReadCDSheetIsKept)
+{
+    TapegroveApp app(desktopServices());
+    MainWindow& window = app.window();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.run(Command::ReadCD);
+    auto* sheet = qobject_cast<ReadCDSheet*>(window.sheet(MainWindow::Sheet::ReadCD).dialog());
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(app.model().showReadCD());
+    ASSERT_TRUE(testkit::waitUntil([&] { return !app.model().cdReader()->scanning(); }));
+
+    sheet->reject();
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_FALSE(app.model().showReadCD());
+    window.run(Command::ReadCD);
+    EXPECT_EQ(window.sheet(MainWindow::Sheet::ReadCD).dialog(), sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(window.findChildren<ReadCDSheet*>().size(), 1);
+
+    // Cleared from elsewhere, the flag closes it too.
+    app.model().setShowReadCD(false);
+    EXPECT_FALSE(sheet->isVisible());
+    ASSERT_TRUE(testkit::waitUntil([&] { return !app.model().cdReader()->scanning(); }));
     window.close();
 }
 

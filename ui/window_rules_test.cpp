@@ -1,5 +1,7 @@
 #include "ui/window_rules.h"
 
+#include "ui/tapegrove_app.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -55,6 +57,11 @@ TEST(WindowRules, ToolbarAndStartPage)
          state(false, true, true, true, ShellFeatures{}),
          {{B::AddImages, true}, {B::ReadCD, false}, {B::ReopenRecent, true}, {B::Export, false}, {B::Inspector, true}},
          {{A::ReadCD, false}, {A::AddImages, true}, {A::ReopenRecent, true}, {A::OpenSession, true}}},
+        // The export sheet is not built: its button waits for it, reading a CD does not.
+        {"this build",
+         state(false, true, true, true, desktopFeatures()),
+         {{B::AddImages, true}, {B::ReadCD, true}, {B::ReopenRecent, true}, {B::Export, false}, {B::Inspector, true}},
+         {{A::ReadCD, true}, {A::AddImages, true}, {A::ReopenRecent, true}, {A::OpenSession, true}}},
     };
     for (const Row& row : rows) {
         for (const auto& [button, enabled] : row.toolbar)
