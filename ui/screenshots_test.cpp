@@ -1,11 +1,15 @@
 // Writes screenshots of the window for review into the build folder: the
-// empty window and a loaded song, at the default and the minimum size.
+// empty window and a loaded song, at the default and the minimum size, and
+// the menus with a song loaded.
 #include "ui/tapegrove_app.h"
 
 #include "testing/demo_backup.h"
 #include "testing/user_folders.h"
 
+#include <QAction>
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QTest>
 #include <QThreadPool>
@@ -15,16 +19,56 @@
 namespace tapegrove {
 namespace {
 
+QString screenshotPath(const QString& name)
+{
+    const QString folder = QStringLiteral(TG_SCREENSHOT_DIR);
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + name + QStringLiteral(".png");
+}
+
+// "Reprodução multipista" → "reproducao-multipista".
+QString fileName(const QString& title)
+{
+    QString name;
+    for (const QChar c : title.normalized(QString::NormalizationForm_D).toLower()) {
+        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c.isDigit())
+            name += c;
+        else if (c == QLatin1Char(' '))
+            name += QLatin1Char('-');
+    }
+    return name;
+}
+
+// A menu opened, and its submenus after it, so their enabled items can be reviewed.
+void shootMenu(QMenu& menu, QPoint at, const QString& name)
+{
+    menu.popup(at);
+    QTest::qWait(50);
+    const QString path = screenshotPath(QStringLiteral("menu-") + name);
+    EXPECT_TRUE(menu.grab().save(path)) << path.toStdString();
+    menu.hide();
+    for (QAction* item : menu.actions()) {
+        if (item->menu())
+            shootMenu(*item->menu(), at, fileName(item->text()));
+    }
+}
+
+void shootMenus(MainWindow& window)
+{
+    for (QAction* top : window.menuBar()->actions()) {
+        if (top->menu())
+            shootMenu(*top->menu(), window.mapToGlobal(QPoint(0, 0)), fileName(top->text()));
+    }
+}
+
 void shoot(MainWindow& window, QSize size, const QString& name)
 {
     window.resize(size);
     QTest::qWait(50);
     const QPixmap picture = window.grab();
     EXPECT_EQ(picture.size() / picture.devicePixelRatio(), size) << name.toStdString();
-    const QString folder = QStringLiteral(TG_SCREENSHOT_DIR);
-    QDir().mkpath(folder);
-    const QString path = folder + QLatin1Char('/') + name + QLatin1Char('-') + QString::number(size.width())
-                         + QLatin1Char('x') + QString::number(size.height()) + QStringLiteral(".png");
+    const QString path = screenshotPath(name + QLatin1Char('-') + QString::number(size.width()) + QLatin1Char('x')
+                                        + QString::number(size.height()));
     EXPECT_TRUE(picture.save(path)) << path.toStdString();
 }
 
@@ -44,6 +88,7 @@ TEST(Screenshots, EmptyWindowAndLoadedSong)
         ASSERT_TRUE(testkit::waitUntil([&] { return app.model().wavesProgress() >= 1.0; }));
         for (const QSize size : {QSize(1320, 860), QSize(1080, 680)})
             shoot(app.window(), size, QStringLiteral("song"));
+        shootMenus(app.window());
         app.window().close();
     }
     QThreadPool::globalInstance()->waitForDone();
