@@ -48,8 +48,14 @@ MixerRenderer::MixerRenderer(AudioOutput& output, double rate, std::int64_t dura
     m_meters = vs_meters_create();
     require(m_meters != nullptr, "Memória insuficiente para os medidores do mixer.");
     applyGains();
-    m_output.open(static_cast<int>(std::lround(rate)), 2,
-                  [this](float* out, std::int64_t frames) { return render(out, frames); });
+    try {
+        m_output.open(static_cast<int>(std::lround(rate)), 2,
+                      [this](float* out, std::int64_t frames) { return render(out, frames); });
+    } catch (...) {
+        // No destructor runs for a constructor that throws (no sound device, say).
+        vs_meters_destroy(m_meters);
+        throw;
+    }
 }
 
 MixerRenderer::~MixerRenderer()

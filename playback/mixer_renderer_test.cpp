@@ -302,5 +302,24 @@ TEST(MixerRenderer, RefusesAnInvalidState)
     EXPECT_EQ(renderer.state(), MixerState());
 }
 
+// An output that cannot be opened (no sound device): the renderer's
+// construction fails with its message and leaves nothing behind (the
+// sanitizer build checks the meters are freed).
+class UnavailableOutput : public AudioOutput {
+public:
+    void open(int, int, Render) override { throw ArchiveError(QStringLiteral("Nenhuma saída de áudio disponível.")); }
+    void start() override {}
+    void stop() override {}
+    std::int64_t playedFrames() const override { return 0; }
+    std::int64_t bufferFrames() const override { return 0; }
+};
+
+TEST(MixerRenderer, AnOutputThatCannotOpenFailsTheConstruction)
+{
+    UnavailableOutput output;
+    EXPECT_EQ(testkit::errorOf([&] { MixerRenderer(output, 48000, 100, {}, MixerState()); }),
+              QStringLiteral("Nenhuma saída de áudio disponível."));
+}
+
 } // namespace
 } // namespace tapegrove
