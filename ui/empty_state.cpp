@@ -38,7 +38,13 @@ EmptyState::EmptyState(TapegroveModel& model, const ShellFeatures& features, QWi
     hint->setAlignment(Qt::AlignCenter);
     hint->setForegroundRole(QPalette::PlaceholderText);
     hint->setFixedWidth(460);
-    column->addWidget(hint, 0, Qt::AlignHCenter);
+    // Centred between stretches rather than by an alignment flag: an aligned
+    // item is not given the height its wrapped lines need.
+    auto* hintRow = new QHBoxLayout;
+    hintRow->addStretch(1);
+    hintRow->addWidget(hint);
+    hintRow->addStretch(1);
+    column->addLayout(hintRow);
     column->addSpacing(8);
 
     auto* row = new QHBoxLayout;

@@ -2,6 +2,8 @@
 
 #include "ui/widget_test_support.h"
 
+#include <QCoreApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 
@@ -40,6 +42,23 @@ TEST_F(WindowFixture, StartPageWithoutCDReading)
     EmptyState page(*model, ShellFeatures{});
     EXPECT_FALSE(page.button(StartAction::ReadCD)->isEnabled());
     EXPECT_TRUE(page.button(StartAction::AddImages)->isEnabled());
+}
+
+// The wrapped hint gets the height of all its lines, at the window's sizes.
+TEST_F(WindowFixture, StartPageHintIsNotClipped)
+{
+    for (const QSize size : {QSize(860, 680), QSize(1320, 860)}) {
+        EmptyState page(*model, ShellFeatures::all());
+        page.resize(size);
+        page.show();
+        QCoreApplication::processEvents();
+        QLabel* hint = nullptr;
+        for (QLabel* label : page.findChildren<QLabel*>())
+            if (label->wordWrap())
+                hint = label;
+        ASSERT_NE(hint, nullptr);
+        EXPECT_GE(hint->height(), hint->heightForWidth(hint->width())) << size.width();
+    }
 }
 
 } // namespace
