@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "testing/error_text.h"
+#include "testing/file_fixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,24 +19,9 @@
 namespace tapegrove {
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}
-
-void writePlain(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
+using testkit::folderEntries;
+using testkit::readAll;
+using testkit::writeFile;
 
 TEST(AtomicFileTest, CreatesOrReplacesAndLeavesNoTemporary)
 {
@@ -48,14 +34,14 @@ TEST(AtomicFileTest, CreatesOrReplacesAndLeavesNoTemporary)
     EXPECT_EQ(readAll(target), QByteArray("second, longer"));
     writeAtomically(target, "");
     EXPECT_EQ(readAll(target), QByteArray());
-    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("grupos.json")});
+    EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("grupos.json")});
 }
 
 TEST(AtomicFileTest, ReplacedFileKeepsItsMode)
 {
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("a.vssession"));
-    writePlain(target, "old");
+    writeFile(target, "old");
     ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0600), 0);
     writeAtomically(target, "new");
     struct stat info;
@@ -68,7 +54,7 @@ TEST(AtomicFileTest, FailedWriteLeavesTheOldFileAndNoTemporary)
 {
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("nomes.json"));
-    writePlain(target, "old");
+    writeFile(target, "old");
 
     // A file-size limit makes the write itself fail, as a full disk would.
     struct rlimit saved;
@@ -84,7 +70,7 @@ TEST(AtomicFileTest, FailedWriteLeavesTheOldFileAndNoTemporary)
     EXPECT_TRUE(message.startsWith(QStringLiteral("Falha ao gravar ") + target + QStringLiteral(": ")))
         << message.toStdString();
     EXPECT_EQ(readAll(target), QByteArray("old"));
-    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("nomes.json")});
+    EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("nomes.json")});
 }
 
 TEST(AtomicFileTest, RefusalsNameThePathAndLeaveNothingBehind)
@@ -101,8 +87,8 @@ TEST(AtomicFileTest, RefusalsNameThePathAndLeaveNothingBehind)
     const QString moveMessage = testkit::errorOf([&] { writeAtomically(folder, "x"); });
     EXPECT_TRUE(moveMessage.startsWith(QStringLiteral("Falha ao mover para ") + folder + QStringLiteral(": ")))
         << moveMessage.toStdString();
-    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("pasta")});
-    EXPECT_EQ(entries(folder), QStringList{QStringLiteral("dentro")});
+    EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("pasta")});
+    EXPECT_EQ(folderEntries(folder), QStringList{QStringLiteral("dentro")});
 }
 
 } // namespace

@@ -45,20 +45,6 @@ void writeAll(int fd, QByteArrayView bytes, const QString& path)
     }
 }
 
-// Moves `from` to `to` unless `to` exists. Returns the errno of the failure, 0 on success.
-int moveNoReplace(const QByteArray& from, const QByteArray& to)
-{
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return errno;
-    // Without RENAME_NOREPLACE: link() refuses an existing target just the same.
-    if (::link(from.constData(), to.constData()) != 0)
-        return errno;
-    ::unlink(from.constData());
-    return 0;
-}
-
 } // namespace
 
 ExclusiveFile::ExclusiveFile(const QString& folder)
@@ -98,7 +84,7 @@ void ExclusiveFile::commit(const QString& target, const QString& existsMessage)
     }
     if (::close(fd) != 0)
         throwSystemError("Falha ao gravar ", m_temporary, errno);
-    const int error = moveNoReplace(nativePath(m_temporary), nativePath(target));
+    const int error = moveNoReplace(m_temporary, target);
     if (error == EEXIST)
         throw ArchiveError(existsMessage);
     if (error != 0)
@@ -137,6 +123,21 @@ void writeNewFile(const QString& path, QByteArrayView bytes, const QString& exis
         ::unlink(native.constData());
         throwSystemError("Falha ao gravar ", path, error);
     }
+}
+
+int moveNoReplace(const QString& from, const QString& to)
+{
+    const QByteArray source = nativePath(from);
+    const QByteArray target = nativePath(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return errno;
+    // Without RENAME_NOREPLACE: link() refuses an existing target just the same.
+    if (::link(source.constData(), target.constData()) != 0)
+        return errno;
+    ::unlink(source.constData());
+    return 0;
 }
 
 bool pathExists(const QString& path)

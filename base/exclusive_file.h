@@ -39,6 +39,12 @@ private:
 // anything (a symbolic link included) is already there.
 void writeNewFile(const QString& path, QByteArrayView bytes, const QString& existsMessage);
 
+// Moves `from` to `to` unless something (a dangling symbolic link included) is
+// at `to` already: renameat2(RENAME_NOREPLACE), or link + unlink where the file
+// system lacks that flag. Returns 0, or the errno of the failure (EEXIST when
+// `to` is taken).
+int moveNoReplace(const QString& from, const QString& to);
+
 // True when something (a dangling symbolic link included) exists at `path`.
 bool pathExists(const QString& path);
 

@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "testing/error_text.h"
+#include "testing/file_fixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,17 +16,8 @@
 namespace tapegrove {
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}
-
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
+using testkit::folderEntries;
+using testkit::readAll;
 
 TEST(ExclusiveFileTest, WritesHiddenPartialThenMovesIntoPlace)
 {
@@ -41,7 +33,7 @@ TEST(ExclusiveFileTest, WritesHiddenPartialThenMovesIntoPlace)
     EXPECT_FALSE(pathExists(target));
     file.commit(target, QStringLiteral("existe"));
     EXPECT_EQ(readAll(target), QByteArray("abcdef"));
-    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("a.wav")});
+    EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("a.wav")});
 }
 
 TEST(ExclusiveFileTest, NeverReplacesAndRemovesItsTemporary)
@@ -56,7 +48,7 @@ TEST(ExclusiveFileTest, NeverReplacesAndRemovesItsTemporary)
                   QStringLiteral("Destino já existe: a."));
     }
     EXPECT_EQ(readAll(target), QByteArray("old"));
-    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("a.wav")});
+    EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("a.wav")});
 
     // A dangling symbolic link counts as an existing target too.
     const QString link = dir.filePath(QStringLiteral("b.wav"));
@@ -76,7 +68,7 @@ TEST(ExclusiveFileTest, AbandonedTemporaryIsRemoved)
         throw CancellationError();
     } catch (const CancellationError&) {
     }
-    EXPECT_TRUE(entries(dir.path()).isEmpty());
+    EXPECT_TRUE(folderEntries(dir.path()).isEmpty());
 }
 
 TEST(ExclusiveFileTest, MissingFolderFailsWithItsPath)

@@ -1,7 +1,9 @@
 #include "exporters/ableton_exporter.h"
-#include "exporters/test_support.h"
 
 #include "base/errors.h"
+#include "exporters/test_support.h"
+#include "testing/file_fixtures.h"
+#include "testing/outside_program.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +11,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <zlib.h>
-
 namespace tapegrove {
 namespace {
 
 using namespace AbletonExporter;
+using testkit::gzipMember;
 using testkit::readAll;
 using testkit::runProgram;
 using testkit::writeFile;
@@ -34,21 +35,6 @@ protected:
         const QString path = m_picked.filePath(QString::fromLatin1(name));
         writeFile(path, bytes);
         return path;
-    }
-
-    static QByteArray gz(const QByteArray& plain)
-    {
-        QByteArray out(static_cast<qsizetype>(compressBound(static_cast<uLong>(plain.size()))) + 64, '\0');
-        z_stream stream{};
-        deflateInit2(&stream, 6, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.constData()));
-        stream.avail_in = static_cast<uInt>(plain.size());
-        stream.next_out = reinterpret_cast<Bytef*>(out.data());
-        stream.avail_out = static_cast<uInt>(out.size());
-        deflate(&stream, Z_FINISH);
-        out.resize(static_cast<qsizetype>(stream.total_out));
-        deflateEnd(&stream);
-        return out;
     }
 
     static QString errorOf(const QString& path)
@@ -80,7 +66,7 @@ TEST_F(TemplateFolder, TheUserCopyTakesOverFromTheBuiltInOneOnceInstalled)
     EXPECT_EQ(lines[0].left(64), lines[1].left(64));
 
     // A second choice replaces the first; choosing the stored file itself changes nothing.
-    const QByteArray second = gz("<a><AudioClip Id=\"0\" Time=\"0\"></AudioClip></a>");
+    const QByteArray second = gzipMember("<a><AudioClip Id=\"0\" Time=\"0\"></AudioClip></a>");
     installTemplate(chosen("other.als", second));
     EXPECT_EQ(readAll(customTemplate()), second);
     installTemplate(customTemplate());
@@ -91,7 +77,7 @@ TEST_F(TemplateFolder, TheUserCopyTakesOverFromTheBuiltInOneOnceInstalled)
 
 TEST_F(TemplateFolder, UnsuitableFilesAreRefusedAndTheStoredTemplateStays)
 {
-    const QByteArray good = gz("<a><AudioClip Id=\"0\" Time=\"0\"></AudioClip></a>");
+    const QByteArray good = gzipMember("<a><AudioClip Id=\"0\" Time=\"0\"></AudioClip></a>");
     installTemplate(chosen("good.als", good));
     struct Case {
         const char* name;
@@ -102,9 +88,9 @@ TEST_F(TemplateFolder, UnsuitableFilesAreRefusedAndTheStoredTemplateStays)
         {"plain.als", "<a><AudioClip Id=\"0\" Time=\"0\"></AudioClip></a>",
          QStringLiteral("Não foi possível ler o modelo do Ableton.")},
         {"truncated.als", good.left(good.size() - 3), QStringLiteral("Não foi possível ler o modelo do Ableton.")},
-        {"latin1.als", gz("<a n=\"\xe7\"><AudioClip Id=\"0\" Time=\"0\"/></a>"),
+        {"latin1.als", gzipMember("<a n=\"\xe7\"><AudioClip Id=\"0\" Time=\"0\"/></a>"),
          QStringLiteral("Modelo do Ableton ilegível.")},
-        {"noclip.als", gz("<a><AudioClipX/></a>"),
+        {"noclip.als", gzipMember("<a><AudioClipX/></a>"),
          QStringLiteral("Esse Live Set não tem nenhum clipe de áudio no arranjo.")},
     };
     for (const Case& c : cases) {
@@ -122,7 +108,7 @@ TEST_F(TemplateFolder, AClipOnlyInASecondTrackPassesTheChoiceButNotTheWriter)
         "\t\t\t<AudioTrack Id=\"1\">\n</AudioTrack>\n"
         "\t\t\t<AudioTrack Id=\"2\">\n<AudioClip Id=\"0\" Time=\"0\"></AudioClip>\n</AudioTrack>\n"
         "</Ableton>\n";
-    installTemplate(chosen("second.als", gz(text)));
+    installTemplate(chosen("second.als", gzipMember(text)));
     EXPECT_THROW(buildSet(gunzip(*templateInUse()), {}, 120, 4, 4), ArchiveError);
 }
 

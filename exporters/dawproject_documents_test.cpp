@@ -1,5 +1,5 @@
 #include "exporters/dawproject_exporter.h"
-#include "exporters/test_support.h"
+#include "testing/outside_program.h"
 
 #include <gtest/gtest.h>
 

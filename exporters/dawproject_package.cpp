@@ -2,6 +2,7 @@
 #include "exporters/zip_file_sources.h"
 
 #include "base/errors.h"
+#include "base/exclusive_file.h"
 #include "base/number_text.h"
 
 #include <QDir>
@@ -30,22 +31,6 @@ QString systemReason(int error)
 {
     throw ArchiveError(QStringLiteral("Falha ao mover ") + from + QStringLiteral(": ") + systemReason(error)
                        + QLatin1Char('.'));
-}
-
-// A rename that never replaces what is already at `to` (two tracks with one
-// archive name must not lose a WAV).
-int moveNoReplace(const QString& from, const QString& to)
-{
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return errno;
-    if (::link(source.constData(), target.constData()) != 0)
-        return errno;
-    ::unlink(source.constData());
-    return 0;
 }
 
 // A name an archive may hold: relative, with "/" as its only separator and no
@@ -223,6 +208,7 @@ void DAWProjectExporter::package(const QString& root, const std::vector<Track>& 
     require(QDir().mkpath(stagedAudio),
             QStringLiteral("Não foi possível criar a pasta ") + stagedAudio + QLatin1Char('.'));
 
+    // Moves never replace: two tracks with one archive name must not lose a WAV.
     std::vector<std::pair<QString, QString>> moved; // (new place, old place)
     try {
         for (const Track& track : tracks) {

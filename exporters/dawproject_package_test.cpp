@@ -1,7 +1,9 @@
 #include "exporters/dawproject_exporter.h"
-#include "exporters/test_support.h"
 
 #include "base/errors.h"
+#include "testing/error_text.h"
+#include "testing/file_fixtures.h"
+#include "testing/outside_program.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@ namespace tapegrove {
 namespace {
 
 using namespace DAWProjectExporter;
+using testkit::errorOf;
 using testkit::folderEntries;
 using testkit::readAll;
 using testkit::runProgram;
@@ -59,16 +62,6 @@ struct Root {
             EXPECT_EQ(readAll(path), bytes) << path.toStdString();
     }
 };
-
-QString errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const ArchiveError& error) {
-        return error.message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 TEST(DAWProjectPackage, StoresTheDocumentsAndTheAudioThatOutsideReadersAccept)
 {
@@ -133,7 +126,7 @@ TEST(DAWProjectPackage, AFailureMovesEveryWavBackAndLeavesNoArchive)
         Root root;
         root.tracks[1].zipPath = root.tracks[0].zipPath;
         EXPECT_NE(errorOf([&] { package(root.dir.path(), root.tracks, root.audio, root.path("S.dawproject")); }),
-                  QStringLiteral("<no error>"));
+                  QString());
         root.expectWavsInPlace();
     }
 }

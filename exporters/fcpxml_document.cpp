@@ -1,7 +1,7 @@
 #include "exporters/fcpxml_exporter.h"
-#include "exporters/name_text.h"
 
 #include "base/errors.h"
+#include "base/name_text.h"
 #include "base/number_text.h"
 
 #include <QUrl>

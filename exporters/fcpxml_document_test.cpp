@@ -1,7 +1,7 @@
 #include "exporters/fcpxml_exporter.h"
-#include "exporters/test_support.h"
 
 #include "base/errors.h"
+#include "testing/outside_program.h"
 
 #include <gtest/gtest.h>
 

@@ -1,52 +1,29 @@
 #include "exporters/ableton_exporter.h"
-#include "exporters/test_support.h"
 
 #include "base/errors.h"
+#include "exporters/test_support.h"
+#include "testing/error_text.h"
+#include "testing/file_fixtures.h"
+#include "testing/outside_program.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QTemporaryDir>
 
-#include <zlib.h>
-
 namespace tapegrove {
 namespace {
 
 using namespace AbletonExporter;
+using testkit::errorOf;
 using testkit::folderEntries;
+using testkit::gzipMember;
 using testkit::readAll;
 using testkit::runProgram;
 using testkit::writeFile;
 
 const QString kUnreadable = QStringLiteral("Não foi possível ler o modelo do Ableton.");
 const QString kNotUtf8 = QStringLiteral("Modelo do Ableton ilegível.");
-
-// A gzip member made by zlib directly, independent of the code under test.
-QByteArray gzipMember(const QByteArray& plain)
-{
-    z_stream stream{};
-    deflateInit2(&stream, 9, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(plain.size()))) + 64, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.constData()));
-    stream.avail_in = static_cast<uInt>(plain.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(static_cast<qsizetype>(stream.total_out));
-    deflateEnd(&stream);
-    return out;
-}
-
-QString errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const ArchiveError& error) {
-        return error.message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 TEST(LiveSetFile, BuiltInTemplateIsGzipWithWellFormedXml)
 {

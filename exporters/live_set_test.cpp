@@ -1,7 +1,8 @@
 #include "exporters/ableton_exporter.h"
-#include "exporters/test_support.h"
 
 #include "base/errors.h"
+#include "testing/file_fixtures.h"
+#include "testing/outside_program.h"
 
 #include <gtest/gtest.h>
 

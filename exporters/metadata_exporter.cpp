@@ -1,9 +1,9 @@
 #include "exporters/metadata_exporter.h"
-#include "base/atomic_file.h"
-#include "exporters/name_text.h"
 
+#include "base/atomic_file.h"
 #include "base/errors.h"
 #include "base/exclusive_file.h"
+#include "base/name_text.h"
 #include "base/number_text.h"
 #include "base/sha256.h"
 #include "render/audio_exporter.h"

@@ -2,6 +2,7 @@
 
 #include "testing/error_text.h"
 #include "testing/limited_folder.h"
+#include "testing/song_values.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,17 +20,7 @@ namespace tapegrove {
 namespace {
 
 using testkit::errorOf;
-
-// One entry as the reader hands it over: bar counted from 0, beat code
-// (numerator - 1) | log2(denominator) << 3.
-TempoCandidate entry(int bpmTenths, int rawMeasure, int beatCode)
-{
-    TempoCandidate candidate;
-    candidate.bpmTenths = bpmTenths;
-    candidate.rawMeasure = rawMeasure;
-    candidate.beatCode = beatCode;
-    return candidate;
-}
+using testkit::tempoEntry;
 
 constexpr int k44 = 19; // 4/4
 constexpr int k34 = 18; // 3/4
@@ -113,7 +104,7 @@ MidoView readBytesWithMido(const QByteArray& bytes)
 
 TEST(TempoMIDITest, OneEntryGivesTheSixtyBytesOfTheExample)
 {
-    const std::optional<QByteArray> bytes = TempoMIDI::data(songWith({entry(1200, 0, k44)}));
+    const std::optional<QByteArray> bytes = TempoMIDI::data(songWith({tempoEntry(1200, 0, k44)}));
     ASSERT_TRUE(bytes);
     const QByteArray expected = hex("4D546864000000060000000101E0"
                                     "4D54726B00000026"
@@ -125,7 +116,8 @@ TEST(TempoMIDITest, OneEntryGivesTheSixtyBytesOfTheExample)
 
 TEST(TempoMIDITest, ASecondEntryAddsItsChangesAtTheBarOfTheMeterBefore)
 {
-    const std::optional<QByteArray> bytes = TempoMIDI::data(songWith({entry(1200, 0, k44), entry(900, 8, k34)}));
+    const std::optional<QByteArray> bytes =
+        TempoMIDI::data(songWith({tempoEntry(1200, 0, k44), tempoEntry(900, 8, k34)}));
     ASSERT_TRUE(bytes);
     // 8 bars of 4/4 = 15360 ticks = F8 00; the tempo follows at the same tick.
     EXPECT_TRUE(bytes->endsWith(hex("F800FF58040302180800FF51030A2C2B00FF2F00"))) << bytes->toHex(' ').constData();
@@ -148,26 +140,28 @@ TEST(TempoMIDITest, EventsAsMidoReadsThem)
         QStringList expected; // after the track name
     };
     const std::vector<Case> cases = {
-        {"one entry", {entry(1200, 0, k44)}, {"0 time_signature 4/4 24 8", "0 set_tempo 500000", "0 end_of_track"}},
+        {"one entry",
+         {tempoEntry(1200, 0, k44)},
+         {"0 time_signature 4/4 24 8", "0 set_tempo 500000", "0 end_of_track"}},
         {"meter change only",
-         {entry(1200, 0, k44), entry(1200, 4, k34)},
+         {tempoEntry(1200, 0, k44), tempoEntry(1200, 4, k34)},
          {"0 time_signature 4/4 24 8", "0 set_tempo 500000", "7680 time_signature 3/4 24 8", "7680 end_of_track"}},
         {"tempo change only",
-         {entry(1200, 0, k44), entry(925, 2, k44)},
+         {tempoEntry(1200, 0, k44), tempoEntry(925, 2, k44)},
          {"0 time_signature 4/4 24 8", "0 set_tempo 500000", "3840 set_tempo 648649", "3840 end_of_track"}},
         {"a repeated entry still moves the position",
-         {entry(1200, 0, k44), entry(1200, 2, k44), entry(1200, 3, k34), entry(600, 5, k34)},
+         {tempoEntry(1200, 0, k44), tempoEntry(1200, 2, k44), tempoEntry(1200, 3, k34), tempoEntry(600, 5, k34)},
          {"0 time_signature 4/4 24 8", "0 set_tempo 500000", "5760 time_signature 3/4 24 8", "8640 set_tempo 1000000",
           "8640 end_of_track"}},
         {"6/8 from bar 1 to bar 3",
-         {entry(1200, 0, k68), entry(1000, 2, k68)},
+         {tempoEntry(1200, 0, k68), tempoEntry(1000, 2, k68)},
          {"0 time_signature 6/8 24 8", "0 set_tempo 500000", "2880 set_tempo 600000", "2880 end_of_track"}},
         {"7/8 bars, then 1/8 bars (deltas of 240 ticks)",
-         {entry(1200, 0, k78), entry(1200, 1, k18), entry(1300, 2, k18)},
+         {tempoEntry(1200, 0, k78), tempoEntry(1200, 1, k18), tempoEntry(1300, 2, k18)},
          {"0 time_signature 7/8 24 8", "0 set_tempo 500000", "1680 time_signature 1/8 24 8", "1920 set_tempo 461538",
           "1920 end_of_track"}},
         {"slowest and fastest tempos",
-         {entry(250, 0, 0), entry(2500, 1, 0)},
+         {tempoEntry(250, 0, 0), tempoEntry(2500, 1, 0)},
          {"0 time_signature 1/1 24 8", "0 set_tempo 2400000", "1920 set_tempo 240000", "1920 end_of_track"}},
     };
     for (const Case& c : cases) {
@@ -187,8 +181,8 @@ TEST(TempoMIDITest, EventsAsMidoReadsThem)
 TEST(TempoMIDITest, DeltaTimesUseAsFewSevenBitGroupsAsNeeded)
 {
     // One bar of 4/4 (1920 ticks) and then one bar of 1/8 (240 ticks).
-    const std::optional<QByteArray> bytes =
-        TempoMIDI::data(songWith({entry(1200, 0, k44), entry(1300, 1, k44), entry(1400, 2, k18), entry(1500, 3, k18)}));
+    const std::optional<QByteArray> bytes = TempoMIDI::data(songWith(
+        {tempoEntry(1200, 0, k44), tempoEntry(1300, 1, k44), tempoEntry(1400, 2, k18), tempoEntry(1500, 3, k18)}));
     ASSERT_TRUE(bytes);
     EXPECT_TRUE(bytes->contains(hex("8F00FF5103"))) << bytes->toHex(' ').constData();
     EXPECT_TRUE(bytes->contains(hex("8170FF5103"))) << bytes->toHex(' ').constData();
@@ -207,7 +201,7 @@ TEST(TempoMIDITest, TheTrackNameIsCutToOneHundredBytesOnACharacterBoundary)
         {QString(40, QChar(0x20AC)), 98},  // €: three bytes, 8 + 30 * 3
     };
     for (const Case& c : cases) {
-        const std::optional<QByteArray> bytes = TempoMIDI::data(songWith({entry(1200, 0, k44)}, c.name));
+        const std::optional<QByteArray> bytes = TempoMIDI::data(songWith({tempoEntry(1200, 0, k44)}, c.name));
         ASSERT_TRUE(bytes);
         ASSERT_EQ(bytes->mid(22, 3), hex("00FF03"));
         EXPECT_EQ(static_cast<unsigned char>(bytes->at(25)), c.expectedLength) << c.name.toStdString();
@@ -223,13 +217,13 @@ TEST(TempoMIDITest, EntriesOutsideTheReadersRangesNeverBreakTheFile)
     // Tempo 0 and below, a tempo beyond 24 bits, beat codes whose denominator
     // is 0 or 2^63, bars that go backwards or very far.
     const std::vector<TempoCandidate> entries = {
-        entry(0, 0, 600),
-        entry(-5, 1, -1),
-        entry(1, 2, 8 * 63),
-        entry(1200, 0, 8 * 40),
-        entry(1200, 900000000, k44),
-        entry(1200, 2000000000, k44),
-        entry(900, 2100000000, 7),
+        tempoEntry(0, 0, 600),
+        tempoEntry(-5, 1, -1),
+        tempoEntry(1, 2, 8 * 63),
+        tempoEntry(1200, 0, 8 * 40),
+        tempoEntry(1200, 900000000, k44),
+        tempoEntry(1200, 2000000000, k44),
+        tempoEntry(900, 2100000000, 7),
     };
     const std::optional<QByteArray> bytes = TempoMIDI::data(songWith(entries));
     ASSERT_TRUE(bytes);
@@ -243,7 +237,7 @@ TEST(TempoMIDITest, EntriesOutsideTheReadersRangesNeverBreakTheFile)
 TEST(TempoMIDITest, WriteNamesTheFileAfterTheSongAndItsFirstTempo)
 {
     QTemporaryDir dir;
-    const MusicProject song = songWith({entry(925, 0, k44), entry(1200, 4, k44)});
+    const MusicProject song = songWith({tempoEntry(925, 0, k44), tempoEntry(1200, 4, k44)});
     const std::optional<QString> path = TempoMIDI::write(song, dir.path());
     ASSERT_TRUE(path);
     EXPECT_EQ(QFileInfo(*path).fileName(), QStringLiteral("Tempo - SONG 01 (92_5 BPM).mid"));
@@ -252,11 +246,11 @@ TEST(TempoMIDITest, WriteNamesTheFileAfterTheSongAndItsFirstTempo)
     EXPECT_EQ(file.readAll(), *TempoMIDI::data(song));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
 
-    EXPECT_EQ(TempoMIDI::fileName(songWith({entry(1200, 0, k44)}, QStringLiteral("A/B"))),
+    EXPECT_EQ(TempoMIDI::fileName(songWith({tempoEntry(1200, 0, k44)}, QStringLiteral("A/B"))),
               QStringLiteral("Tempo - A_B (120 BPM).mid"));
     // Eighty letters of four bytes each would pass the 255-byte limit.
     const QString longName = TempoMIDI::fileName(
-        songWith({entry(1200, 0, k44)}, QString::fromUcs4(std::u32string(90, U'\U00020000').c_str())));
+        songWith({tempoEntry(1200, 0, k44)}, QString::fromUcs4(std::u32string(90, U'\U00020000').c_str())));
     EXPECT_LE(longName.toUtf8().size(), 255);
     EXPECT_TRUE(longName.endsWith(QStringLiteral(".mid")));
 }
@@ -264,7 +258,7 @@ TEST(TempoMIDITest, WriteNamesTheFileAfterTheSongAndItsFirstTempo)
 TEST(TempoMIDITest, WriteNeverReplacesAFileAndReportsFileSystemFailures)
 {
     QTemporaryDir dir;
-    const MusicProject song = songWith({entry(1200, 0, k44)});
+    const MusicProject song = songWith({tempoEntry(1200, 0, k44)});
     ASSERT_TRUE(TempoMIDI::write(song, dir.path()));
     EXPECT_EQ(errorOf([&] { TempoMIDI::write(song, dir.path()); }),
               QStringLiteral("Destino já existe: Tempo - SONG 01 (120 BPM).mid."));

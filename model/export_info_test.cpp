@@ -1,11 +1,12 @@
 #include "model/export_info.h"
 
 #include "base/sha256.h"
+#include "testing/file_fixtures.h"
+#include "testing/outside_program.h"
 #include "testing/qt_printers.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -13,34 +14,10 @@
 namespace tapegrove {
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-// jq's reading of a JSON file with a filter; "" when jq refuses it.
-QString jq(const QString& filter, const QString& path)
-{
-    QProcess process;
-    process.start(QStringLiteral("jq"), {QStringLiteral("-c"), filter, path});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
+using testkit::folderEntries;
+using testkit::jq;
+using testkit::readAll;
+using testkit::writeFile;
 
 TEST(ExportInfoTest, WritesTheRecordsAndTheReport)
 {
@@ -63,7 +40,7 @@ TEST(ExportInfoTest, WritesTheRecordsAndTheReport)
 
     EXPECT_EQ(readAll(dir.filePath(QStringLiteral("Relatorio.txt"))),
               QByteArray("Tapegrove\n\n2/2 WAV(s) concluído(s).\n"));
-    EXPECT_EQ(entries(dir.path()), (QStringList{QStringLiteral("Relatorio.txt"), QStringLiteral("info.json")}));
+    EXPECT_EQ(folderEntries(dir.path()), (QStringList{QStringLiteral("Relatorio.txt"), QStringLiteral("info.json")}));
 }
 
 TEST(ExportInfoTest, ARunWithoutRecordsWritesAnEmptyArray)
@@ -98,7 +75,7 @@ TEST(ExportInfoTest, AMissingFolderFailsBothFiles)
     ASSERT_EQ(messages.size(), 3);
     EXPECT_TRUE(messages[1].startsWith(QStringLiteral("Falha ao salvar metadados da exportação: ")));
     EXPECT_TRUE(messages[2].startsWith(QStringLiteral("Falha ao salvar relatório: ")));
-    EXPECT_TRUE(entries(dir.path()).isEmpty());
+    EXPECT_TRUE(folderEntries(dir.path()).isEmpty());
 }
 
 QByteArray wavWith(const QByteArray& description, const QByteArray& audio)

@@ -1,8 +1,10 @@
 #include "model/export_planning.h"
 
 #include "testing/error_text.h"
+#include "testing/file_fixtures.h"
 #include "testing/limited_folder.h"
 #include "testing/qt_printers.h"
+#include "testing/song_values.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +21,7 @@ using ExportPlanning::folderName;
 using ExportPlanning::pairUp;
 using ExportPlanning::tempoSummary;
 using testkit::errorOf;
+using testkit::tempoEntry;
 
 AudioTrack track(int number, int vtrack, std::optional<QString> name = std::nullopt)
 {
@@ -28,11 +31,6 @@ AudioTrack track(int number, int vtrack, std::optional<QString> name = std::null
 ExportItem mono(int number, int vtrack, const QString& folder = QStringLiteral("01 G"))
 {
     return ExportItem{{track(number, vtrack)}, folder, folder, QStringLiteral("G")};
-}
-
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 TEST(ExportItemTest, StemsOfMonoAndStereoItems)
@@ -226,16 +224,7 @@ TEST(ExportPlanningTest, RootFolderFailuresCreateNothing)
         errorOf([&] { createExportRoot(locked.path(), QStringLiteral("A"), std::nullopt, QStringLiteral("WAV")); });
     EXPECT_TRUE(message.startsWith(QStringLiteral("Falha ao criar ") + locked.path() + QStringLiteral("/A (WAV): ")))
         << message.toStdString();
-    EXPECT_TRUE(entries(locked.path()).isEmpty());
-}
-
-TempoCandidate entry(int bpmTenths, int rawMeasure, int beatCode)
-{
-    TempoCandidate candidate;
-    candidate.bpmTenths = bpmTenths;
-    candidate.rawMeasure = rawMeasure;
-    candidate.beatCode = beatCode;
-    return candidate;
+    EXPECT_TRUE(testkit::folderEntries(locked.path()).isEmpty());
 }
 
 TEST(ExportPlanningTest, TempoSummaries)
@@ -248,23 +237,23 @@ TEST(ExportPlanningTest, TempoSummaries)
     const QString first = QStringLiteral(" (lido do backup, interpretação preliminar)");
     const std::vector<Case> cases = {
         {{}, std::nullopt, {QStringLiteral("Andamento: não encontrado no backup.")}},
-        {{entry(1200, 0, 19), entry(1200, 4, 19), entry(925, 16, 18)},
+        {{tempoEntry(1200, 0, 19), tempoEntry(1200, 4, 19), tempoEntry(925, 16, 18)},
          QStringLiteral("120 BPM"),
          {QStringLiteral("Andamento: 120 BPM · compasso 4/4") + first,
           QStringLiteral("   muda no compasso 17: 92.5 BPM · 3/4")}},
-        {{entry(925, 0, 29)},
+        {{tempoEntry(925, 0, 29)},
          QStringLiteral("92.5 BPM"),
          {QStringLiteral("Andamento: 92.5 BPM · compasso 6/8") + first}},
         // Compared with the last entry that made a line, not the one before.
-        {{entry(1200, 0, 19), entry(1000, 2, 19), entry(1000, 3, 19), entry(1200, 5, 19)},
+        {{tempoEntry(1200, 0, 19), tempoEntry(1000, 2, 19), tempoEntry(1000, 3, 19), tempoEntry(1200, 5, 19)},
          QStringLiteral("120 BPM"),
          {QStringLiteral("Andamento: 120 BPM · compasso 4/4") + first,
           QStringLiteral("   muda no compasso 3: 100 BPM · 4/4"),
           QStringLiteral("   muda no compasso 6: 120 BPM · 4/4")}},
-        {{entry(1200, 0, 19), entry(1200, 9, 19)},
+        {{tempoEntry(1200, 0, 19), tempoEntry(1200, 9, 19)},
          QStringLiteral("120 BPM"),
          {QStringLiteral("Andamento: 120 BPM · compasso 4/4") + first}},
-        {{entry(2500, 0, 0), entry(250, 1, 8)},
+        {{tempoEntry(2500, 0, 0), tempoEntry(250, 1, 8)},
          QStringLiteral("250 BPM"),
          {QStringLiteral("Andamento: 250 BPM · compasso 1/1") + first,
           QStringLiteral("   muda no compasso 2: 25 BPM · 1/2")}},

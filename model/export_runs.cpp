@@ -8,25 +8,27 @@
 #include "playback/preview_player.h"
 #include "render/audio_exporter.h"
 
-#include <QMetaObject>
-#include <QPointer>
-#include <QRunnable>
-#include <QThreadPool>
-
 namespace tapegrove {
 
-ExportRuns::~ExportRuns()
+namespace {
+
+JobWorker::Ending ending(WavExportOutcome outcome)
 {
-    if (m_worker.valid()) {
-        jobStatus().cancellation()->cancel();
-        m_worker.wait();
-    }
+    return [outcome = std::move(outcome)](JobStatus& status) {
+        status.appendLog(outcome.logText.chopped(1)); // it ends with the line feed appendLog adds
+        status.setStatus(outcome.status);
+        status.setLastExport(outcome.lastExport);
+        status.setBusy(false);
+    };
 }
+
+} // namespace
+
+ExportRuns::~ExportRuns() = default;
 
 void ExportRuns::waitForWorker()
 {
-    if (m_worker.valid())
-        m_worker.wait();
+    m_worker.wait();
 }
 
 std::vector<ExportItem> ExportRuns::pairUp(const std::vector<ExportItem>& items) const
@@ -88,39 +90,21 @@ void ExportRuns::runExport(const std::vector<ExportItem>& items, const std::vect
     job.setStatus(QStringLiteral("Preparando exportação…"));
     job.setLastExport(run.root);
 
-    // The worker reaches the model only through queued calls on the model; this
-    // part's destructor waits for it, and Qt drops calls queued for a model
-    // that is gone, so they never reach a dead job status.
-    if (m_worker.valid())
-        m_worker.wait();
-    auto done = std::make_shared<std::promise<void>>();
-    m_worker = done->get_future();
-    TapegroveModel* target = &model();
-    JobStatus* status = &job;
-    QThreadPool::globalInstance()->start(QRunnable::create([target, status, done, run = std::move(run)] {
-        const auto post = [target](auto function) {
-            QMetaObject::invokeMethod(target, std::move(function), Qt::QueuedConnection);
-        };
-        WavExportOutcome outcome;
-        try {
-            outcome = WavExportWorker::run(
-                run, [&](const QString& text) { post([status, text] { status->setStatus(text); }); },
-                [&](double fraction) { post([status, fraction] { status->setProgress(fraction); }); });
-        } catch (const std::exception& error) {
-            // Out of memory or the like outside any one item: the model must not stay busy.
-            const QString message = QStringLiteral("ERRO — ") + QString::fromLocal8Bit(error.what());
+    // Out of memory or the like outside any one item ends the run with the
+    // message as its status.
+    const QString runRoot = run.root;
+    m_worker.start(
+        model(), job,
+        [run = std::move(run)](const JobWorker::StatusReport& status, const JobWorker::ProgressReport& progress) {
+            return ending(WavExportWorker::run(run, status, progress));
+        },
+        [runRoot](const QString& message) {
+            WavExportOutcome outcome;
             outcome.logText = message + QLatin1Char('\n');
             outcome.status = message;
-            outcome.lastExport = run.root;
-        }
-        post([status, outcome = std::move(outcome)] {
-            status->appendLog(outcome.logText.chopped(1)); // it ends with the line feed appendLog adds
-            status->setStatus(outcome.status);
-            status->setLastExport(outcome.lastExport);
-            status->setBusy(false);
+            outcome.lastExport = runRoot;
+            return ending(std::move(outcome));
         });
-        done->set_value();
-    }));
 }
 
 } // namespace tapegrove

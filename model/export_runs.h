@@ -2,11 +2,11 @@
 
 #include "archive/mix_scene.h"
 #include "model/export_item.h"
+#include "model/job_worker.h"
 #include "model/model_part.h"
 
 #include <QString>
 
-#include <future>
 #include <optional>
 #include <set>
 #include <vector>
@@ -48,7 +48,7 @@ public:
     void waitForWorker();
 
 private:
-    std::future<void> m_worker;
+    JobWorker m_worker;
 };
 
 } // namespace tapegrove

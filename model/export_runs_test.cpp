@@ -4,9 +4,11 @@
 #include "model/export_runs.h"
 #include "model/grouping.h"
 #include "testing/fake_services.h"
+#include "testing/file_fixtures.h"
 #include "testing/limited_folder.h"
 #include "testing/model_internals.h"
 #include "testing/model_songs.h"
+#include "testing/outside_program.h"
 #include "testing/qt_printers.h"
 #include "testing/synthetic_song.h"
 #include "testing/user_folders.h"
@@ -14,7 +16,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -27,30 +28,12 @@ namespace tapegrove {
 namespace {
 
 using testkit::FakeModel;
+using testkit::folderTree;
+using testkit::jq;
 using testkit::randomTakePayload;
 using testkit::SongBuilder;
 using testkit::StoredEvent;
 using testkit::SyntheticSong;
-
-QStringList tree(const QString& root)
-{
-    QStringList paths;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        paths.append(QDir(root).relativeFilePath(it.next()));
-    paths.sort();
-    return paths;
-}
-
-QString jq(const QString& filter, const QString& path)
-{
-    QProcess process;
-    process.start(QStringLiteral("jq"), {QStringLiteral("-c"), filter, path});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return QStringLiteral("jq failed: ") + QString::fromUtf8(process.readAllStandardError());
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
 
 // mido's reading of a MIDI file: "<tick> <type> [value]" per message.
 QStringList midoMessages(const QString& path)
@@ -234,7 +217,7 @@ TEST_F(ExportRunsTest, MarkedVTracksKeepTheGroupNumbersAndStereoCanBeSplit)
     model->setExportScope(TapegroveModel::ExportScope::Marked);
     runAndWait([&] { model->performExport(); });
 
-    EXPECT_EQ(tree(root()),
+    EXPECT_EQ(folderTree(root()),
               (QStringList{QStringLiteral("01 A"), QStringLiteral("01 A/01 A - P01 V01.wav"),
                            QStringLiteral("01 A/01 A - P02 V01.wav"), QStringLiteral("03 C"),
                            QStringLiteral("03 C/03 C - P04 V01.wav"), QStringLiteral("VS-1680 Info"),
@@ -329,7 +312,7 @@ TEST_F(ExportRunsTest, NamesWithAccentsSlashesDollarsAndEightyCharacters)
     EXPECT_EQ(QFileInfo(root()).fileName(), QStringLiteral("Canção-Ensaio _1 - 120 BPM (WAV)"));
     EXPECT_EQ(model->status(), QStringLiteral("2/2 WAV(s) concluído(s).")) << model->log().toStdString();
     QStringList wavs;
-    for (const QString& path : tree(root())) {
+    for (const QString& path : folderTree(root())) {
         EXPECT_LE(QFileInfo(path).fileName().toUtf8().size(), 255) << path.toStdString();
         if (path.endsWith(QStringLiteral(".wav")))
             wavs.append(path);
@@ -353,7 +336,7 @@ TEST_F(ExportRunsTest, AnExistingTargetFolderIsNeverReused)
     ASSERT_TRUE(QDir(m_destination.path()).mkpath(QStringLiteral("DEMO - 120 BPM (WAV)/01 A")));
     runAndWait([&] { model->exportEverything(); });
     EXPECT_EQ(QFileInfo(root()).fileName(), QStringLiteral("DEMO - 120 BPM 2 (WAV)"));
-    EXPECT_EQ(tree(QDir(m_destination.path()).filePath(QStringLiteral("DEMO - 120 BPM (WAV)"))),
+    EXPECT_EQ(folderTree(QDir(m_destination.path()).filePath(QStringLiteral("DEMO - 120 BPM (WAV)"))),
               QStringList{QStringLiteral("01 A")});
 }
 
@@ -371,7 +354,7 @@ TEST_F(ExportRunsTest, AReadOnlyDestinationIsAClearErrorAndWritesNothing)
         << model->status().toStdString();
     EXPECT_EQ(model->log(), model->status() + QLatin1Char('\n'));
     EXPECT_EQ(model->lastExport(), std::nullopt);
-    EXPECT_TRUE(tree(locked.path()).isEmpty());
+    EXPECT_TRUE(folderTree(locked.path()).isEmpty());
 }
 
 TEST_F(ExportRunsTest, WithoutAFolderThePanelAsksAndACancelEndsSilently)
@@ -399,7 +382,7 @@ TEST_F(ExportRunsTest, ARunNeverStartsWhileAnotherJobIsBusyAndAMixerReportLeaves
     ASSERT_TRUE(model->busy());
     model->exportEverything();
     EXPECT_EQ(model->lastExport(), std::nullopt);
-    EXPECT_TRUE(tree(m_destination.path()).isEmpty());
+    EXPECT_TRUE(folderTree(m_destination.path()).isEmpty());
     model.mixer->completePreparation();
     ASSERT_FALSE(model->busy());
 
@@ -431,7 +414,7 @@ TEST_F(ExportRunsTest, CancellingARunKeepsFinishedFilesAndLeavesNothingPartial)
     EXPECT_TRUE(model->status().startsWith(QStringLiteral("Conversão cancelada — "))) << model->status().toStdString();
     EXPECT_TRUE(
         model->log().contains(QStringLiteral("\nCancelado pelo usuário; arquivos concluídos foram preservados.\n")));
-    const QStringList files = tree(root());
+    const QStringList files = folderTree(root());
     int written = 0;
     for (const QString& path : files) {
         EXPECT_FALSE(path.endsWith(QStringLiteral(".partial"))) << path.toStdString();

@@ -13,9 +13,6 @@
 #include "playback/preview_player.h"
 
 #include <QDir>
-#include <QMetaObject>
-#include <QRunnable>
-#include <QThreadPool>
 #include <QUuid>
 
 namespace tapegrove {
@@ -48,20 +45,25 @@ std::optional<std::set<QString>> savedMix(const ProjectChoice& choice)
     return std::nullopt;
 }
 
+JobWorker::Ending ending(MigrationOutcome outcome)
+{
+    return [outcome = std::move(outcome)](JobStatus& status) {
+        status.appendLog(outcome.logText.chopped(1)); // it ends with the line feed appendLog adds
+        status.setStatus(outcome.status);
+        status.setLastExport(outcome.lastExport);
+        status.setLastLiveSet(outcome.lastLiveSet);
+        status.setBusy(false);
+        status.setProgress(1);
+    };
+}
+
 } // namespace
 
-Migrations::~Migrations()
-{
-    if (m_worker.valid()) {
-        jobStatus().cancellation()->cancel();
-        m_worker.wait();
-    }
-}
+Migrations::~Migrations() = default;
 
 void Migrations::waitForWorker()
 {
-    if (m_worker.valid())
-        m_worker.wait();
+    m_worker.wait();
 }
 
 void Migrations::openExport(TapegroveModel::ExportFormat format, bool combine)
@@ -260,39 +262,19 @@ void Migrations::runMigration(const std::vector<MigrationPart>& list, const QStr
     job.setLastExport(std::nullopt);
     job.setLastLiveSet(std::nullopt);
 
-    // As for the WAV runs: the destructor waits for the worker, and calls
-    // queued for a model that is gone are dropped.
-    if (m_worker.valid())
-        m_worker.wait();
-    auto done = std::make_shared<std::promise<void>>();
-    m_worker = done->get_future();
-    TapegroveModel* receiver = &model();
-    JobStatus* status = &job;
-    QThreadPool::globalInstance()->start(QRunnable::create([receiver, status, done, run = std::move(run)] {
-        const auto post = [receiver](auto function) {
-            QMetaObject::invokeMethod(receiver, std::move(function), Qt::QueuedConnection);
-        };
-        MigrationOutcome outcome;
-        try {
-            outcome = MigrationWorker::run(
-                run, [&](const QString& text) { post([status, text] { status->setStatus(text); }); },
-                [&](double fraction) { post([status, fraction] { status->setProgress(fraction); }); });
-        } catch (const std::exception& error) {
-            const QString message = QStringLiteral("ERRO — ") + QString::fromLocal8Bit(error.what());
+    const QString runRoot = run.root;
+    m_worker.start(
+        model(), job,
+        [run = std::move(run)](const JobWorker::StatusReport& status, const JobWorker::ProgressReport& progress) {
+            return ending(MigrationWorker::run(run, status, progress));
+        },
+        [runRoot](const QString& message) {
+            MigrationOutcome outcome;
             outcome.logText = message + QLatin1Char('\n');
             outcome.status = QString::fromUtf8("A migração não terminou — veja o relatório.");
-            outcome.lastExport = run.root;
-        }
-        post([status, outcome = std::move(outcome)] {
-            status->appendLog(outcome.logText.chopped(1)); // it ends with the line feed appendLog adds
-            status->setStatus(outcome.status);
-            status->setLastExport(outcome.lastExport);
-            status->setLastLiveSet(outcome.lastLiveSet);
-            status->setBusy(false);
-            status->setProgress(1);
+            outcome.lastExport = runRoot;
+            return ending(std::move(outcome));
         });
-        done->set_value();
-    }));
 }
 
 void Migrations::chooseAbletonTemplate()

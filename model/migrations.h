@@ -1,11 +1,11 @@
 #pragma once
 
+#include "model/job_worker.h"
 #include "model/migration_planning.h"
 #include "model/model_part.h"
 
 #include <QString>
 
-#include <future>
 #include <optional>
 #include <set>
 #include <vector>
@@ -46,7 +46,7 @@ public:
     void waitForWorker();
 
 private:
-    std::future<void> m_worker;
+    JobWorker m_worker;
 };
 
 } // namespace tapegrove

@@ -1,16 +1,16 @@
 #include "model/wav_export_worker.h"
 
 #include "model/export_planning.h"
+#include "testing/file_fixtures.h"
 #include "testing/limited_folder.h"
+#include "testing/outside_program.h"
 #include "testing/qt_printers.h"
 #include "testing/synthetic_song.h"
 #include "testing/wav_probe.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -18,22 +18,12 @@
 namespace tapegrove {
 namespace {
 
+using testkit::folderTree;
+using testkit::jq;
 using testkit::randomTakePayload;
 using testkit::SongBuilder;
 using testkit::StoredEvent;
 using testkit::SyntheticSong;
-
-// Every file and folder below `root`, relative, hidden ones included, sorted.
-QStringList tree(const QString& root)
-{
-    QStringList paths;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        paths.append(QDir(root).relativeFilePath(it.next()));
-    paths.sort();
-    return paths;
-}
 
 QStringList lines(const QString& text)
 {
@@ -48,15 +38,6 @@ QString readText(const QString& path)
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
     return QString::fromUtf8(file.readAll());
-}
-
-QString jq(const QString& filter, const QString& path)
-{
-    QProcess process;
-    process.start(QStringLiteral("jq"), {QStringLiteral("-c"), filter, path});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return QStringLiteral("jq failed: ") + QString::fromUtf8(process.readAllStandardError());
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
 const AudioTrack& trackOf(const MusicProject& song, int track, int vtrack = 1)
@@ -151,7 +132,7 @@ TEST_F(WavExportWorkerTest, WritesEveryItemTheTempoMapAndTheInformationFiles)
                                        QStringLiteral("Convertendo 01 Grupo - P03 V01…")}));
     EXPECT_EQ(m_progress, (std::vector<double>{0.5, 1.0}));
 
-    EXPECT_EQ(tree(j.root),
+    EXPECT_EQ(folderTree(j.root),
               (QStringList{QStringLiteral("01 Grupo"), QStringLiteral("01 Grupo/01 Grupo - P01-02 V01 estereo.wav"),
                            QStringLiteral("01 Grupo/01 Grupo - P03 V01.wav"),
                            QStringLiteral("Tempo - DEMO (120 BPM).mid"), QStringLiteral("VS-1680 Info"),
@@ -200,9 +181,10 @@ TEST_F(WavExportWorkerTest, CancellingInTheMiddleKeepsWhatFinishedAndNothingPart
                              QStringLiteral("1/3 WAV(s) concluído(s).")}));
     EXPECT_EQ(outcome.status, QStringLiteral("Conversão cancelada — 1 WAV(s) salvo(s)."));
     EXPECT_EQ(m_progress, (std::vector<double>{1.0 / 3}));
-    EXPECT_EQ(tree(j.root), (QStringList{QStringLiteral("01 A"), QStringLiteral("01 A/01 A - P01 V01.wav"),
-                                         QStringLiteral("VS-1680 Info"), QStringLiteral("VS-1680 Info/Relatorio.txt"),
-                                         QStringLiteral("VS-1680 Info/info.json")}));
+    EXPECT_EQ(
+        folderTree(j.root),
+        (QStringList{QStringLiteral("01 A"), QStringLiteral("01 A/01 A - P01 V01.wav"), QStringLiteral("VS-1680 Info"),
+                     QStringLiteral("VS-1680 Info/Relatorio.txt"), QStringLiteral("VS-1680 Info/info.json")}));
     EXPECT_EQ(jq(QStringLiteral("length"), QDir(j.infoFolder()).filePath(QStringLiteral("info.json"))),
               QStringLiteral("1"));
 }
@@ -266,7 +248,7 @@ TEST_F(WavExportWorkerTest, AnInformationFolderThatCannotBeMadeStopsEverything)
     EXPECT_EQ(report[1], QStringLiteral("0/1 WAV(s) concluído(s)."));
     EXPECT_TRUE(report[2].startsWith(QStringLiteral("Falha ao salvar metadados da exportação: ")));
     EXPECT_TRUE(report[3].startsWith(QStringLiteral("Falha ao salvar relatório: ")));
-    EXPECT_EQ(tree(j.root), QStringList{QStringLiteral("VS-1680 Info")});
+    EXPECT_EQ(folderTree(j.root), QStringList{QStringLiteral("VS-1680 Info")});
     EXPECT_EQ(outcome.lastExport, j.root);
 }
 
@@ -306,7 +288,7 @@ TEST_F(WavExportWorkerTest, AFullDiskFailsTheItemAndLeavesNoPartialFile)
     EXPECT_TRUE(report[1].startsWith(QStringLiteral("ERRO — 01 A - P03 V01: Falha ao gravar ")))
         << report[1].toStdString();
     EXPECT_EQ(report[2], QStringLiteral("OK — 01 A/01 A - P01 V01.wav, 0.750 s"));
-    for (const QString& path : tree(j.root))
+    for (const QString& path : folderTree(j.root))
         EXPECT_FALSE(path.endsWith(QStringLiteral(".partial"))) << path.toStdString();
 }
 

@@ -1,6 +1,6 @@
 #include "render/audio_exporter.h"
 
-#include <QTextBoundaryFinder>
+#include "base/name_text.h"
 
 namespace tapegrove {
 
@@ -8,23 +8,8 @@ namespace {
 
 bool keeps(char32_t scalar)
 {
-    switch (QChar::category(scalar)) {
-        case QChar::Letter_Uppercase:
-        case QChar::Letter_Lowercase:
-        case QChar::Letter_Titlecase:
-        case QChar::Letter_Modifier:
-        case QChar::Letter_Other:
-        case QChar::Mark_NonSpacing:
-        case QChar::Mark_SpacingCombining:
-        case QChar::Mark_Enclosing:
-        case QChar::Number_DecimalDigit:
-        case QChar::Number_Letter:
-        case QChar::Number_Other:
-            return true;
-        default:
-            return scalar == U' ' || scalar == U'-' || scalar == U'_' || scalar == U',' || scalar == U'('
-                   || scalar == U')';
-    }
+    return NameText::isAlphanumeric(scalar) || scalar == U' ' || scalar == U'-' || scalar == U'_' || scalar == U','
+           || scalar == U'(' || scalar == U')';
 }
 
 } // namespace
@@ -44,13 +29,7 @@ QString AudioExporter::safeName(const QString& text)
         return QStringLiteral("Projeto");
 
     // At most 80 user-perceived characters, never a cut inside one.
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, cleaned);
-    int count = 0;
-    for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary()) {
-        if (++count == 80)
-            return cleaned.left(at);
-    }
-    return cleaned;
+    return NameText::firstCharacters(cleaned, 80);
 }
 
 } // namespace tapegrove

@@ -30,15 +30,6 @@ QByteArray paddedTo(QByteArray bytes, std::int64_t boundary)
 
 } // namespace
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        throw std::runtime_error("cannot create the folder of " + path.toStdString());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        throw std::runtime_error("cannot write " + path.toStdString());
-}
-
 QByteArray isoBusterDescription(std::uint32_t sectors, const std::vector<std::int64_t>& bad, std::uint32_t sectorSize)
 {
     const std::int64_t bitmapSize = (static_cast<std::int64_t>(sectors) + 7) / 8;

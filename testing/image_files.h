@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testing/file_fixtures.h" // writeFile
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -47,9 +49,6 @@ QByteArray isoBusterDescription(std::uint32_t sectors, const std::vector<std::in
 
 // The JSON of a .vsmap as discreader writes it, listing `bad` in the given order.
 QByteArray sectorMapJson(std::int64_t sectors, const std::vector<std::int64_t>& bad);
-
-// Writes `bytes` to `path`, creating its folder; throws std::runtime_error on errors.
-void writeFile(const QString& path, const QByteArray& bytes);
 
 // The discs of a multi-CD backup, split as the recorder writes them: each disc
 // holds whole 32768-byte pages, at most `pagesPerDisc`, and every disc ends

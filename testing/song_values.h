@@ -39,4 +39,15 @@ inline MusicProject song(const QString& id, std::vector<AudioTrack> tracks,
     return project;
 }
 
+// One tempo entry as the reader hands it over: bar counted from 0, beat code
+// (numerator - 1) | log2(denominator) << 3.
+inline TempoCandidate tempoEntry(int bpmTenths, int rawMeasure, int beatCode)
+{
+    TempoCandidate candidate;
+    candidate.bpmTenths = bpmTenths;
+    candidate.rawMeasure = rawMeasure;
+    candidate.beatCode = beatCode;
+    return candidate;
+}
+
 } // namespace tapegrove::testkit

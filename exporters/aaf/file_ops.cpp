@@ -1,6 +1,7 @@
 #include "exporters/aaf/file_ops.h"
 
 #include "base/errors.h"
+#include "base/exclusive_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -112,22 +113,12 @@ void NewFile::close()
 
 bool moveNoReplace(const QString& from, const QString& to)
 {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    int error = errno;
-    if (error == EINVAL || error == ENOSYS || error == ENOTSUP) {
-        // Without RENAME_NOREPLACE, link() refuses an existing target just the same.
-        if (::link(source.constData(), target.constData()) == 0) {
-            ::unlink(source.constData());
-            return true;
-        }
-        error = errno;
-    }
+    const int error = tapegrove::moveNoReplace(from, to);
     if (error == EEXIST)
         return false;
-    fail("Falha ao mover para ", to, error);
+    if (error != 0)
+        fail("Falha ao mover para ", to, error);
+    return true;
 }
 
 void removeQuietly(const QString& path)

@@ -1,4 +1,4 @@
-#include "exporters/name_text.h"
+#include "base/name_text.h"
 
 #include <QTextBoundaryFinder>
 
