@@ -25,16 +25,18 @@ using CancelCheck = std::function<bool()>;
 using InfoCollector = std::function<void(const QByteArray& json)>;
 
 // One V-Track's timeline window as packed PCM (16-bit, or 24-bit in MTP), with
-// the number of samples the decoder had to clamp. The bytes are the first
-// `size` of `memory`, which may be larger when it came from a RenderScratch;
-// they stay valid as long as some copy of the rendering holds `memory`.
+// the number of samples the decoder had to clamp. The bytes are `size` bytes
+// of `memory` from byte `start` on (the memory may hold more: room the
+// rendering used, or a larger buffer from a RenderScratch); they stay valid
+// as long as some copy of the rendering holds `memory`.
 struct RenderedTrack {
     LargeBufferRef memory;
+    std::int64_t start = 0;
     std::int64_t size = 0;
     std::int64_t clamped = 0;
 
-    QByteArrayView pcm() const { return {memory ? memory->data() : nullptr, size}; }
-    char* data() const { return memory ? memory->data() : nullptr; }
+    QByteArrayView pcm() const { return {data(), size}; }
+    char* data() const { return memory ? memory->data() + start : nullptr; }
 };
 
 // Rendering a V-Track to PCM and writing it as Broadcast-Wave files with their

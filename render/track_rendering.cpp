@@ -19,14 +19,17 @@ namespace {
 
 // Event lists come from disc data and can ask for billions of samples: a
 // rendering that cannot be held is refused instead of failing the allocation.
-LargeBufferRef allocateSamples(std::int64_t count, int width, RenderScratch* scratch)
+// `extra` samples more are allocated, beyond what the message counts.
+LargeBufferRef allocateSamples(std::int64_t count, int width, RenderScratch* scratch, std::int64_t extra = 0)
 {
     const auto tooLarge = [count] {
         return ArchiveError(QStringLiteral("Trecho grande demais para renderizar: ") + integerText(count)
                             + QStringLiteral(" amostras."));
     };
     std::int64_t bytes = 0;
-    if (count < 0 || __builtin_mul_overflow(count, width, &bytes) || bytes > std::numeric_limits<qsizetype>::max() / 2)
+    std::int64_t total = 0;
+    if (count < 0 || extra < 0 || __builtin_add_overflow(count, extra, &total)
+        || __builtin_mul_overflow(total, width, &bytes) || bytes > std::numeric_limits<qsizetype>::max() / 2)
         throw tooLarge();
     try {
         const auto size = static_cast<std::size_t>(bytes);
@@ -54,7 +57,10 @@ public:
         , m_track(track)
         , m_scratch(scratch)
         , m_width(project.recordingMode().bytesPerSample())
-    {}
+    {
+        for (const AudioEvent& event : track.events)
+            ++m_plays[event.take];
+    }
 
     const DecodedTake& decoded(const ArchiveRecord& take)
     {
@@ -83,12 +89,7 @@ public:
     }
 
     // True when no other event of the track plays this event's take.
-    bool playedOnlyBy(const AudioEvent& event) const
-    {
-        return std::count_if(m_track.events.begin(), m_track.events.end(),
-                             [&](const AudioEvent& other) { return other.take == event.take; })
-               == 1;
-    }
+    bool playedOnlyBy(const AudioEvent& event) const { return m_plays.at(event.take) == 1; }
 
     // Decodes the take's first `count` samples into `destination`; on success
     // every one of them is written.
@@ -115,6 +116,7 @@ private:
     RenderScratch* const m_scratch;
     const int m_width;
     std::map<QString, DecodedTake> m_cache;
+    std::map<QString, int> m_plays; // events per take
     std::int64_t m_clamped = 0;
 };
 
@@ -132,6 +134,9 @@ public:
         clearUpTo(first);
         m_clear = std::max(m_clear, first + count);
     }
+
+    // True when nothing at or after `sample` has been cleared or written.
+    bool untouchedFrom(std::int64_t sample) const { return m_clear <= sample; }
 
     // Every sample before `end` not written is zero from here on.
     void clearUpTo(std::int64_t end)
@@ -155,12 +160,28 @@ RenderedTrack AudioExporter::renderMono(const ArchiveImage& image, const MusicPr
                                         RenderScratch* scratch)
 {
     const int width = project.recordingMode().bytesPerSample();
+    TakeCache takes(image, project, track, scratch);
+
+    // A take that only one event plays is decoded straight into place (see
+    // below); the samples it holds before the event's offset land in front
+    // of the event, so the memory keeps room for them before the window.
+    // Never more room than the window itself: beyond that the take is
+    // decoded apart, as any other.
+    std::int64_t headroom = 0;
+    for (const AudioEvent& event : track.events) {
+        const std::int64_t destination = event.start - origin;
+        std::int64_t before = 0;
+        if (event.offset > 0 && destination >= 0 && !__builtin_sub_overflow(event.offset, destination, &before)
+            && before <= frames && project.takes.contains(event.take) && takes.playedOnlyBy(event))
+            headroom = std::max(headroom, before);
+    }
+
     RenderedTrack rendered;
-    rendered.memory = allocateSamples(frames, width, scratch);
+    rendered.memory = allocateSamples(frames, width, scratch, headroom);
+    rendered.start = headroom * width;
     rendered.size = frames * width;
     char* const out = rendered.data();
     ClearedOutput output(out, width);
-    TakeCache takes(image, project, track, scratch);
 
     for (const AudioEvent& event : track.events) {
         if (cancelled && cancelled())
@@ -171,14 +192,22 @@ RenderedTrack AudioExporter::renderMono(const ArchiveImage& image, const MusicPr
             continue;
         const std::int64_t destination = event.start - origin;
 
-        // A take that only this event plays, from its first sample on, is
-        // decoded straight into place: the same samples, without holding and
-        // copying a second rendering of them.
-        if (event.offset == 0 && takes.playedOnlyBy(event)) {
+        // A take that only this event plays is decoded straight into place,
+        // from its first sample (where the event's offset puts it) on: the
+        // same samples, without holding and copying a second rendering of
+        // them. The samples before the offset are then cleared again; this
+        // only while nothing there has been written yet.
+        if (event.offset >= 0 && destination >= 0 && takes.playedOnlyBy(event)) {
             const std::int64_t count = takes.decodeLength(take->second);
-            if (count > 0 && destination >= 0 && destination <= frames - count) {
-                output.writing(destination, count);
-                takes.decodeInto(take->second, out + destination * width, count);
+            const std::int64_t first = destination - event.offset; // where take sample 0 lands
+            const std::int64_t played = count - event.offset;
+            const std::int64_t lead = std::max<std::int64_t>(first, 0);
+            if (played > 0 && first >= -headroom && destination <= frames - played
+                && (event.offset == 0 || output.untouchedFrom(lead))) {
+                output.clearUpTo(lead);
+                takes.decodeInto(take->second, out + first * width, count);
+                std::memset(out + lead * width, 0, static_cast<std::size_t>((destination - lead) * width));
+                output.writing(lead, destination + played - lead);
                 continue;
             }
         }

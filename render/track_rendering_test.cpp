@@ -94,6 +94,56 @@ TEST_P(TrackRenderingTest, PlacesEventsOnTheTimeline)
     EXPECT_EQ(empty.clamped, 0);
 }
 
+// A take that one event plays from inside it is decoded straight into place
+// too, its samples before the offset landing in front of the event: they must
+// never show, nor clobber what an earlier event wrote there.
+TEST_P(TrackRenderingTest, EventsFromInsideTheirTakeShowOnlyWhatTheyPlay)
+{
+    const SyntheticSong s = song();
+    const QByteArray take1 = s.decodedTake(takeName(1));
+    const QByteArray take2 = s.decodedTake(takeName(2));
+    struct Case {
+        const char* what;
+        std::vector<AudioEvent> events;
+        std::int64_t origin;
+        std::int64_t frames;
+        QByteArray expected;
+    };
+    const std::vector<Case> cases = {
+        {"the take's start lands inside the window",
+         {takeEvent(300, 800, 200, 2)},
+         0,
+         1000,
+         silence(300) + slice(take2, 200, 500) + silence(200)},
+        {"the take's start lands before the window",
+         {takeEvent(100, 600, 250, 2)},
+         100,
+         600,
+         slice(take2, 250, 500) + silence(100)},
+        {"the offset reaches further back than the window is long",
+         {takeEvent(0, 100, 5000, 2)},
+         0,
+         100,
+         slice(take2, 5000, 100)},
+        {"the samples before the offset fall on an earlier event",
+         {takeEvent(0, 1000, 0, 1), takeEvent(1000, 1500, 800, 2)},
+         0,
+         1500,
+         slice(take1, 0, 1000) + slice(take2, 800, 500)},
+        {"an earlier event lies beyond the later one's start",
+         {takeEvent(2000, 2100, 0, 1), takeEvent(500, 600, 400, 2)},
+         0,
+         2200,
+         silence(500) + slice(take2, 400, 100) + silence(1400) + slice(take1, 0, 100) + silence(100)},
+        {"a take that holds less than the offset", {takeEvent(10, 20, 3 * blockCapacity(), 2)}, 0, 30, silence(30)},
+    };
+    for (const Case& c : cases) {
+        const RenderedTrack rendered =
+            AudioExporter::renderMono(*s.image, s.project, trackWith(c.events), c.origin, c.frames);
+        EXPECT_EQ(rendered.pcm().toByteArray(), c.expected) << c.what;
+    }
+}
+
 TEST_P(TrackRenderingTest, SilencesUnreadableSectors)
 {
     // Sectors 3 and 20 of take 1's payload (the second lies in its second block).
