@@ -92,7 +92,7 @@ PlainCopy::PlainCopy(std::int64_t bytes, int copies)
     ::close(fd);
 }
 
-double PlainCopy::seconds()
+double PlainCopy::seconds(bool synced)
 {
     std::vector<QByteArray> targets;
     for (int copy = 0; copy < m_copies; ++copy)
@@ -104,6 +104,8 @@ double PlainCopy::seconds()
         ssize_t got = 0;
         while ((got = ::read(in, m_buffer.data(), m_buffer.size())) > 0)
             benchmark::DoNotOptimize(::write(out, m_buffer.data(), static_cast<std::size_t>(got)));
+        if (synced)
+            ::fsync(out);
         ::close(out);
         ::close(in);
     }

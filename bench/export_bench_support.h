@@ -40,11 +40,13 @@ private:
 };
 
 // Reads a file of `bytes` bytes and writes it to a new file in the same
-// folder, 1 MiB at a time; `copies` times per measurement.
+// folder, 1 MiB at a time; `copies` times per measurement. `synced` flushes
+// each copy to the disk before closing it, as the exporters do with a WAV
+// before giving it its name.
 class PlainCopy {
 public:
     explicit PlainCopy(std::int64_t bytes, int copies = 1);
-    double seconds();
+    double seconds(bool synced = false);
 
 private:
     QTemporaryDir m_dir;

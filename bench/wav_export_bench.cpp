@@ -2,7 +2,9 @@
 // yardstick measured in the same iteration: decoding the same take with
 // takecodec alone plus a plain copy of as many bytes as the WAV holds, into
 // the same folder. x_decode_plus_copy is the export's time over the
-// yardstick's (target: at most 1.15), summed over the iterations. peak_x_wav
+// yardstick's (target: at most 1.15), summed over the iterations;
+// x_decode_plus_synced_copy the same with the copy flushed to the disk before
+// it is closed, as the exporter flushes every WAV before naming it. peak_x_wav
 // is the peak resident size during an export above what was resident before
 // the first one (the image and the yardsticks' buffers are already in), as a
 // multiple of the WAV's size (target: at most 2).
@@ -68,6 +70,7 @@ void BM_ExportHour(benchmark::State& state)
 
     double exporting = 0;
     double yardstick = 0;
+    double syncedYardstick = 0;
     double worstPeak = 0;
     for (auto _ : state) {
         bench::resetPeak();
@@ -78,11 +81,14 @@ void BM_ExportHour(benchmark::State& state)
         worstPeak = std::max(worstPeak, static_cast<double>(peak) * 1024 / static_cast<double>(wavBytes));
         QFile::remove(wav);
         exporting += seconds;
-        yardstick += decoding.seconds() + copy.seconds();
+        const double decoded = decoding.seconds();
+        yardstick += decoded + copy.seconds();
+        syncedYardstick += decoded + copy.seconds(true);
         state.SetIterationTime(seconds);
     }
     state.SetBytesProcessed(state.iterations() * wavBytes);
     state.counters["x_decode_plus_copy"] = exporting / yardstick;
+    state.counters["x_decode_plus_synced_copy"] = exporting / syncedYardstick;
     state.counters["yardstick_ms"] = yardstick * 1000 / static_cast<double>(state.iterations());
     state.counters["peak_x_wav"] = worstPeak;
 }

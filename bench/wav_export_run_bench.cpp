@@ -2,7 +2,9 @@
 // each its own WAV), beside its yardstick measured in the same iteration:
 // 16 plain copies of a file of one WAV's size into the same folder.
 // x_sixteen_copies is the run's time over the yardstick's (target: at most
-// 2.5), summed over the iterations; peak_x_wav the peak resident size during
+// 2.5), summed over the iterations; x_sixteen_synced_copies the same with
+// each copy flushed to the disk before it is closed, as the exporter flushes
+// every WAV before naming it; peak_x_wav the peak resident size during
 // a run above what was resident before, as a multiple of one WAV. And the
 // same run started through the model, measuring the longest task the main
 // thread runs while it goes (the start included).
@@ -70,6 +72,7 @@ void BM_ExportRun(benchmark::State& state)
     const std::int64_t before = bench::statusKilobytes("VmRSS:");
     double running = 0;
     double yardstick = 0;
+    double syncedYardstick = 0;
     double worstPeak = 0;
     for (auto _ : state) {
         const WavExportJob job = jobIn(dir.path());
@@ -85,10 +88,12 @@ void BM_ExportRun(benchmark::State& state)
         QDir(job.root).removeRecursively();
         running += seconds;
         yardstick += copies.seconds();
+        syncedYardstick += copies.seconds(true);
         state.SetIterationTime(seconds);
     }
     state.SetBytesProcessed(state.iterations() * kWavBytes * kTracks);
     state.counters["x_sixteen_copies"] = running / yardstick;
+    state.counters["x_sixteen_synced_copies"] = running / syncedYardstick;
     state.counters["yardstick_ms"] = yardstick * 1000 / static_cast<double>(state.iterations());
     state.counters["peak_x_wav"] = worstPeak;
 }
