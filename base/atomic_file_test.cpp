@@ -39,16 +39,18 @@ QStringList entries(const QString& folder)
 
 TEST(AtomicFileTest, CreatesOrReplacesAndLeavesNoTemporary)
 {
-    QTemporaryDir dir;
-    const QString target = dir.filePath(QStringLiteral("grupos.json"));
-    writeAtomically(target, "first");
-    EXPECT_EQ(readAll(target), QByteArray("first"));
+    for (const Durability durability : {Durability::Flushed, Durability::Unflushed}) {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("grupos.json"));
+        writeAtomically(target, "first", durability);
+        EXPECT_EQ(readAll(target), QByteArray("first"));
 
-    writeAtomically(target, "second, longer");
-    EXPECT_EQ(readAll(target), QByteArray("second, longer"));
-    writeAtomically(target, "");
-    EXPECT_EQ(readAll(target), QByteArray());
-    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("grupos.json")});
+        writeAtomically(target, "second, longer", durability);
+        EXPECT_EQ(readAll(target), QByteArray("second, longer"));
+        writeAtomically(target, "", durability);
+        EXPECT_EQ(readAll(target), QByteArray());
+        EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("grupos.json")});
+    }
 }
 
 TEST(AtomicFileTest, ReplacedFileKeepsItsMode)
