@@ -169,10 +169,11 @@ RenderedTrack AudioExporter::renderMono(const ArchiveImage& image, const MusicPr
     // decoded apart, as any other.
     std::int64_t headroom = 0;
     for (const AudioEvent& event : track.events) {
-        const std::int64_t destination = event.start - origin;
+        std::int64_t destination = 0;
         std::int64_t before = 0;
-        if (event.offset > 0 && destination >= 0 && !__builtin_sub_overflow(event.offset, destination, &before)
-            && before <= frames && project.takes.contains(event.take) && takes.playedOnlyBy(event))
+        if (event.offset > 0 && !__builtin_sub_overflow(event.start, origin, &destination) && destination >= 0
+            && !__builtin_sub_overflow(event.offset, destination, &before) && before <= frames
+            && project.takes.contains(event.take) && takes.playedOnlyBy(event))
             headroom = std::max(headroom, before);
     }
 
