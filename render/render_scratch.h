@@ -22,9 +22,9 @@ public:
     RenderScratch(const RenderScratch&) = delete;
     RenderScratch& operator=(const RenderScratch&) = delete;
 
-    // A buffer of at least `size` bytes that nobody else holds; its contents
-    // are unspecified. Reuses the smallest free buffer that fits without
-    // wasting more than half of it. Throws ArchiveError like
+    // A buffer of at least `size` bytes that nobody else holds, holding
+    // whatever was last written to it. Reuses the smallest free buffer that
+    // fits without wasting more than half of it. Throws ArchiveError like
     // LargeBuffer::allocate.
     LargeBufferRef take(std::size_t size);
 
