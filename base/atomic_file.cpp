@@ -69,9 +69,9 @@ public:
 
     // The data reach the disk before the name points at them, so a crash
     // never leaves an empty or partial file under the target's name.
-    void replace(const QString& target)
+    void replace(const QString& target, Durability durability)
     {
-        if (::fsync(m_fd) != 0)
+        if (durability == Durability::Flushed && ::fsync(m_fd) != 0)
             throwSystemError("Falha ao gravar ", target, errno);
         const int fd = m_fd;
         m_fd = -1;
@@ -102,12 +102,13 @@ void syncFolder(const QString& target)
 
 } // namespace
 
-void writeAtomically(const QString& path, QByteArrayView bytes)
+void writeAtomically(const QString& path, QByteArrayView bytes, Durability durability)
 {
     Temporary temporary(path);
     temporary.write(bytes, path);
-    temporary.replace(path);
-    syncFolder(path);
+    temporary.replace(path, durability);
+    if (durability == Durability::Flushed)
+        syncFolder(path);
 }
 
 } // namespace tapegrove

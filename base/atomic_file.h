@@ -12,6 +12,12 @@ namespace tapegrove {
 //
 // Failures throw ArchiveError with the path and the system's reason; the old
 // file is then left as it was and the temporary is removed.
-void writeAtomically(const QString& path, QByteArrayView bytes);
+//
+// Unflushed skips the flushes: readers still see the old file or the whole
+// new one, but after a power loss the target may be empty or cut short. Only
+// for files that check themselves when read and are made again when they do
+// not pass (caches).
+enum class Durability { Flushed, Unflushed };
+void writeAtomically(const QString& path, QByteArrayView bytes, Durability durability = Durability::Flushed);
 
 } // namespace tapegrove

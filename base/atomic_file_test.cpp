@@ -25,16 +25,18 @@ using testkit::writeFile;
 
 TEST(AtomicFileTest, CreatesOrReplacesAndLeavesNoTemporary)
 {
-    QTemporaryDir dir;
-    const QString target = dir.filePath(QStringLiteral("grupos.json"));
-    writeAtomically(target, "first");
-    EXPECT_EQ(readAll(target), QByteArray("first"));
+    for (const Durability durability : {Durability::Flushed, Durability::Unflushed}) {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("grupos.json"));
+        writeAtomically(target, "first", durability);
+        EXPECT_EQ(readAll(target), QByteArray("first"));
 
-    writeAtomically(target, "second, longer");
-    EXPECT_EQ(readAll(target), QByteArray("second, longer"));
-    writeAtomically(target, "");
-    EXPECT_EQ(readAll(target), QByteArray());
-    EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("grupos.json")});
+        writeAtomically(target, "second, longer", durability);
+        EXPECT_EQ(readAll(target), QByteArray("second, longer"));
+        writeAtomically(target, "", durability);
+        EXPECT_EQ(readAll(target), QByteArray());
+        EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("grupos.json")});
+    }
 }
 
 TEST(AtomicFileTest, ReplacedFileKeepsItsMode)

@@ -1,138 +1,117 @@
-// A 60-minute mono V-Track of each mode exported as a WAV, beside a plain
-// copy of as many bytes to the same folder. Memory is the peak resident size
-// reached during the export above what was resident before it (the image is
-// already loaded), as a multiple of the WAV's size.
+// An hour of a mono V-Track of each mode exported as a WAV, beside its
+// yardstick measured in the same iteration: decoding the same take with
+// takecodec alone plus a plain copy of as many bytes as the WAV holds, into
+// the same folder. x_decode_plus_copy is the export's time over the
+// yardstick's (target: at most 1.15), summed over the iterations;
+// x_decode_plus_synced_copy the same with the copy flushed to the disk before
+// it is closed, as the exporter flushes every WAV before naming it. peak_x_wav
+// is the peak resident size during an export above what was resident before
+// the first one (the image and the yardsticks' buffers are already in), as a
+// multiple of the WAV's size (target: at most 2).
+//
+// Fresh: every export allocates its memory, as a single export does (a
+// preview, the first item of a run). Reused: the exports share one
+// RenderScratch, as the items of a run do, after one export to warm it.
 //
 // The folder is $TAPEGROVE_BENCH_DIR, else the system's temporary folder.
 
+#include "bench/export_bench_support.h"
 #include "render/audio_exporter.h"
-#include "testing/synthetic_song.h"
+#include "render/render_scratch.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
-#include <string>
-#include <vector>
+#include <memory>
+#include <optional>
 
 namespace tapegrove {
 namespace {
 
-constexpr std::int64_t kSampleRate = 48000;
-constexpr std::int64_t kFrames = 60 * 60 * kSampleRate; // 172,800,000
+constexpr std::int64_t kFrames = std::int64_t{60} * 60 * 48000; // 172,800,000
 
-QString benchFolder()
+// The song of the last row; rows of one song follow one another.
+const testkit::SyntheticSong& hourLongSong(int mode, std::int64_t offset)
 {
-    const QByteArray chosen = qgetenv("TAPEGROVE_BENCH_DIR");
-    return chosen.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(chosen);
-}
-
-// Kilobytes of a "VmRSS:" or "VmHWM:" line of /proc/self/status.
-std::int64_t statusKilobytes(const std::string& key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0)
-            return std::stoll(line.substr(key.size()));
+    static std::pair<int, std::int64_t> key{-1, 0};
+    static std::unique_ptr<testkit::SyntheticSong> song;
+    if (key != std::pair{mode, offset}) {
+        song.reset();
+        song = std::make_unique<testkit::SyntheticSong>(bench::parallelTakes(mode, 1, kFrames, offset));
+        key = {mode, offset};
     }
-    return 0;
-}
-
-// Makes the kernel restart the peak resident size (VmHWM) from the current one.
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-// One event plays the whole take, from its sample `offset`.
-testkit::SyntheticSong hourLongSong(int mode, std::uint32_t offset)
-{
-    const std::int64_t perBlock = (mode == 1 ? 2730 : 2048) * 16;
-    const int blocks = static_cast<int>((kFrames + offset + perBlock - 1) / perBlock);
-    return testkit::SongBuilder(static_cast<std::uint8_t>(mode))
-        .take(1, testkit::randomTakePayload(blocks, 1234))
-        .event(testkit::StoredEvent{1, 1, 0, static_cast<std::uint32_t>(kFrames / 16), offset / 16, 1})
-        .build();
+    return *song;
 }
 
 void BM_ExportHour(benchmark::State& state)
 {
     const int mode = static_cast<int>(state.range(0));
-    const testkit::SyntheticSong song = hourLongSong(mode, static_cast<std::uint32_t>(state.range(1)));
+    const bool reused = state.range(2) != 0;
+    const testkit::SyntheticSong& song = hourLongSong(mode, state.range(1));
     const AudioTrack& track = song.project.tracks.at(0);
-    QTemporaryDir dir(benchFolder() + QStringLiteral("/tapegrove-bench-XXXXXX"));
     const std::int64_t wavBytes = kFrames * (mode == 5 ? 3 : 2) + 654;
+    QTemporaryDir dir(bench::benchFolder() + QStringLiteral("/tapegrove-bench-XXXXXX"));
+    bench::TakeDecoding decoding(song);
+    bench::PlainCopy copy(wavBytes);
 
+    std::optional<RenderScratch> scratch;
+    if (reused)
+        scratch.emplace();
+    const auto exportOnce = [&] {
+        return AudioExporter::exportTrack(
+            *song.image, song.project, track, dir.path(), false, QStringLiteral("hora"), std::nullopt, {},
+            [](const QByteArray&) {}, {}, scratch ? &*scratch : nullptr);
+    };
+    const std::int64_t before = bench::statusKilobytes("VmRSS:");
+    if (reused)
+        QFile::remove(exportOnce());
+
+    double exporting = 0;
+    double yardstick = 0;
+    double syncedYardstick = 0;
     double worstPeak = 0;
     for (auto _ : state) {
-        const std::int64_t before = statusKilobytes("VmRSS:");
-        resetPeak();
-        const QString wav =
-            AudioExporter::exportTrack(*song.image, song.project, track, dir.path(), false, QStringLiteral("hora"),
-                                       std::nullopt, {}, [](const QByteArray&) {});
-        const std::int64_t peak = statusKilobytes("VmHWM:") - before;
+        bench::resetPeak();
+        const double start = bench::now();
+        const QString wav = exportOnce();
+        const double seconds = bench::now() - start;
+        const std::int64_t peak = bench::statusKilobytes("VmHWM:") - before;
         worstPeak = std::max(worstPeak, static_cast<double>(peak) * 1024 / static_cast<double>(wavBytes));
-        state.PauseTiming();
         QFile::remove(wav);
-        state.ResumeTiming();
+        exporting += seconds;
+        const double decoded = decoding.seconds();
+        yardstick += decoded + copy.seconds();
+        syncedYardstick += decoded + copy.seconds(true);
+        state.SetIterationTime(seconds);
     }
     state.SetBytesProcessed(state.iterations() * wavBytes);
-    state.counters["wav_MB"] = static_cast<double>(wavBytes) / 1e6;
+    state.counters["x_decode_plus_copy"] = exporting / yardstick;
+    state.counters["x_decode_plus_synced_copy"] = exporting / syncedYardstick;
+    state.counters["yardstick_ms"] = yardstick * 1000 / static_cast<double>(state.iterations());
     state.counters["peak_x_wav"] = worstPeak;
 }
 
-// The yardstick: read a file of the WAV's size and write it to a new file in
-// the same folder, 1 MiB at a time.
-void BM_PlainCopy(benchmark::State& state)
-{
-    const int mode = static_cast<int>(state.range(0));
-    const std::int64_t bytes = kFrames * (mode == 5 ? 3 : 2) + 654;
-    QTemporaryDir dir(benchFolder() + QStringLiteral("/tapegrove-bench-XXXXXX"));
-    const QByteArray source = QFile::encodeName(dir.filePath(QStringLiteral("fonte.bin")));
-    const QByteArray target = QFile::encodeName(dir.filePath(QStringLiteral("copia.bin")));
-    std::vector<char> buffer(1 << 20, 1);
-    {
-        const int fd = ::open(source.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        for (std::int64_t left = bytes; left > 0;)
-            left -= ::write(fd, buffer.data(), static_cast<std::size_t>(std::min<std::int64_t>(left, 1 << 20)));
-        ::close(fd);
-    }
-    for (auto _ : state) {
-        const int in = ::open(source.constData(), O_RDONLY);
-        const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        ssize_t got = 0;
-        while ((got = ::read(in, buffer.data(), buffer.size())) > 0)
-            benchmark::DoNotOptimize(::write(out, buffer.data(), static_cast<std::size_t>(got)));
-        ::close(out);
-        ::close(in);
-        state.PauseTiming();
-        ::unlink(target.constData());
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(state.iterations() * bytes);
-}
-
-// Mode (0 MT1, 1 MT2, 5 MTP) and the event's offset in its take: from the
-// take's start the take is decoded straight into the rendering; from further
-// in, it is decoded whole and its played part copied.
+// Mode (0 MT1, 1 MT2, 5 MTP), the event's offset in its take (from the
+// take's start the take is decoded straight into the rendering; from
+// further in as well, the samples before the event set aside and put back),
+// and fresh (0) or reused (1) memory.
 BENCHMARK(BM_ExportHour)
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({5, 0})
-    ->Args({0, 16})
-    ->Args({5, 16})
+    ->ArgNames({"mode", "offset", "reused"})
+    ->Args({0, 0, 0})
+    ->Args({0, 0, 1})
+    ->Args({1, 0, 0})
+    ->Args({1, 0, 1})
+    ->Args({5, 0, 0})
+    ->Args({5, 0, 1})
+    ->Args({0, 16, 0})
+    ->Args({0, 16, 1})
+    ->Args({5, 16, 0})
+    ->Args({5, 16, 1})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(3);
-BENCHMARK(BM_PlainCopy)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+    ->UseManualTime()
+    ->Iterations(4);
 
 } // namespace
 } // namespace tapegrove

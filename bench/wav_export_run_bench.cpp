@@ -1,10 +1,17 @@
-// A whole WAV export run of a 16-V-Track, 10-minute song (every V-Track, each
-// its own WAV), beside 16 plain copies of a file of one WAV's size into the
-// same folder; and the same run started through the model, measuring the
-// longest task the main thread runs while it goes (the start included).
+// A whole WAV export run of a 16-V-Track, 10-minute MT1 song (every V-Track,
+// each its own WAV), beside its yardstick measured in the same iteration:
+// 16 plain copies of a file of one WAV's size into the same folder.
+// x_sixteen_copies is the run's time over the yardstick's (target: at most
+// 2.5), summed over the iterations; x_sixteen_synced_copies the same with
+// each copy flushed to the disk before it is closed, as the exporter flushes
+// every WAV before naming it; peak_x_wav the peak resident size during
+// a run above what was resident before, as a multiple of one WAV. And the
+// same run started through the model, measuring the longest task the main
+// thread runs while it goes (the start included).
 //
 // The folder is $TAPEGROVE_BENCH_DIR, else the system's temporary folder.
 
+#include "bench/export_bench_support.h"
 #include "model/export_planning.h"
 #include "model/export_runs.h"
 #include "model/tapegrove_model.h"
@@ -12,54 +19,29 @@
 #include "testing/fake_services.h"
 #include "testing/model_internals.h"
 #include "testing/model_songs.h"
-#include "testing/synthetic_song.h"
 #include "testing/user_folders.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-
 #include <QDir>
-#include <QFile>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <vector>
 
 namespace tapegrove {
 namespace {
 
-constexpr std::int64_t kSampleRate = 48000;
-constexpr std::int64_t kFrames = 10 * 60 * kSampleRate;
+constexpr std::int64_t kFrames = 10 * 60 * 48000;
 constexpr int kTracks = 16;
 constexpr std::int64_t kWavBytes = kFrames * 2 + 654; // MT1: 16-bit mono, with its chunks
-
-QString benchFolder()
-{
-    const QByteArray chosen = qgetenv("TAPEGROVE_BENCH_DIR");
-    return chosen.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(chosen);
-}
 
 // Sixteen tracks, each playing its own take over the whole ten minutes.
 const testkit::SyntheticSong& song()
 {
-    static const testkit::SyntheticSong built = [] {
-        constexpr std::int64_t perBlock = 2048 * 16;
-        const int blocks = static_cast<int>((kFrames + perBlock - 1) / perBlock);
-        testkit::SongBuilder builder(0);
-        builder.tempo(testkit::TempoEntry{});
-        for (int t = 1; t <= kTracks; ++t) {
-            builder.take(t, testkit::randomTakePayload(blocks, 100 + t))
-                .event(testkit::StoredEvent{t, 1, 0, static_cast<std::uint32_t>(kFrames / 16), 0,
-                                            static_cast<std::uint16_t>(t)});
-        }
-        return builder.build();
-    }();
+    static const testkit::SyntheticSong built = bench::parallelTakes(0, kTracks, kFrames, 0, true);
     return built;
 }
 
@@ -85,49 +67,35 @@ WavExportJob jobIn(const QString& parent)
 void BM_ExportRun(benchmark::State& state)
 {
     song();
-    QTemporaryDir dir(benchFolder() + QStringLiteral("/tapegrove-bench-XXXXXX"));
+    QTemporaryDir dir(bench::benchFolder() + QStringLiteral("/tapegrove-bench-XXXXXX"));
+    bench::PlainCopy copies(kWavBytes, kTracks);
+    const std::int64_t before = bench::statusKilobytes("VmRSS:");
+    double running = 0;
+    double yardstick = 0;
+    double syncedYardstick = 0;
+    double worstPeak = 0;
     for (auto _ : state) {
         const WavExportJob job = jobIn(dir.path());
+        bench::resetPeak();
+        const double start = bench::now();
         const WavExportOutcome outcome = WavExportWorker::run(
             job, [](const QString&) {}, [](double) {});
+        const double seconds = bench::now() - start;
+        const std::int64_t peak = bench::statusKilobytes("VmHWM:") - before;
+        worstPeak = std::max(worstPeak, static_cast<double>(peak) * 1024 / static_cast<double>(kWavBytes));
         if (outcome.done != kTracks)
             state.SkipWithError("not every WAV was written");
-        state.PauseTiming();
         QDir(job.root).removeRecursively();
-        state.ResumeTiming();
+        running += seconds;
+        yardstick += copies.seconds();
+        syncedYardstick += copies.seconds(true);
+        state.SetIterationTime(seconds);
     }
     state.SetBytesProcessed(state.iterations() * kWavBytes * kTracks);
-}
-
-// The yardstick: sixteen copies of a file of one WAV's size, 1 MiB at a time.
-void BM_SixteenCopies(benchmark::State& state)
-{
-    QTemporaryDir dir(benchFolder() + QStringLiteral("/tapegrove-bench-XXXXXX"));
-    const QByteArray source = QFile::encodeName(dir.filePath(QStringLiteral("fonte.bin")));
-    std::vector<char> buffer(1 << 20, 1);
-    {
-        const int fd = ::open(source.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        for (std::int64_t left = kWavBytes; left > 0;)
-            left -= ::write(fd, buffer.data(), static_cast<std::size_t>(std::min<std::int64_t>(left, 1 << 20)));
-        ::close(fd);
-    }
-    for (auto _ : state) {
-        for (int copy = 0; copy < kTracks; ++copy) {
-            const QByteArray target = QFile::encodeName(dir.filePath(QStringLiteral("copia%1.bin").arg(copy)));
-            const int in = ::open(source.constData(), O_RDONLY);
-            const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-            ssize_t got = 0;
-            while ((got = ::read(in, buffer.data(), buffer.size())) > 0)
-                benchmark::DoNotOptimize(::write(out, buffer.data(), static_cast<std::size_t>(got)));
-            ::close(out);
-            ::close(in);
-        }
-        state.PauseTiming();
-        for (int copy = 0; copy < kTracks; ++copy)
-            QFile::remove(dir.filePath(QStringLiteral("copia%1.bin").arg(copy)));
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(state.iterations() * kWavBytes * kTracks);
+    state.counters["x_sixteen_copies"] = running / yardstick;
+    state.counters["x_sixteen_synced_copies"] = running / syncedYardstick;
+    state.counters["yardstick_ms"] = yardstick * 1000 / static_cast<double>(state.iterations());
+    state.counters["peak_x_wav"] = worstPeak;
 }
 
 // Times every event the main thread delivers.
@@ -161,7 +129,7 @@ void BM_ModelRunMainThread(benchmark::State& state)
     song();
     testkit::UserFolders folders;
     testkit::FakeModel model;
-    QTemporaryDir dir(benchFolder() + QStringLiteral("/tapegrove-bench-XXXXXX"));
+    QTemporaryDir dir(bench::benchFolder() + QStringLiteral("/tapegrove-bench-XXXXXX"));
     testkit::listAndSelect(*model, {song().project}, song().project.id, song().image);
     model->setExportTempoMIDI(true);
     model->setDestination(dir.path());
@@ -185,8 +153,7 @@ void BM_ModelRunMainThread(benchmark::State& state)
     state.counters["longest_main_task_ms"] = worstMs;
 }
 
-BENCHMARK(BM_ExportRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_SixteenCopies)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ExportRun)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
 BENCHMARK(BM_ModelRunMainThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace

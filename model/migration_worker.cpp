@@ -10,6 +10,7 @@
 #include "exporters/tempo_midi.h"
 #include "model/export_info.h"
 #include "render/audio_exporter.h"
+#include "render/render_scratch.h"
 #include "render/wav_reader.h"
 
 #include <QCryptographicHash>
@@ -26,6 +27,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace tapegrove {
 
@@ -131,6 +133,9 @@ MigrationOutcome MigrationWorker::run(const MigrationJob& job, const std::functi
     bool projectDone = false;
     const std::int64_t total = job.total();
     const auto stopRequested = [flag = job.flag] { return flag->cancelled(); };
+    // Every item renders into the memory the one before it used; the project
+    // step after the WAVs needs none of it.
+    auto scratch = std::make_unique<RenderScratch>();
     const QString tempo = job.tempoLines.join(QStringLiteral(" | "));
 
     try {
@@ -174,9 +179,9 @@ MigrationOutcome MigrationWorker::run(const MigrationJob& job, const std::functi
                 const QString wav =
                     item.tracks.size() == 2
                         ? AudioExporter::exportPair(image, song, item.tracks[0], item.tracks[1], folder, true, base,
-                                                    std::nullopt, extra, collect, stopRequested)
+                                                    std::nullopt, extra, collect, stopRequested, scratch.get())
                         : AudioExporter::exportTrack(image, song, item.tracks.front(), folder, true, base, std::nullopt,
-                                                     extra, collect, stopRequested);
+                                                     extra, collect, stopRequested, scratch.get());
                 ++done;
                 progress(static_cast<double>(done) / static_cast<double>(total + 1));
 
@@ -219,6 +224,7 @@ MigrationOutcome MigrationWorker::run(const MigrationJob& job, const std::functi
             }
         }
 
+        scratch.reset();
         const MusicProject& first = job.parts.front().choice.project;
         const QString meter =
             QStringLiteral(" BPM, ") + integerText(job.numerator) + QLatin1Char('/') + integerText(job.denominator);

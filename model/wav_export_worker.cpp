@@ -7,6 +7,7 @@
 #include "model/export_info.h"
 #include "render/audio_exporter.h"
 #include "render/integrity.h"
+#include "render/render_scratch.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,6 +77,8 @@ WavExportOutcome WavExportWorker::run(const WavExportJob& job, const std::functi
     int done = 0;
     bool cancelled = false;
     const auto stopRequested = [flag = job.flag] { return flag->cancelled(); };
+    // Every item renders into the memory the one before it used.
+    RenderScratch scratch;
 
     std::optional<QString> infoError;
     try {
@@ -114,9 +117,9 @@ WavExportOutcome WavExportWorker::run(const WavExportJob& job, const std::functi
                     item.tracks.size() == 2
                         ? AudioExporter::exportPair(image, song, item.tracks[0], item.tracks[1], folder,
                                                     job.leadingSilence, base, std::nullopt, extra, collect,
-                                                    stopRequested)
+                                                    stopRequested, &scratch)
                         : AudioExporter::exportTrack(image, song, item.tracks.front(), folder, job.leadingSilence, base,
-                                                     std::nullopt, extra, collect, stopRequested);
+                                                     std::nullopt, extra, collect, stopRequested, &scratch);
                 ++done;
 
                 std::vector<DamageRange> damage;

@@ -271,6 +271,51 @@ TEST_F(WavExportWorkerTest, DamageLinesComeBeforeTheirFileAndARemovedRootIsNoRes
     EXPECT_EQ(outcome.lastExport, std::nullopt);
 }
 
+// The items of a run render one after another into the same memory: a
+// shorter item after a longer one, and an item after one that failed halfway,
+// must each hold only their own audio, as an independent reader sees it.
+TEST_F(WavExportWorkerTest, EachItemHoldsOnlyItsOwnAudio)
+{
+    SongBuilder builder(0);
+    builder.take(1, randomTakePayload(2, 21))
+        .take(2, randomTakePayload(1, 22))
+        .take(3, randomTakePayload(1, 23))
+        .event(StoredEvent{1, 1, 0, 2500, 0, 1})    // 40000 samples of take 1
+        .event(StoredEvent{2, 1, 1250, 1312, 0, 2}) // 992 samples of take 2 from 20000
+        .event(StoredEvent{3, 1, 0, 1875, 0, 1})    // 30000 samples of take 1, then take 3
+        .event(StoredEvent{3, 1, 1875, 1876, 0, 3})
+        .event(StoredEvent{4, 1, 1560, 1600, 0, 2}); // 640 samples of take 2 from 24960
+    const SyntheticSong song = builder.build();
+    MusicProject project = song.project;
+    project.takes[testkit::takeName(3)].size = 40 * 32768; // reading take 3 fails
+    std::vector<ExportItem> items;
+    for (const int track : {1, 2, 3, 4})
+        items.push_back(
+            {{trackOf(project, track)}, QStringLiteral("01 A"), QStringLiteral("01 A"), QStringLiteral("A")});
+    WavExportJob j = job(song, items);
+    j.choice.project = project;
+    j.tempoMIDI = false;
+    const WavExportOutcome outcome = run(j);
+    EXPECT_EQ(lines(outcome.logText).mid(5),
+              (QStringList{QStringLiteral("OK — 01 A/01 A - P01 V01.wav, 0.833 s"),
+                           QStringLiteral("OK — 01 A/01 A - P02 V01.wav, 0.437 s"),
+                           QStringLiteral("ERRO — 01 A - P03 V01: Registro truncado: TAKE0003."),
+                           QStringLiteral("OK — 01 A/01 A - P04 V01.wav, 0.533 s"),
+                           QStringLiteral("3/4 WAV(s) concluído(s).")}));
+
+    const QByteArray take1 = song.decodedTake(testkit::takeName(1));
+    const QByteArray take2 = song.decodedTake(testkit::takeName(2));
+    const auto frames = [&](int track) {
+        const testkit::WavReport wav =
+            testkit::inspectWav(QDir(j.root).filePath(QStringLiteral("01 A/01 A - P0%1 V01.wav").arg(track)));
+        EXPECT_TRUE(wav.ok) << wav.error.toStdString();
+        return wav.frameBytes;
+    };
+    EXPECT_EQ(frames(1), take1.left(80000));
+    EXPECT_EQ(frames(2), QByteArray(40000, '\0') + take2.left(1984));
+    EXPECT_EQ(frames(4), QByteArray(49920, '\0') + take2.left(1280));
+}
+
 TEST_F(WavExportWorkerTest, AFullDiskFailsTheItemAndLeavesNoPartialFile)
 {
     const SyntheticSong song = threeTracks();

@@ -4,6 +4,7 @@
 
 #include "archive/damage_ranges.h"
 #include "render/audio_exporter.h"
+#include "render/render_scratch.h"
 
 #include <QDir>
 #include <QFile>
@@ -183,6 +184,7 @@ public:
 
         const std::vector<DamageRange> damage = image.damage(project, track);
         const int width = project.mode == 5 ? 3 : 2;
+        RenderScratch scratch; // each stretch reuses the memory of the one before
         for (const Stretch& stretch : audibleStretches(project, track)) {
             const std::int64_t length = stretch.end - stretch.start;
             AudioTrack part = track;
@@ -192,7 +194,7 @@ public:
             // four times their size to fill and fault in.
             RenderedTrack rendered;
             try {
-                rendered = AudioExporter::renderMono(image, project, part, stretch.start, length, cancelled);
+                rendered = AudioExporter::renderMono(image, project, part, stretch.start, length, cancelled, &scratch);
             } catch (const std::exception&) {
                 // Decoding errors and cancellation leave the stretch silent.
                 if (cancelled && cancelled())
@@ -205,10 +207,9 @@ public:
                 const std::int64_t lo = std::max(range.first, stretch.start) - stretch.start;
                 const std::int64_t hi = std::min(range.second, stretch.end) - stretch.start;
                 if (lo < hi)
-                    std::memset(rendered.pcm.data() + lo * width, 0, static_cast<std::size_t>((hi - lo) * width));
+                    std::memset(rendered.data() + lo * width, 0, static_cast<std::size_t>((hi - lo) * width));
             }
-            addPeaks(wave, reinterpret_cast<const std::uint8_t*>(rendered.pcm.constData()), width, stretch.start,
-                     length, s);
+            addPeaks(wave, reinterpret_cast<const std::uint8_t*>(rendered.data()), width, stretch.start, length, s);
             if (cancelled && cancelled())
                 break;
         }

@@ -4,6 +4,7 @@
 #include "base/atomic_file.h"
 #include "base/errors.h"
 #include "base/sha256.h"
+#include "render/render_scratch.h"
 #include "render/track_decoder.h"
 
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <vector>
 
 namespace tapegrove {
@@ -230,7 +232,8 @@ void removeSuperseded(const QString& folder, const MixerCacheEntry& current)
 }
 
 CachedMixAudio rebuild(const ArchiveImage& image, const MusicProject& project, const AudioTrack& track,
-                       const QString& folder, const MixerCacheEntry& expected, const std::function<bool()>& cancelled)
+                       const QString& folder, const MixerCacheEntry& expected, const std::function<bool()>& cancelled,
+                       RenderScratch& scratch)
 {
     // The takes first: the damage map also counts missing and short takes,
     // which have messages of their own.
@@ -244,8 +247,10 @@ CachedMixAudio rebuild(const ArchiveImage& image, const MusicProject& project, c
     require(!storage.isValid() || storage.bytesAvailable() < 0 || storage.bytesAvailable() >= bytes + 65536,
             text("Espaço em disco insuficiente para o cache do mixer."));
 
-    std::vector<float> samples(static_cast<std::size_t>(expected.frames), 0.0f);
-    TrackDecoder::samples(image, project, track, track.start(), expected.frames, samples, cancelled);
+    const LargeBufferRef memory = scratch.take(static_cast<std::size_t>(bytes));
+    const std::span<float> samples(reinterpret_cast<float*>(memory->data()), static_cast<std::size_t>(expected.frames));
+    std::fill(samples.begin(), samples.end(), 0.0f);
+    TrackDecoder::samples(image, project, track, track.start(), expected.frames, samples, cancelled, &scratch);
     if (cancelled && cancelled())
         throw CancellationError();
     for (const float sample : samples)
@@ -256,8 +261,11 @@ CachedMixAudio rebuild(const ArchiveImage& image, const MusicProject& project, c
     entry.pcmSHA256 = hash(pcm);
     const QString base = folder + QLatin1Char('/') + entry.key;
     try {
-        writeAtomically(base + QStringLiteral(".f32"), pcm);
-        writeAtomically(base + QStringLiteral(".json"), toJson(entry));
+        // Not flushed to the disk: a pair cut short by a power loss fails
+        // the sidecar's or the samples' check when it is next read and is
+        // made again, so the wait would buy nothing.
+        writeAtomically(base + QStringLiteral(".f32"), pcm, Durability::Unflushed);
+        writeAtomically(base + QStringLiteral(".json"), toJson(entry), Durability::Unflushed);
     } catch (const ArchiveError&) {
         // Nothing half-written stays: the temporary is gone, and a sample
         // file without its sidecar would only be rebuilt.
@@ -290,6 +298,8 @@ Prepared prepare(const ArchiveImage& image, const MusicProject& project, const Q
 
     Prepared result;
     int done = 0;
+    // Every V-Track decodes into the memory the one before it used.
+    RenderScratch scratch;
     for (const AudioTrack* track : kept) {
         ++done;
         if (cancelled && cancelled())
@@ -314,7 +324,7 @@ Prepared prepare(const ArchiveImage& image, const MusicProject& project, const Q
         std::optional<CachedMixAudio> audio = reusable(base, expected);
         if (!audio) {
             reused = false;
-            audio = rebuild(image, project, *track, songFolder, expected, cancelled);
+            audio = rebuild(image, project, *track, songFolder, expected, cancelled, scratch);
         }
         result.audio.insert_or_assign(track->id(), std::move(*audio));
         if (progress)

@@ -1,7 +1,9 @@
 #include "render/track_decoder.h"
 
 #include "base/errors.h"
+#include "base/large_buffer.h"
 #include "base/number_text.h"
+#include "render/render_scratch.h"
 #include "render/wav_writer.h"
 
 #include <QDir>
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <span>
 
 namespace tapegrove {
 
@@ -35,14 +38,27 @@ std::pair<QString, std::int64_t> TrackDecoder::renderMix(const ArchiveImage& ima
 
     // The span comes from disc data: a mix that cannot be held is refused
     // like any other reading failure, never left to end the program.
-    std::vector<float> mix;
+    const auto tooMuch = [frames] {
+        return ArchiveError(QStringLiteral("Memória insuficiente para o preview do grupo (") + integerText(frames)
+                            + QStringLiteral(" amostras)."));
+    };
+    LargeBufferRef memory;
     try {
-        mix.assign(static_cast<std::size_t>(frames), 0.0f);
-        for (const AudioTrack& track : tracks)
-            samples(image, project, track, origin, frames, mix, cancelled);
+        memory = LargeBuffer::allocate(static_cast<std::size_t>(frames) * sizeof(float));
+    } catch (const ArchiveError&) {
+        throw tooMuch();
     } catch (const std::bad_alloc&) {
-        throw ArchiveError(QStringLiteral("Memória insuficiente para o preview do grupo (") + integerText(frames)
-                           + QStringLiteral(" amostras)."));
+        throw tooMuch();
+    }
+    const std::span<float> mix(reinterpret_cast<float*>(memory->data()), static_cast<std::size_t>(frames));
+    std::fill(mix.begin(), mix.end(), 0.0f);
+    // One scratch for all the tracks: each rendering reuses the last one's memory.
+    RenderScratch scratch;
+    try {
+        for (const AudioTrack& track : tracks)
+            samples(image, project, track, origin, frames, mix, cancelled, &scratch);
+    } catch (const std::bad_alloc&) {
+        throw tooMuch();
     }
 
     float peak = 0.0f;

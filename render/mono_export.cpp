@@ -10,7 +10,8 @@ namespace tapegrove {
 QString AudioExporter::exportTrack(const ArchiveImage& image, const MusicProject& project, const AudioTrack& track,
                                    const QString& folder, bool leadingSilence, const std::optional<QString>& baseName,
                                    const std::optional<QString>& reportFolder, const QMap<QString, QString>& extraJSON,
-                                   const InfoCollector& collectInfo, const CancelCheck& cancelled)
+                                   const InfoCollector& collectInfo, const CancelCheck& cancelled,
+                                   RenderScratch* scratch)
 {
     const int width = WavExport::sampleWidth(project);
     const std::int64_t origin = leadingSilence ? 0 : track.start();
@@ -21,7 +22,7 @@ QString AudioExporter::exportTrack(const ArchiveImage& image, const MusicProject
     const QString base = baseName.value_or(QString::asprintf("Track%02d_VTrack%02d", track.track, track.vtrack));
     const WavExport::Targets targets = WavExport::targets(folder, base, reportFolder, !collectInfo);
 
-    const RenderedTrack rendered = renderMono(image, project, track, origin, frames, cancelled);
+    const RenderedTrack rendered = renderMono(image, project, track, origin, frames, cancelled, scratch);
 
     QString description =
         project.name + QStringLiteral(" - ") + QString::asprintf("Track %02d V-Track %02d", track.track, track.vtrack);
@@ -33,7 +34,7 @@ QString AudioExporter::exportTrack(const ArchiveImage& image, const MusicProject
         throw CancellationError();
     ExclusiveFile wav(folder);
     wav.write(header);
-    wav.write(rendered.pcm);
+    wav.write(rendered.pcm());
 
     ExportResult result;
     WavExport::describeSource(result, image, project, width, origin, frames);

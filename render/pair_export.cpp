@@ -15,7 +15,7 @@ QString AudioExporter::exportPair(const ArchiveImage& image, const MusicProject&
                                   const AudioTrack& right, const QString& folder, bool leadingSilence,
                                   const QString& baseName, const std::optional<QString>& reportFolder,
                                   const QMap<QString, QString>& extraJSON, const InfoCollector& collectInfo,
-                                  const CancelCheck& cancelled)
+                                  const CancelCheck& cancelled, RenderScratch* scratch)
 {
     const int width = WavExport::sampleWidth(project);
     const std::int64_t origin = leadingSilence ? 0 : std::min(left.start(), right.start());
@@ -25,8 +25,8 @@ QString AudioExporter::exportPair(const ArchiveImage& image, const MusicProject&
 
     const WavExport::Targets targets = WavExport::targets(folder, baseName, reportFolder, !collectInfo);
 
-    const RenderedTrack leftPcm = renderMono(image, project, left, origin, frames, cancelled);
-    const RenderedTrack rightPcm = renderMono(image, project, right, origin, frames, cancelled);
+    const RenderedTrack leftPcm = renderMono(image, project, left, origin, frames, cancelled, scratch);
+    const RenderedTrack rightPcm = renderMono(image, project, right, origin, frames, cancelled, scratch);
 
     QString description = project.name + QStringLiteral(" - ")
                           + QString::asprintf("Tracks %02d/%02d V-Track %02d", left.track, right.track, left.vtrack);
@@ -38,7 +38,7 @@ QString AudioExporter::exportPair(const ArchiveImage& image, const MusicProject&
         throw CancellationError();
     ExclusiveFile wav(folder);
     wav.write(header);
-    WavWriter::writeInterleaved(wav, leftPcm.pcm, rightPcm.pcm, width, frames);
+    WavWriter::writeInterleaved(wav, leftPcm.pcm(), rightPcm.pcm(), width, frames);
 
     std::vector<DamageRange> damage = image.damage(project, left);
     const std::vector<DamageRange> rightDamage = image.damage(project, right);

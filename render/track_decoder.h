@@ -17,8 +17,10 @@ namespace TrackDecoder {
 // Adds the window's samples, scaled to -1…1 in single precision, into the
 // first `frames` elements of `into` (element i is timeline sample origin + i);
 // silent samples leave their element untouched. Refuses unsupported modes.
+// `scratch` as for AudioExporter::renderMono.
 void samples(const ArchiveImage& image, const MusicProject& project, const AudioTrack& track, std::int64_t origin,
-             std::int64_t frames, std::span<float> into, const CancelCheck& cancelled = {});
+             std::int64_t frames, std::span<float> into, const CancelCheck& cancelled = {},
+             RenderScratch* scratch = nullptr);
 
 // Mixes `tracks` over their joint span into `folder`/"grupo.wav" (mono 32-bit
 // float, replacing an existing file), scaled down to a peak of 0.98 when

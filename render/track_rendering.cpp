@@ -4,6 +4,7 @@
 #include "base/errors.h"
 #include "base/number_text.h"
 #include "render/integrity.h"
+#include "render/render_scratch.h"
 #include "takecodec/takecodec.h"
 
 #include <algorithm>
@@ -12,62 +13,64 @@
 #include <map>
 #include <new>
 
-#include <sys/mman.h>
-
 namespace tapegrove {
 
 namespace {
 
-// A rendering of an hour is hundreds of megabytes touched once: in 2 MiB
-// pages the kernel takes a few hundred faults for it instead of ~100,000.
-void preferHugePages(QByteArray& buffer)
-{
-    constexpr std::uintptr_t kHuge = 2 << 20;
-    const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data());
-    const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
-    const std::uintptr_t last = (begin + static_cast<std::uintptr_t>(buffer.size())) & ~(kHuge - 1);
-    if (first < last)
-        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE); // only a hint
-}
-
 // Event lists come from disc data and can ask for billions of samples: a
 // rendering that cannot be held is refused instead of failing the allocation.
-QByteArray allocateSamples(std::int64_t count, int width, bool zeroed)
+// `extra` samples more are allocated, beyond what the message counts.
+LargeBufferRef allocateSamples(std::int64_t count, int width, RenderScratch* scratch, std::int64_t extra = 0)
 {
+    const auto tooLarge = [count] {
+        return ArchiveError(QStringLiteral("Trecho grande demais para renderizar: ") + integerText(count)
+                            + QStringLiteral(" amostras."));
+    };
     std::int64_t bytes = 0;
-    const bool fits = count >= 0 && !__builtin_mul_overflow(count, width, &bytes)
-                      && bytes <= std::numeric_limits<qsizetype>::max() / 2;
-    const QString tooLarge =
-        QStringLiteral("Trecho grande demais para renderizar: ") + integerText(count) + QStringLiteral(" amostras.");
-    require(fits, tooLarge);
-    QByteArray samples;
+    std::int64_t total = 0;
+    if (count < 0 || extra < 0 || __builtin_add_overflow(count, extra, &total)
+        || __builtin_mul_overflow(total, width, &bytes) || bytes > std::numeric_limits<qsizetype>::max() / 2)
+        throw tooLarge();
     try {
-        samples = QByteArray(bytes, Qt::Uninitialized);
+        const auto size = static_cast<std::size_t>(bytes);
+        return scratch != nullptr ? scratch->take(size) : LargeBuffer::allocate(size);
+    } catch (const ArchiveError&) {
+        throw tooLarge();
     } catch (const std::bad_alloc&) {
-        throw ArchiveError(tooLarge);
+        throw tooLarge();
     }
-    preferHugePages(samples);
-    if (zeroed)
-        std::memset(samples.data(), 0, static_cast<std::size_t>(bytes));
-    return samples;
 }
+
+// One take decoded from its first sample on.
+struct DecodedTake {
+    LargeBufferRef memory;
+    std::int64_t samples = 0;
+};
 
 // The decoded-take cache of one rendering: each take once, from its first
 // sample up to the farthest sample any event of the track plays.
 class TakeCache {
 public:
-    TakeCache(const ArchiveImage& image, const MusicProject& project, const AudioTrack& track)
-        : m_image(image), m_project(project), m_track(track), m_width(project.recordingMode().bytesPerSample())
-    {}
+    TakeCache(const ArchiveImage& image, const MusicProject& project, const AudioTrack& track, RenderScratch* scratch)
+        : m_image(image)
+        , m_project(project)
+        , m_track(track)
+        , m_scratch(scratch)
+        , m_width(project.recordingMode().bytesPerSample())
+    {
+        for (const AudioEvent& event : track.events)
+            ++m_plays[event.take];
+    }
 
-    const QByteArray& decoded(const ArchiveRecord& take)
+    const DecodedTake& decoded(const ArchiveRecord& take)
     {
         const auto cached = m_cache.find(take.name);
         if (cached != m_cache.end())
             return cached->second;
-        const std::int64_t count = decodeLength(take);
-        QByteArray samples = allocateSamples(count, m_width, false);
-        decodeInto(take, samples.data(), count);
+        DecodedTake samples;
+        samples.samples = decodeLength(take);
+        samples.memory = allocateSamples(samples.samples, m_width, m_scratch);
+        decodeInto(take, samples.memory->data(), samples.samples);
         return m_cache.emplace(take.name, std::move(samples)).first->second;
     }
 
@@ -86,14 +89,10 @@ public:
     }
 
     // True when no other event of the track plays this event's take.
-    bool playedOnlyBy(const AudioEvent& event) const
-    {
-        return std::count_if(m_track.events.begin(), m_track.events.end(),
-                             [&](const AudioEvent& other) { return other.take == event.take; })
-               == 1;
-    }
+    bool playedOnlyBy(const AudioEvent& event) const { return m_plays.at(event.take) == 1; }
 
-    // Decodes the take's first `count` samples into `destination`.
+    // Decodes the take's first `count` samples into `destination`; on success
+    // every one of them is written.
     void decodeInto(const ArchiveRecord& take, char* destination, std::int64_t count)
     {
         const QByteArrayView payload = ArchiveImage::readRecord(take, m_image.data());
@@ -114,20 +113,76 @@ private:
     const ArchiveImage& m_image;
     const MusicProject& m_project;
     const AudioTrack& m_track;
+    RenderScratch* const m_scratch;
     const int m_width;
-    std::map<QString, QByteArray> m_cache;
+    std::map<QString, DecodedTake> m_cache;
+    std::map<QString, int> m_plays; // events per take
     std::int64_t m_clamped = 0;
+};
+
+// Zero-fills the output behind the writes: a stretch that no event writes is
+// cleared when a write beyond it comes (or at the end), so each byte is
+// stored once instead of cleared first and overwritten. Writes may come in
+// any order and overlap.
+class ClearedOutput {
+public:
+    ClearedOutput(char* out, int width) : m_out(out), m_width(width) {}
+
+    // Call before writing samples [first, first + count).
+    void writing(std::int64_t first, std::int64_t count)
+    {
+        clearUpTo(first);
+        m_clear = std::max(m_clear, first + count);
+    }
+
+    // True when nothing at or after `sample` has been cleared or written.
+    bool untouchedFrom(std::int64_t sample) const { return m_clear <= sample; }
+
+    // Every sample before `end` not written is zero from here on.
+    void clearUpTo(std::int64_t end)
+    {
+        if (m_clear < end) {
+            std::memset(m_out + m_clear * m_width, 0, static_cast<std::size_t>((end - m_clear) * m_width));
+            m_clear = end;
+        }
+    }
+
+private:
+    char* const m_out;
+    const int m_width;
+    std::int64_t m_clear = 0; // every sample before this one is zero or written
 };
 
 } // namespace
 
 RenderedTrack AudioExporter::renderMono(const ArchiveImage& image, const MusicProject& project, const AudioTrack& track,
-                                        std::int64_t origin, std::int64_t frames, const CancelCheck& cancelled)
+                                        std::int64_t origin, std::int64_t frames, const CancelCheck& cancelled,
+                                        RenderScratch* scratch)
 {
     const int width = project.recordingMode().bytesPerSample();
-    RenderedTrack rendered{allocateSamples(frames, width, true), 0};
-    char* out = rendered.pcm.data();
-    TakeCache takes(image, project, track);
+    TakeCache takes(image, project, track, scratch);
+
+    // A take that only one event plays is decoded straight into place (see
+    // below); the samples it holds before the event's offset land in front
+    // of the event, so the memory keeps room for them before the window.
+    // Never more room than the window itself: beyond that the take is
+    // decoded apart, as any other.
+    std::int64_t headroom = 0;
+    for (const AudioEvent& event : track.events) {
+        std::int64_t destination = 0;
+        std::int64_t before = 0;
+        if (event.offset > 0 && !__builtin_sub_overflow(event.start, origin, &destination) && destination >= 0
+            && !__builtin_sub_overflow(event.offset, destination, &before) && before <= frames
+            && project.takes.contains(event.take) && takes.playedOnlyBy(event))
+            headroom = std::max(headroom, before);
+    }
+
+    RenderedTrack rendered;
+    rendered.memory = allocateSamples(frames, width, scratch, headroom);
+    rendered.start = headroom * width;
+    rendered.size = frames * width;
+    char* const out = rendered.data();
+    ClearedOutput output(out, width);
 
     for (const AudioEvent& event : track.events) {
         if (cancelled && cancelled())
@@ -138,25 +193,37 @@ RenderedTrack AudioExporter::renderMono(const ArchiveImage& image, const MusicPr
             continue;
         const std::int64_t destination = event.start - origin;
 
-        // A take that only this event plays, from its first sample on, is
-        // decoded straight into place: the same samples, without holding and
-        // copying a second rendering of them.
-        if (event.offset == 0 && takes.playedOnlyBy(event)) {
+        // A take that only this event plays is decoded straight into place,
+        // from its first sample (where the event's offset puts it) on: the
+        // same samples, without holding and copying a second rendering of
+        // them. The samples before the offset are then cleared again; this
+        // only while nothing there has been written yet.
+        if (event.offset >= 0 && destination >= 0 && takes.playedOnlyBy(event)) {
             const std::int64_t count = takes.decodeLength(take->second);
-            if (count > 0 && destination >= 0 && destination <= frames - count) {
-                takes.decodeInto(take->second, out + destination * width, count);
+            const std::int64_t first = destination - event.offset; // where take sample 0 lands
+            const std::int64_t played = count - event.offset;
+            const std::int64_t lead = std::max<std::int64_t>(first, 0);
+            if (played > 0 && first >= -headroom && destination <= frames - played
+                && (event.offset == 0 || output.untouchedFrom(lead))) {
+                output.clearUpTo(lead);
+                takes.decodeInto(take->second, out + first * width, count);
+                std::memset(out + lead * width, 0, static_cast<std::size_t>((destination - lead) * width));
+                output.writing(lead, destination + played - lead);
                 continue;
             }
         }
 
         // Only an event that lies wholly inside the window is copied.
-        const QByteArray& decoded = takes.decoded(take->second);
-        const std::int64_t available = decoded.size() / width - event.offset;
+        const DecodedTake& decoded = takes.decoded(take->second);
+        const std::int64_t available = decoded.samples - event.offset;
         const std::int64_t count = std::max<std::int64_t>(0, std::min(available, event.end - event.start));
-        if (count > 0 && event.offset >= 0 && destination >= 0 && destination <= frames - count)
-            std::memcpy(out + destination * width, decoded.constData() + event.offset * width,
+        if (count > 0 && event.offset >= 0 && destination >= 0 && destination <= frames - count) {
+            output.writing(destination, count);
+            std::memcpy(out + destination * width, decoded.memory->data() + event.offset * width,
                         static_cast<std::size_t>(count * width));
+        }
     }
+    output.clearUpTo(frames);
 
     for (const DamageRange& range : image.damage(project, track)) {
         const std::int64_t lo = std::max<std::int64_t>(range.first - origin, 0);
@@ -170,13 +237,13 @@ RenderedTrack AudioExporter::renderMono(const ArchiveImage& image, const MusicPr
 
 void TrackDecoder::samples(const ArchiveImage& image, const MusicProject& project, const AudioTrack& track,
                            std::int64_t origin, std::int64_t frames, std::span<float> into,
-                           const CancelCheck& cancelled)
+                           const CancelCheck& cancelled, RenderScratch* scratch)
 {
     require(project.supported(), QStringLiteral("Modo ") + project.modeName() + QStringLiteral(" não suportado."));
     require(frames >= 0 && static_cast<std::uint64_t>(frames) <= into.size(),
             "Buffer de amostras menor que o trecho pedido.");
-    const RenderedTrack rendered = AudioExporter::renderMono(image, project, track, origin, frames, cancelled);
-    const auto* pcm = reinterpret_cast<const std::uint8_t*>(rendered.pcm.constData());
+    const RenderedTrack rendered = AudioExporter::renderMono(image, project, track, origin, frames, cancelled, scratch);
+    const auto* pcm = reinterpret_cast<const std::uint8_t*>(rendered.data());
     float* target = into.data();
 
     const float scale = 1.0f / project.recordingMode().fullScale();

@@ -39,9 +39,9 @@ protected:
     }
 
     // Samples [from, from + count) of a PCM buffer.
-    QByteArray slice(const QByteArray& pcm, std::int64_t from, std::int64_t count) const
+    QByteArray slice(QByteArrayView pcm, std::int64_t from, std::int64_t count) const
     {
-        return pcm.mid(from * width(), count * width());
+        return pcm.toByteArray().mid(from * width(), count * width());
     }
     QByteArray silence(std::int64_t count) const { return QByteArray(count * width(), '\0'); }
 };
@@ -60,38 +60,88 @@ TEST_P(TrackRenderingTest, PlacesEventsOnTheTimeline)
     });
 
     const RenderedTrack whole = AudioExporter::renderMono(*s.image, s.project, track, 0, 4000);
-    ASSERT_EQ(whole.pcm.size(), 4000 * width());
-    EXPECT_EQ(slice(whole.pcm, 0, 100), silence(100));
-    EXPECT_EQ(slice(whole.pcm, 100, 900), slice(take1, 50, 900));
-    EXPECT_EQ(slice(whole.pcm, 1000, 500), slice(take2, 0, 500));
-    EXPECT_EQ(slice(whole.pcm, 1500, 1500), silence(1500));
-    EXPECT_EQ(slice(whole.pcm, 3000, 100), slice(take2, cap2 - 100, 100));
-    EXPECT_EQ(slice(whole.pcm, 3100, 900), silence(900));
+    ASSERT_EQ(whole.pcm().size(), 4000 * width());
+    EXPECT_EQ(slice(whole.pcm(), 0, 100), silence(100));
+    EXPECT_EQ(slice(whole.pcm(), 100, 900), slice(take1, 50, 900));
+    EXPECT_EQ(slice(whole.pcm(), 1000, 500), slice(take2, 0, 500));
+    EXPECT_EQ(slice(whole.pcm(), 1500, 1500), silence(1500));
+    EXPECT_EQ(slice(whole.pcm(), 3000, 100), slice(take2, cap2 - 100, 100));
+    EXPECT_EQ(slice(whole.pcm(), 3100, 900), silence(900));
 
     // A window from 500: the first event begins before it and is left out
     // whole; the last one's 100 playable samples run past its end, and it is
     // left out whole too.
     const RenderedTrack window = AudioExporter::renderMono(*s.image, s.project, track, 500, 2550);
-    ASSERT_EQ(window.pcm.size(), 2550 * width());
-    EXPECT_EQ(slice(window.pcm, 0, 500), silence(500));
-    EXPECT_EQ(slice(window.pcm, 500, 500), slice(take2, 0, 500));
-    EXPECT_EQ(slice(window.pcm, 1000, 1550), silence(1550));
+    ASSERT_EQ(window.pcm().size(), 2550 * width());
+    EXPECT_EQ(slice(window.pcm(), 0, 500), silence(500));
+    EXPECT_EQ(slice(window.pcm(), 500, 500), slice(take2, 0, 500));
+    EXPECT_EQ(slice(window.pcm(), 1000, 1550), silence(1550));
     // One sample more and those 100 samples fit.
     const RenderedTrack wider = AudioExporter::renderMono(*s.image, s.project, track, 500, 2600);
-    EXPECT_EQ(slice(wider.pcm, 2500, 100), slice(take2, cap2 - 100, 100));
+    EXPECT_EQ(slice(wider.pcm(), 2500, 100), slice(take2, cap2 - 100, 100));
 
     // A take that one event plays from its start (decoded straight into
     // place) follows the same window rules.
     const AudioTrack sole = trackWith({takeEvent(100, 1100, 0, 1)});
     const RenderedTrack inside = AudioExporter::renderMono(*s.image, s.project, sole, 0, 1100);
-    EXPECT_EQ(inside.pcm, silence(100) + slice(take1, 0, 1000));
-    EXPECT_EQ(AudioExporter::renderMono(*s.image, s.project, sole, 200, 1000).pcm, silence(1000));
-    EXPECT_EQ(AudioExporter::renderMono(*s.image, s.project, sole, 0, 1099).pcm, silence(1099));
+    EXPECT_EQ(inside.pcm().toByteArray(), silence(100) + slice(take1, 0, 1000));
+    EXPECT_EQ(AudioExporter::renderMono(*s.image, s.project, sole, 200, 1000).pcm().toByteArray(), silence(1000));
+    EXPECT_EQ(AudioExporter::renderMono(*s.image, s.project, sole, 0, 1099).pcm().toByteArray(), silence(1099));
 
-    EXPECT_TRUE(AudioExporter::renderMono(*s.image, s.project, track, 0, 0).pcm.isEmpty());
+    EXPECT_TRUE(AudioExporter::renderMono(*s.image, s.project, track, 0, 0).pcm().isEmpty());
     const RenderedTrack empty = AudioExporter::renderMono(*s.image, s.project, trackWith({}), 0, 300);
-    EXPECT_EQ(empty.pcm, silence(300));
+    EXPECT_EQ(empty.pcm().toByteArray(), silence(300));
     EXPECT_EQ(empty.clamped, 0);
+}
+
+// A take that one event plays from inside it is decoded straight into place
+// too, its samples before the offset landing in front of the event: they must
+// never show, nor clobber what an earlier event wrote there.
+TEST_P(TrackRenderingTest, EventsFromInsideTheirTakeShowOnlyWhatTheyPlay)
+{
+    const SyntheticSong s = song();
+    const QByteArray take1 = s.decodedTake(takeName(1));
+    const QByteArray take2 = s.decodedTake(takeName(2));
+    struct Case {
+        const char* what;
+        std::vector<AudioEvent> events;
+        std::int64_t origin;
+        std::int64_t frames;
+        QByteArray expected;
+    };
+    const std::vector<Case> cases = {
+        {"the take's start lands inside the window",
+         {takeEvent(300, 800, 200, 2)},
+         0,
+         1000,
+         silence(300) + slice(take2, 200, 500) + silence(200)},
+        {"the take's start lands before the window",
+         {takeEvent(100, 600, 250, 2)},
+         100,
+         600,
+         slice(take2, 250, 500) + silence(100)},
+        {"the offset reaches further back than the window is long",
+         {takeEvent(0, 100, 5000, 2)},
+         0,
+         100,
+         slice(take2, 5000, 100)},
+        {"the samples before the offset fall on an earlier event",
+         {takeEvent(0, 1000, 0, 1), takeEvent(1000, 1500, 800, 2)},
+         0,
+         1500,
+         slice(take1, 0, 1000) + slice(take2, 800, 500)},
+        {"an earlier event lies beyond the later one's start",
+         {takeEvent(2000, 2100, 0, 1), takeEvent(500, 600, 400, 2)},
+         0,
+         2200,
+         silence(500) + slice(take2, 400, 100) + silence(1400) + slice(take1, 0, 100) + silence(100)},
+        {"a take that holds less than the offset", {takeEvent(10, 20, 3 * blockCapacity(), 2)}, 0, 30, silence(30)},
+    };
+    for (const Case& c : cases) {
+        const RenderedTrack rendered =
+            AudioExporter::renderMono(*s.image, s.project, trackWith(c.events), c.origin, c.frames);
+        EXPECT_EQ(rendered.pcm().toByteArray(), c.expected) << c.what;
+    }
 }
 
 TEST_P(TrackRenderingTest, SilencesUnreadableSectors)
@@ -109,18 +159,18 @@ TEST_P(TrackRenderingTest, SilencesUnreadableSectors)
     for (const DamageRange& range : damage) {
         const std::int64_t lo = range.first - 1000;
         const std::int64_t hi = range.second - 1000;
-        EXPECT_EQ(slice(rendered.pcm, at, lo - at), slice(take1, at, lo - at));
-        EXPECT_EQ(slice(rendered.pcm, lo, hi - lo), silence(hi - lo));
+        EXPECT_EQ(slice(rendered.pcm(), at, lo - at), slice(take1, at, lo - at));
+        EXPECT_EQ(slice(rendered.pcm(), lo, hi - lo), silence(hi - lo));
         at = hi;
     }
-    EXPECT_EQ(slice(rendered.pcm, at, length - at), slice(take1, at, length - at));
+    EXPECT_EQ(slice(rendered.pcm(), at, length - at), slice(take1, at, length - at));
 
     // Windows that start or end inside a range clip it (the event itself lies
     // outside them, so they are silent).
     const RenderedTrack starting = AudioExporter::renderMono(*s.image, s.project, track, damage[0].first + 10, 100);
-    EXPECT_EQ(starting.pcm, silence(100));
+    EXPECT_EQ(starting.pcm().toByteArray(), silence(100));
     const RenderedTrack ending = AudioExporter::renderMono(*s.image, s.project, track, 0, damage[0].first + 10);
-    EXPECT_EQ(ending.pcm, silence(damage[0].first + 10));
+    EXPECT_EQ(ending.pcm().toByteArray(), silence(damage[0].first + 10));
 }
 
 TEST_P(TrackRenderingTest, CountsEachTakesClampsOnce)
@@ -145,7 +195,7 @@ TEST_P(TrackRenderingTest, SamplesAddScaledFloats)
 
     const float scale = mode() == 5 ? 1.0f / 8388608.0f : 1.0f / 32768.0f;
     for (std::int64_t i = 0; i < 2100; ++i) {
-        const auto* b = reinterpret_cast<const std::uint8_t*>(pcm.pcm.constData()) + i * width();
+        const auto* b = reinterpret_cast<const std::uint8_t*>(pcm.data()) + i * width();
         std::int32_t value = mode() == 5 ? (b[0] | b[1] << 8 | b[2] << 16) : (b[0] | b[1] << 8);
         const std::int32_t signBit = mode() == 5 ? 0x800000 : 0x8000;
         if (value & signBit)
@@ -192,7 +242,7 @@ TEST_P(TrackRenderingTest, FullScaleSamplesBecomeMinusOneAndAlmostOne)
     const AudioTrack track = trackWith({takeEvent(0, 32, 0, 1)});
     std::vector<float> buffer(32, 0.0f);
     TrackDecoder::samples(*s.image, s.project, track, 0, 32, buffer);
-    const QByteArray pcm = AudioExporter::renderMono(*s.image, s.project, track, 0, 32).pcm;
+    const QByteArray pcm = AudioExporter::renderMono(*s.image, s.project, track, 0, 32).pcm().toByteArray();
     if (mode() == 5) {
         EXPECT_EQ(slice(pcm, 5, 1), QByteArray::fromHex("000080"));
         EXPECT_EQ(slice(pcm, 21, 1), QByteArray::fromHex("ffff7f"));

@@ -340,8 +340,10 @@ protected:
 
     QByteArray interleaved(const AudioTrack& first, const AudioTrack& second) const
     {
-        const QByteArray a = AudioExporter::renderMono(*m_song.image, m_song.project, first, 10000, 20000).pcm;
-        const QByteArray b = AudioExporter::renderMono(*m_song.image, m_song.project, second, 10000, 20000).pcm;
+        const QByteArray a =
+            AudioExporter::renderMono(*m_song.image, m_song.project, first, 10000, 20000).pcm().toByteArray();
+        const QByteArray b =
+            AudioExporter::renderMono(*m_song.image, m_song.project, second, 10000, 20000).pcm().toByteArray();
         QByteArray frames;
         for (qsizetype i = 0; i < 20000; ++i)
             frames += a.mid(i * 2, 2) + b.mid(i * 2, 2);
