@@ -1,6 +1,7 @@
 #include "archive/disc_image.h"
 
 #include "archive/archive_image.h"
+#include "archive/background_sha256.h"
 #include "archive/isobuster_description.h"
 #include "archive/sector_map_reader.h"
 #include "base/errors.h"
@@ -11,16 +12,95 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <limits>
+#include <cerrno>
+#include <cstring>
 #include <new>
+#include <optional>
+
+#include <unistd.h>
 
 namespace tapegrove {
 
 namespace DiscImage {
 
-QByteArray readFile(const QString& path)
+namespace {
+
+// The read and hash step: large enough that a read costs far more than a
+// system call and a hand-over, small enough that the hash thread starts early
+// and has little left when the last chunk is in.
+constexpr std::int64_t kChunk = std::int64_t(8) << 20;
+constexpr qsizetype kSignatureSearch = 8 * 1024 * 1024;
+
+QString systemReason(int error)
 {
-    return RegularFile(path).readPrefix(std::numeric_limits<std::int64_t>::max());
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Where the backup begins in `head`, the first min(length, 8 MiB) bytes of a
+// sector image. Only a first signature on a sector boundary moves the start;
+// any other first occurrence leaves it at 0, and the final check refuses it.
+qsizetype backupStart(QByteArrayView head)
+{
+    if (head.startsWith(ArchiveImage::signature()))
+        return 0;
+    const qsizetype at = head.indexOf(ArchiveImage::signature());
+    return at > 0 && at % ArchiveImage::kSectorSize == 0 ? at : 0;
+}
+
+} // namespace
+
+ImageBytes readImage(const QString& path, bool findStart)
+{
+    const RegularFile file(path);
+    const std::int64_t size = file.size();
+    ImageBytes image;
+    try {
+        image.storage = LargeBuffer::allocate(static_cast<std::size_t>(size));
+    } catch (const ArchiveError&) {
+        throw ArchiveError(RegularFile::failure(
+            path, QStringLiteral("memória insuficiente para ler ") + integerText(size) + QStringLiteral(" bytes.")));
+    }
+    char* const out = image.storage->data();
+
+    // The hash starts once it is known where the backup begins: at once
+    // without a search, after the first 8 MiB with one.
+    std::optional<BackgroundSha256> hash;
+    const auto startHash = [&](std::int64_t done) {
+        if (findStart)
+            image.start = backupStart(QByteArrayView(out, std::min<std::int64_t>(done, kSignatureSearch)));
+        hash.emplace(out + image.start);
+    };
+    if (!findStart)
+        startHash(0);
+
+    std::int64_t done = 0;
+    bool shrank = false;
+    while (done < size && !shrank) {
+        const std::int64_t chunkEnd = std::min(size, done + kChunk);
+        while (done < chunkEnd) {
+            const ssize_t got = ::pread(file.descriptor(), out + done, static_cast<std::size_t>(chunkEnd - done),
+                                        static_cast<off_t>(done));
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                throw ArchiveError(RegularFile::failure(path, systemReason(errno)));
+            }
+            if (got == 0) {
+                shrank = true; // the file shrank meanwhile; the length checks judge what is left
+                break;
+            }
+            done += got;
+        }
+        if (!hash && (done >= kSignatureSearch || done == size || shrank))
+            startHash(done);
+        if (hash)
+            hash->filled(static_cast<std::size_t>(done - image.start));
+    }
+    if (!hash)
+        startHash(done); // an empty file
+    image.length = static_cast<qsizetype>(done);
+    image.digest = hash->finish();
+    return image;
 }
 
 QString partnerPath(const QString& path, const QString& lowerExtension)
@@ -77,8 +157,6 @@ QString warning(const QString& url, std::int64_t badSectorCount, bool sectorMapF
 
 namespace {
 
-constexpr qsizetype kSignatureSearch = 8 * 1024 * 1024;
-
 bool hasExtension(const QString& extension, std::initializer_list<const char*> names)
 {
     return std::any_of(names.begin(), names.end(),
@@ -86,11 +164,17 @@ bool hasExtension(const QString& extension, std::initializer_list<const char*> n
 }
 
 // The common final step: the data must open with the recorder's signature.
-ArchiveVolume finish(const QString& dataPath, QByteArray data, std::vector<std::int64_t> bad, bool mapFound)
+// The volume's data is a view of the memory read, which it shares.
+ArchiveVolume finish(const QString& dataPath, const DiscImage::ImageBytes& image, std::vector<std::int64_t> bad,
+                     bool mapFound)
 {
+    QByteArray data = image.bytes();
     require(data.startsWith(ArchiveImage::signature()), "Assinatura Roland VS-1680 ausente.");
     const QString url = QFileInfo(dataPath).absoluteFilePath();
-    return ArchiveVolume{url, std::move(data), std::move(bad), mapFound, QStringList{url}};
+    ArchiveVolume volume(url, std::move(data), std::move(bad), mapFound, QStringList{url});
+    volume.storage = image.storage;
+    volume.knownDigest = {volume.data.constData(), volume.data.size(), image.digest};
+    return volume;
 }
 
 // ISO, CUE, VSIMG and VSMAP: a plain run of 2048-byte sectors, perhaps with
@@ -103,30 +187,22 @@ ArchiveVolume loadSectorImage(const QString& path, const QString& extension)
     else if (extension == QLatin1StringView("vsmap"))
         dataPath = DiscImage::partnerPath(path, QStringLiteral("vsimg"));
 
-    QByteArray data = DiscImage::readFile(dataPath);
+    const DiscImage::ImageBytes image = DiscImage::readImage(dataPath, true);
     const qsizetype sector = ArchiveImage::kSectorSize;
-    require(data.size() >= sector && data.size() % sector == 0,
+    require(image.length >= sector && image.length % sector == 0,
             "Imagem incompleta (o tamanho não é múltiplo de 2048 bytes).");
-
-    // Only a signature on a sector boundary moves the start; any other first
-    // occurrence leaves the data as read, and the final check refuses it.
-    std::int64_t shift = 0;
-    if (!data.startsWith(ArchiveImage::signature())) {
-        const qsizetype at =
-            QByteArrayView(data).first(std::min(data.size(), kSignatureSearch)).indexOf(ArchiveImage::signature());
-        if (at > 0 && at % sector == 0) {
-            shift = at / sector;
-            data.remove(0, at); // drops the front without copying the rest
-        }
-    }
+    // The bytes before the backup stay out of the volume's view of the
+    // memory read; nothing is moved or copied.
+    const std::int64_t shift = image.start / sector;
+    const std::int64_t kept = (image.length - image.start) / sector;
 
     const QString mapPath =
         extension == QLatin1StringView("vsmap") ? path : DiscImage::partnerPath(dataPath, QStringLiteral("vsmap"));
-    std::optional<std::vector<std::int64_t>> listed = SectorMapReader::read(mapPath, data.size() / sector + shift);
+    std::optional<std::vector<std::int64_t>> listed = SectorMapReader::read(mapPath, kept + shift);
     std::vector<std::int64_t> bad;
     if (listed)
-        bad = SectorMapReader::place(std::move(*listed), shift, data.size() / sector);
-    return finish(dataPath, std::move(data), std::move(bad), listed.has_value());
+        bad = SectorMapReader::place(std::move(*listed), shift, kept);
+    return finish(dataPath, image, std::move(bad), listed.has_value());
 }
 
 ArchiveVolume loadIsoBuster(const QString& path, const QString& extension)
@@ -142,15 +218,15 @@ ArchiveVolume loadIsoBuster(const QString& path, const QString& extension)
     // reader list billions of sectors, nor read a huge description whole.
     const IsoBusterDescription geometry =
         IsoBusterDescription::parse(RegularFile(descriptionPath).readPrefix(IsoBusterDescription::kBitmapOffset));
-    QByteArray data = DiscImage::readFile(dataPath);
+    const DiscImage::ImageBytes image = DiscImage::readImage(dataPath, false);
     require(geometry.sectorSize == ArchiveImage::kSectorSize && geometry.sectors > 0
-                && data.size() == geometry.sectors * ArchiveImage::kSectorSize,
+                && image.length == geometry.sectors * ArchiveImage::kSectorSize,
             "Geometria IBP/IBQ não suportada ou imagem incompleta.");
     const std::int64_t needed = IsoBusterDescription::kBitmapOffset + (geometry.sectors + 7) / 8;
     IsoBusterDescription description = IsoBusterDescription::parse(RegularFile(descriptionPath).readPrefix(needed));
     if (description.sectors != geometry.sectors)
         description = geometry; // the file changed between the two reads: no usable map
-    return finish(dataPath, std::move(data), std::move(description.bad), description.mapFound);
+    return finish(dataPath, image, std::move(description.bad), description.mapFound);
 }
 
 } // namespace
