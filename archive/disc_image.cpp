@@ -14,8 +14,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
+#include <functional>
+#include <mutex>
 #include <new>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -47,6 +53,92 @@ qsizetype backupStart(QByteArrayView head)
     return at > 0 && at % ArchiveImage::kSectorSize == 0 ? at : 0;
 }
 
+// Reads the file into `out` in chunks, on the calling thread and a helper:
+// faulting in fresh memory costs a core about as much as hashing, so one
+// reader alone would set the pace. Chunks are taken in order and reported as
+// soon as every chunk before them is in: `onRead(length, last)` gets the
+// length of the run read from the start, growing, one call at a time, with
+// `last` once nothing more will come. A chunk that comes up short (the file
+// shrank meanwhile) ends the run; the length checks judge what is left.
+// Returns the run's final length.
+std::int64_t readChunks(const RegularFile& file, const QString& path, char* out,
+                        const std::function<void(std::int64_t, bool)>& onRead)
+{
+    const std::int64_t size = file.size();
+    const auto chunks = static_cast<std::size_t>((size + kChunk - 1) / kChunk);
+    const auto chunkLength = [&](std::size_t k) {
+        return std::min(kChunk, size - static_cast<std::int64_t>(k) * kChunk);
+    };
+    std::vector<std::int64_t> got(chunks, -1); // bytes read per chunk; -1 until read
+    std::mutex mutex;
+    std::size_t next = 0;     // the next chunk to take
+    std::size_t complete = 0; // chunks read in a row from the start
+    std::int64_t length = 0;  // their bytes
+    bool ended = false;       // the run is over: a short chunk, or a failure
+    std::exception_ptr failure;
+
+    const auto work = [&] {
+        try {
+            for (;;) {
+                std::size_t k = 0;
+                {
+                    const std::lock_guard lock(mutex);
+                    if (ended || next == chunks)
+                        return;
+                    k = next++;
+                }
+                const std::int64_t from = static_cast<std::int64_t>(k) * kChunk;
+                const std::int64_t wanted = chunkLength(k);
+                std::int64_t done = 0;
+                while (done < wanted) {
+                    const ssize_t n = ::pread(file.descriptor(), out + from + done,
+                                              static_cast<std::size_t>(wanted - done), static_cast<off_t>(from + done));
+                    if (n < 0) {
+                        if (errno == EINTR)
+                            continue;
+                        throw ArchiveError(RegularFile::failure(path, systemReason(errno)));
+                    }
+                    if (n == 0)
+                        break;
+                    done += n;
+                }
+                const std::lock_guard lock(mutex);
+                got[k] = done;
+                const std::size_t before = complete;
+                bool shortChunk = false;
+                while (!ended && complete < chunks && got[complete] >= 0) {
+                    length += got[complete];
+                    shortChunk = got[complete] < chunkLength(complete);
+                    ++complete;
+                    ended = shortChunk; // nothing after a short chunk counts
+                }
+                if (complete > before)
+                    onRead(length, ended || complete == chunks);
+            }
+        } catch (...) {
+            const std::lock_guard lock(mutex);
+            ended = true;
+            if (!failure)
+                failure = std::current_exception();
+        }
+    };
+
+    std::thread helper;
+    if (chunks > 1) {
+        try {
+            helper = std::thread(work);
+        } catch (const std::system_error&) {
+            // No second reader to be had: this thread reads everything.
+        }
+    }
+    work();
+    if (helper.joinable())
+        helper.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    return length;
+}
+
 } // namespace
 
 ImageBytes readImage(const QString& path, bool findStart)
@@ -62,43 +154,21 @@ ImageBytes readImage(const QString& path, bool findStart)
     }
     char* const out = image.storage->data();
 
-    // The hash starts once it is known where the backup begins: at once
-    // without a search, after the first 8 MiB with one.
+    // The hash starts once it is known where the backup begins: with the first
+    // bytes read without a search, after the first 8 MiB with one.
     std::optional<BackgroundSha256> hash;
-    const auto startHash = [&](std::int64_t done) {
-        if (findStart)
-            image.start = backupStart(QByteArrayView(out, std::min<std::int64_t>(done, kSignatureSearch)));
-        hash.emplace(out + image.start);
-    };
-    if (!findStart)
-        startHash(0);
-
-    std::int64_t done = 0;
-    bool shrank = false;
-    while (done < size && !shrank) {
-        const std::int64_t chunkEnd = std::min(size, done + kChunk);
-        while (done < chunkEnd) {
-            const ssize_t got = ::pread(file.descriptor(), out + done, static_cast<std::size_t>(chunkEnd - done),
-                                        static_cast<off_t>(done));
-            if (got < 0) {
-                if (errno == EINTR)
-                    continue;
-                throw ArchiveError(RegularFile::failure(path, systemReason(errno)));
-            }
-            if (got == 0) {
-                shrank = true; // the file shrank meanwhile; the length checks judge what is left
-                break;
-            }
-            done += got;
+    const auto onRead = [&](std::int64_t length, bool last) {
+        if (!hash && (!findStart || length >= kSignatureSearch || last)) {
+            if (findStart)
+                image.start = backupStart(QByteArrayView(out, std::min<std::int64_t>(length, kSignatureSearch)));
+            hash.emplace(out + image.start);
         }
-        if (!hash && (done >= kSignatureSearch || done == size || shrank))
-            startHash(done);
         if (hash)
-            hash->filled(static_cast<std::size_t>(done - image.start));
-    }
+            hash->filled(static_cast<std::size_t>(std::max<std::int64_t>(0, length - image.start)));
+    };
+    image.length = static_cast<qsizetype>(readChunks(file, path, out, onRead));
     if (!hash)
-        startHash(done); // an empty file
-    image.length = static_cast<qsizetype>(done);
+        onRead(image.length, true); // an empty file
     image.digest = hash->finish();
     return image;
 }
