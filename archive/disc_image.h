@@ -30,8 +30,9 @@ struct ImageBytes {
     }
 };
 
-// The whole file, read into memory of its own (LargeBuffer) in large chunks,
-// each hashed on a second thread as it arrives. Images may sit on removable
+// The whole file, read into memory of its own (LargeBuffer) in large chunks by
+// two threads, each chunk hashed on a third as soon as the run before it is
+// in, so reading costs about as long as hashing alone. Images may sit on removable
 // media, where a mapped file that shrinks or vanishes would kill the process; a
 // read only comes up short. At most the size the file had when opened is read,
 // so a growing file cannot make the read endless. Only regular files are read

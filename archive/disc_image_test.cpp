@@ -299,8 +299,9 @@ TEST_F(DiscImageTest, OpenedImage)
     EXPECT_EQ(ArchiveImage::open(iso)->digest(), image->digest());
 }
 
-// A song whose take is larger than a read chunk (8 MiB), so that reading and
-// hashing run over several chunks and past the signature search window.
+// A song with one take of `takeBytes`; a large one spans several read chunks
+// (8 MiB), which the two readers finish in either order, and runs past the
+// signature search window.
 QByteArray songBackup(qsizetype takeBytes)
 {
     QByteArray take(takeBytes, Qt::Uninitialized);
@@ -324,7 +325,7 @@ TEST_F(DiscImageTest, DigestIsTheHashOfTheBytesFromTheSignatureOn)
     // bytes, whatever came before the signature. Small backups come from the
     // heap, large ones from a mapping; both are viewed, not copied.
     const QByteArray small = songBackup(40000);
-    const QByteArray large = songBackup(9 * 1024 * 1024 + 5000);
+    const QByteArray large = songBackup(17 * 1024 * 1024 + 5000);
     const struct {
         const char* what;
         const QByteArray& backup;
