@@ -61,6 +61,9 @@ public:
         const MusicProject& project, const AudioTrack& track) const; // silent stretches [first, second), merged
 
     const QString& url() const { return m_url; }
+    // The image's bytes. When it was read from files, a view of memory the
+    // image shares with the volume it came from: only read it (a non-const
+    // QByteArray call on a copy would copy the whole image).
     const QByteArray& data() const { return m_data; }
     const QString& digest() const { return m_digest; }
     const QStringList& volumes() const { return m_volumes; }
@@ -87,6 +90,7 @@ private:
                               QString& name, std::optional<std::size_t>& eventList) const;
 
     QString m_url;
+    LargeBufferRef m_storage; // what m_data views, when read from files; outlives the view
     QByteArray m_data;
     QString m_digest;
     QStringList m_volumes;

@@ -1,6 +1,7 @@
 #include "archive/disc_image.h"
 
 #include "archive/archive_image.h"
+#include "archive/background_sha256.h"
 #include "archive/isobuster_description.h"
 #include "archive/sector_map_reader.h"
 #include "base/errors.h"
@@ -11,16 +12,165 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <limits>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <functional>
+#include <mutex>
 #include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
 
 namespace tapegrove {
 
 namespace DiscImage {
 
-QByteArray readFile(const QString& path)
+namespace {
+
+// The read and hash step: large enough that a read costs far more than a
+// system call and a hand-over, small enough that the hash thread starts early
+// and has little left when the last chunk is in.
+constexpr std::int64_t kChunk = std::int64_t(8) << 20;
+constexpr qsizetype kSignatureSearch = 8 * 1024 * 1024;
+
+QString systemReason(int error)
 {
-    return RegularFile(path).readPrefix(std::numeric_limits<std::int64_t>::max());
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Where the backup begins in `head`, the first min(length, 8 MiB) bytes of a
+// sector image. Only a first signature on a sector boundary moves the start;
+// any other first occurrence leaves it at 0, and the final check refuses it.
+qsizetype backupStart(QByteArrayView head)
+{
+    if (head.startsWith(ArchiveImage::signature()))
+        return 0;
+    const qsizetype at = head.indexOf(ArchiveImage::signature());
+    return at > 0 && at % ArchiveImage::kSectorSize == 0 ? at : 0;
+}
+
+// Reads the file into `out` in chunks, on the calling thread and a helper:
+// faulting in fresh memory costs a core about as much as hashing, so one
+// reader alone would set the pace. Chunks are taken in order and reported as
+// soon as every chunk before them is in: `onRead(length, last)` gets the
+// length of the run read from the start, growing, one call at a time, with
+// `last` once nothing more will come. A chunk that comes up short (the file
+// shrank meanwhile) ends the run; the length checks judge what is left.
+// Returns the run's final length.
+std::int64_t readChunks(const RegularFile& file, const QString& path, char* out,
+                        const std::function<void(std::int64_t, bool)>& onRead)
+{
+    const std::int64_t size = file.size();
+    const auto chunks = static_cast<std::size_t>((size + kChunk - 1) / kChunk);
+    const auto chunkLength = [&](std::size_t k) {
+        return std::min(kChunk, size - static_cast<std::int64_t>(k) * kChunk);
+    };
+    std::vector<std::int64_t> got(chunks, -1); // bytes read per chunk; -1 until read
+    std::mutex mutex;
+    std::size_t next = 0;     // the next chunk to take
+    std::size_t complete = 0; // chunks read in a row from the start
+    std::int64_t length = 0;  // their bytes
+    bool ended = false;       // the run is over: a short chunk, or a failure
+    std::exception_ptr failure;
+
+    const auto work = [&] {
+        try {
+            for (;;) {
+                std::size_t k = 0;
+                {
+                    const std::lock_guard lock(mutex);
+                    if (ended || next == chunks)
+                        return;
+                    k = next++;
+                }
+                const std::int64_t from = static_cast<std::int64_t>(k) * kChunk;
+                const std::int64_t wanted = chunkLength(k);
+                std::int64_t done = 0;
+                while (done < wanted) {
+                    const ssize_t n = ::pread(file.descriptor(), out + from + done,
+                                              static_cast<std::size_t>(wanted - done), static_cast<off_t>(from + done));
+                    if (n < 0) {
+                        if (errno == EINTR)
+                            continue;
+                        throw ArchiveError(RegularFile::failure(path, systemReason(errno)));
+                    }
+                    if (n == 0)
+                        break;
+                    done += n;
+                }
+                const std::lock_guard lock(mutex);
+                got[k] = done;
+                const std::size_t before = complete;
+                bool shortChunk = false;
+                while (!ended && complete < chunks && got[complete] >= 0) {
+                    length += got[complete];
+                    shortChunk = got[complete] < chunkLength(complete);
+                    ++complete;
+                    ended = shortChunk; // nothing after a short chunk counts
+                }
+                if (complete > before)
+                    onRead(length, ended || complete == chunks);
+            }
+        } catch (...) {
+            const std::lock_guard lock(mutex);
+            ended = true;
+            if (!failure)
+                failure = std::current_exception();
+        }
+    };
+
+    std::thread helper;
+    if (chunks > 1) {
+        try {
+            helper = std::thread(work);
+        } catch (const std::system_error&) {
+            // No second reader to be had: this thread reads everything.
+        }
+    }
+    work();
+    if (helper.joinable())
+        helper.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    return length;
+}
+
+} // namespace
+
+ImageBytes readImage(const QString& path, bool findStart)
+{
+    const RegularFile file(path);
+    const std::int64_t size = file.size();
+    ImageBytes image;
+    try {
+        image.storage = LargeBuffer::allocate(static_cast<std::size_t>(size));
+    } catch (const ArchiveError&) {
+        throw ArchiveError(RegularFile::failure(
+            path, QStringLiteral("memória insuficiente para ler ") + integerText(size) + QStringLiteral(" bytes.")));
+    }
+    char* const out = image.storage->data();
+
+    // The hash starts once it is known where the backup begins: with the first
+    // bytes read without a search, after the first 8 MiB with one.
+    std::optional<BackgroundSha256> hash;
+    const auto onRead = [&](std::int64_t length, bool last) {
+        if (!hash && (!findStart || length >= kSignatureSearch || last)) {
+            if (findStart)
+                image.start = backupStart(QByteArrayView(out, std::min<std::int64_t>(length, kSignatureSearch)));
+            hash.emplace(out + image.start);
+        }
+        if (hash)
+            hash->filled(static_cast<std::size_t>(std::max<std::int64_t>(0, length - image.start)));
+    };
+    image.length = static_cast<qsizetype>(readChunks(file, path, out, onRead));
+    if (!hash)
+        onRead(image.length, true); // an empty file
+    image.digest = hash->finish();
+    return image;
 }
 
 QString partnerPath(const QString& path, const QString& lowerExtension)
@@ -77,8 +227,6 @@ QString warning(const QString& url, std::int64_t badSectorCount, bool sectorMapF
 
 namespace {
 
-constexpr qsizetype kSignatureSearch = 8 * 1024 * 1024;
-
 bool hasExtension(const QString& extension, std::initializer_list<const char*> names)
 {
     return std::any_of(names.begin(), names.end(),
@@ -86,11 +234,17 @@ bool hasExtension(const QString& extension, std::initializer_list<const char*> n
 }
 
 // The common final step: the data must open with the recorder's signature.
-ArchiveVolume finish(const QString& dataPath, QByteArray data, std::vector<std::int64_t> bad, bool mapFound)
+// The volume's data is a view of the memory read, which it shares.
+ArchiveVolume finish(const QString& dataPath, const DiscImage::ImageBytes& image, std::vector<std::int64_t> bad,
+                     bool mapFound)
 {
+    QByteArray data = image.bytes();
     require(data.startsWith(ArchiveImage::signature()), "Assinatura Roland VS-1680 ausente.");
     const QString url = QFileInfo(dataPath).absoluteFilePath();
-    return ArchiveVolume{url, std::move(data), std::move(bad), mapFound, QStringList{url}};
+    ArchiveVolume volume(url, std::move(data), std::move(bad), mapFound, QStringList{url});
+    volume.storage = image.storage;
+    volume.knownDigest = {volume.data.constData(), volume.data.size(), image.digest};
+    return volume;
 }
 
 // ISO, CUE, VSIMG and VSMAP: a plain run of 2048-byte sectors, perhaps with
@@ -103,30 +257,22 @@ ArchiveVolume loadSectorImage(const QString& path, const QString& extension)
     else if (extension == QLatin1StringView("vsmap"))
         dataPath = DiscImage::partnerPath(path, QStringLiteral("vsimg"));
 
-    QByteArray data = DiscImage::readFile(dataPath);
+    const DiscImage::ImageBytes image = DiscImage::readImage(dataPath, true);
     const qsizetype sector = ArchiveImage::kSectorSize;
-    require(data.size() >= sector && data.size() % sector == 0,
+    require(image.length >= sector && image.length % sector == 0,
             "Imagem incompleta (o tamanho não é múltiplo de 2048 bytes).");
-
-    // Only a signature on a sector boundary moves the start; any other first
-    // occurrence leaves the data as read, and the final check refuses it.
-    std::int64_t shift = 0;
-    if (!data.startsWith(ArchiveImage::signature())) {
-        const qsizetype at =
-            QByteArrayView(data).first(std::min(data.size(), kSignatureSearch)).indexOf(ArchiveImage::signature());
-        if (at > 0 && at % sector == 0) {
-            shift = at / sector;
-            data.remove(0, at); // drops the front without copying the rest
-        }
-    }
+    // The bytes before the backup stay out of the volume's view of the
+    // memory read; nothing is moved or copied.
+    const std::int64_t shift = image.start / sector;
+    const std::int64_t kept = (image.length - image.start) / sector;
 
     const QString mapPath =
         extension == QLatin1StringView("vsmap") ? path : DiscImage::partnerPath(dataPath, QStringLiteral("vsmap"));
-    std::optional<std::vector<std::int64_t>> listed = SectorMapReader::read(mapPath, data.size() / sector + shift);
+    std::optional<std::vector<std::int64_t>> listed = SectorMapReader::read(mapPath, kept + shift);
     std::vector<std::int64_t> bad;
     if (listed)
-        bad = SectorMapReader::place(std::move(*listed), shift, data.size() / sector);
-    return finish(dataPath, std::move(data), std::move(bad), listed.has_value());
+        bad = SectorMapReader::place(std::move(*listed), shift, kept);
+    return finish(dataPath, image, std::move(bad), listed.has_value());
 }
 
 ArchiveVolume loadIsoBuster(const QString& path, const QString& extension)
@@ -142,15 +288,15 @@ ArchiveVolume loadIsoBuster(const QString& path, const QString& extension)
     // reader list billions of sectors, nor read a huge description whole.
     const IsoBusterDescription geometry =
         IsoBusterDescription::parse(RegularFile(descriptionPath).readPrefix(IsoBusterDescription::kBitmapOffset));
-    QByteArray data = DiscImage::readFile(dataPath);
+    const DiscImage::ImageBytes image = DiscImage::readImage(dataPath, false);
     require(geometry.sectorSize == ArchiveImage::kSectorSize && geometry.sectors > 0
-                && data.size() == geometry.sectors * ArchiveImage::kSectorSize,
+                && image.length == geometry.sectors * ArchiveImage::kSectorSize,
             "Geometria IBP/IBQ não suportada ou imagem incompleta.");
     const std::int64_t needed = IsoBusterDescription::kBitmapOffset + (geometry.sectors + 7) / 8;
     IsoBusterDescription description = IsoBusterDescription::parse(RegularFile(descriptionPath).readPrefix(needed));
     if (description.sectors != geometry.sectors)
         description = geometry; // the file changed between the two reads: no usable map
-    return finish(dataPath, std::move(data), std::move(description.bad), description.mapFound);
+    return finish(dataPath, image, std::move(description.bad), description.mapFound);
 }
 
 } // namespace

@@ -7,12 +7,16 @@
 #include "testing/qt_printers.h"
 #include "testing/record_builders.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace tapegrove {
 namespace {
@@ -293,6 +297,115 @@ TEST_F(DiscImageTest, OpenedImage)
     // an ISO's leading sectors is the same image.
     const QString iso = writeImage(path("iso"), backup, {.kind = ImageKind::Iso, .leadingSectors = 16});
     EXPECT_EQ(ArchiveImage::open(iso)->digest(), image->digest());
+}
+
+// A song with one take of `takeBytes`; a large one spans several read chunks
+// (8 MiB), which the two readers finish in either order, and runs past the
+// signature search window.
+QByteArray songBackup(qsizetype takeBytes)
+{
+    QByteArray take(takeBytes, Qt::Uninitialized);
+    for (qsizetype i = 0; i < take.size(); ++i)
+        take[i] = static_cast<char>(i * 13 + i / 4099);
+    return BackupBuilder()
+        .record("SONG", testkit::SongRecord{"DIGEST"}.bytes())
+        .record("EVENTLST", testkit::EventListRecord{}.bytes())
+        .record("TAKE0001", take)
+        .bytes();
+}
+
+QString sha256Hex(QByteArrayView bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+TEST_F(DiscImageTest, DigestIsTheHashOfTheBytesFromTheSignatureOn)
+{
+    // Hashed while read: the digest must be the one of exactly the volume's
+    // bytes, whatever came before the signature. Small backups come from the
+    // heap, large ones from a mapping; both are viewed, not copied.
+    const QByteArray small = songBackup(40000);
+    const QByteArray large = songBackup(17 * 1024 * 1024 + 5000);
+    const struct {
+        const char* what;
+        const QByteArray& backup;
+        ImageFile file;
+    } cases[] = {
+        {"small iso", small, {.kind = ImageKind::Iso}},
+        {"small iso after 16 sectors", small, {.kind = ImageKind::Iso, .leadingSectors = 16}},
+        {"small ibq", small, {.kind = ImageKind::IsoBuster, .bad = {1}}},
+        {"large iso", large, {.kind = ImageKind::Iso}},
+        {"large iso after 16 sectors", large, {.kind = ImageKind::Iso, .leadingSectors = 16}},
+        {"large iso after 3 sectors", large, {.kind = ImageKind::Iso, .leadingSectors = 3}},
+        {"large vsimg with map after 16 sectors",
+         large,
+         {.kind = ImageKind::Vsimg, .bad = {20, 4000}, .leadingSectors = 16}},
+        {"large ibq", large, {.kind = ImageKind::IsoBuster, .bad = {2, 4100}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString file = writeImage(dir.path(), c.backup, c.file);
+        const ArchiveVolume volume = ArchiveImage::loadVolume(file);
+        EXPECT_EQ(volume.data, sectors(c.backup));
+        ASSERT_TRUE(volume.storage);
+        EXPECT_EQ(volume.data.constData(), volume.storage->data() + c.file.leadingSectors * kSector);
+        EXPECT_TRUE(volume.dataDigest().has_value());
+
+        const ArchiveImage image(volume);
+        EXPECT_EQ(image.data().constData(), volume.data.constData());
+        EXPECT_EQ(image.digest(), sha256Hex(sectors(c.backup)));
+        ASSERT_EQ(image.projects().size(), 1u);
+        EXPECT_EQ(image.projects()[0].id, sha256Hex(sectors(c.backup)) + QStringLiteral("-0"));
+    }
+}
+
+TEST_F(DiscImageTest, BytesReplacedAfterLoadingAreHashedAgain)
+{
+    // The digest computed while reading belongs to the view it was computed
+    // for; a volume whose bytes were swapped afterwards is hashed afresh.
+    const QByteArray backup = songBackup(5 * 1024 * 1024);
+    const QString iso = writeImage(m_dir.path(), backup, {.kind = ImageKind::Iso, .leadingSectors = 16});
+    const struct {
+        const char* what;
+        std::function<void(ArchiveVolume&)> change;
+    } cases[] = {
+        {"a changed copy",
+         [](ArchiveVolume& v) {
+             QByteArray copy(v.data.constData(), v.data.size());
+             copy[40000] = static_cast<char>(copy[40000] ^ 1);
+             v.data = copy;
+         }},
+        {"a shorter view of the same memory",
+         [](ArchiveVolume& v) { v.data = QByteArray::fromRawData(v.data.constData(), v.data.size() - kSector); }},
+        {"another storage", [](ArchiveVolume& v) { v.storage = LargeBuffer::allocate(v.storage->size()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ArchiveVolume volume = ArchiveImage::loadVolume(iso);
+        const LargeBufferRef read = volume.storage; // keeps every view above valid
+        c.change(volume);
+        EXPECT_FALSE(volume.dataDigest().has_value());
+        const QString expected = sha256Hex(volume.data);
+        EXPECT_EQ(ArchiveImage(volume).digest(), expected);
+    }
+}
+
+TEST_F(DiscImageTest, ImageKeepsTheMemoryReadUntilItGoes)
+{
+    const QString iso = writeImage(m_dir.path(), songBackup(5 * 1024 * 1024), {.kind = ImageKind::Iso});
+    std::weak_ptr<LargeBuffer> memory;
+    ImageRef image;
+    {
+        ArchiveVolume volume = ArchiveImage::loadVolume(iso);
+        memory = volume.storage;
+        image = std::make_shared<const ArchiveImage>(std::move(volume));
+    }
+    ASSERT_FALSE(memory.expired());
+    EXPECT_EQ(image->data().constData(), memory.lock()->data());
+    EXPECT_EQ(image->digest(), sha256Hex(image->data()));
+    image.reset();
+    EXPECT_TRUE(memory.expired());
 }
 
 TEST(DiscImageTexts, FolderLabel)

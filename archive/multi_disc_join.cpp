@@ -1,6 +1,8 @@
 #include "archive/archive_image.h"
 
+#include "archive/background_sha256.h"
 #include "base/errors.h"
+#include "base/large_buffer.h"
 #include "base/number_text.h"
 
 #include <algorithm>
@@ -15,6 +17,9 @@ namespace {
 // The stretch at the end of a disc that never belongs to a record continued on
 // the next disc (150 sectors).
 constexpr std::int64_t kDiscTail = 150 * ArchiveImage::kSectorSize;
+
+// The bytes copied between two hand-overs to the hash thread.
+constexpr std::int64_t kCopyStep = std::int64_t(8) << 20;
 
 // The bytes [start, end) of one disc that go into the joined data.
 struct KeptRange {
@@ -92,34 +97,50 @@ ArchiveVolume ArchiveImage::join(std::vector<ArchiveVolume> volumes)
     for (const KeptRange& range : ranges)
         total += range.end - range.start;
 
-    ArchiveVolume joined;
-    joined.url = volumes.front().url;
+    LargeBufferRef storage;
     try {
-        joined.data = QByteArray(total, Qt::Uninitialized);
-    } catch (const std::bad_alloc&) {
+        storage = LargeBuffer::allocate(static_cast<std::size_t>(total));
+    } catch (const ArchiveError&) {
         throw ArchiveError(QStringLiteral("Memória insuficiente para juntar os CDs (") + integerText(total)
                            + QStringLiteral(" bytes)."));
     }
+    char* const out = storage->data();
+    // The joined bytes are hashed on a second thread as they are copied, so
+    // the image does not hash them again.
+    BackgroundSha256 hash(out);
+
+    ArchiveVolume joined;
+    joined.url = volumes.front().url;
     joined.mapFound = true;
     std::int64_t at = 0;
     for (std::size_t i = 0; i < volumes.size(); ++i) {
         ArchiveVolume& disc = volumes[i];
         const KeptRange range = ranges[i];
-        std::memcpy(joined.data.data() + at, disc.data.constData() + range.start,
-                    static_cast<std::size_t>(range.end - range.start));
+        const std::int64_t first = at; // where the disc's range lands
+        for (std::int64_t from = range.start; from < range.end;) {
+            const std::int64_t piece = std::min(range.end - from, kCopyStep);
+            std::memcpy(out + at, disc.data.constData() + from, static_cast<std::size_t>(piece));
+            from += piece;
+            at += piece;
+            hash.filled(static_cast<std::size_t>(at));
+        }
         for (const std::int64_t s : disc.bad) {
             // Bounded before multiplying: the list is outside input.
             if (s < 0 || s > disc.data.size() / kSectorSize)
                 continue;
             const std::int64_t byte = s * kSectorSize;
             if (byte >= range.start && byte < range.end)
-                joined.bad.push_back((byte - range.start + at) / kSectorSize);
+                joined.bad.push_back((byte - range.start + first) / kSectorSize);
         }
         joined.mapFound = joined.mapFound && disc.mapFound;
         joined.parts += disc.parts;
-        at += range.end - range.start;
-        disc.data = QByteArray(); // the disc's own bytes are not needed any more
+        // The disc's own bytes are not needed any more.
+        disc.data = QByteArray();
+        disc.storage.reset();
     }
+    joined.data = storage->bytes(0, static_cast<std::size_t>(total));
+    joined.knownDigest = {joined.data.constData(), joined.data.size(), hash.finish()};
+    joined.storage = std::move(storage);
     return joined;
 }
 

@@ -1,10 +1,12 @@
 // Joins small fuzzed discs. The input chooses how many discs there are, their
 // lengths in sectors, which pages open with a header block (of a few record
 // names, with fuzzed sizes), the disc indices and the bad sectors; the join
-// must either refuse the set or return data whose bad sectors lie inside it.
+// must either refuse the set or return data whose bad sectors lie inside it,
+// with the digest of exactly those bytes.
 #include "archive/archive_image.h"
 
 #include "base/errors.h"
+#include "base/sha256.h"
 #include "testing/backup_builder.h"
 #include "testing/fuzz_input.h"
 
@@ -48,6 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort();
         }
         if (joined.parts.size() != static_cast<qsizetype>(discs))
+            std::abort();
+        // The digest made while copying is the one of the joined bytes.
+        if (joined.dataDigest() != Sha256::of(joined.data))
             std::abort();
     } catch (const ArchiveError&) {
     }

@@ -6,12 +6,14 @@
 #include "testing/qt_printers.h"
 #include "testing/record_builders.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 
 namespace tapegrove {
@@ -223,6 +225,51 @@ TEST(MultiDiscJoin, ThreeDiscSetFromFiles)
                                                 "com erro — trechos afetados são silenciados e listados."));
     ASSERT_EQ(archive.projects().size(), 1u);
     EXPECT_EQ(archive.projects()[0].name, QStringLiteral("TRES CDS"));
+}
+
+TEST(MultiDiscJoin, JoinedBytesAreHashedAndTheDiscsReleased)
+{
+    // A take of 300 pages split over discs of 120 pages: the join copies more
+    // than one copy step (8 MiB) per disc, hashing as it goes.
+    const QByteArray backup = BackupBuilder()
+                                  .disc(0x0badcafe, 0, 3)
+                                  .record("SONG", testkit::SongRecord{"GRANDE"}.bytes())
+                                  .record("EVENTLST", testkit::EventListRecord{}.bytes())
+                                  .record("TAKE0001", pattern(300 * kPage + 11, 3))
+                                  .pad(kPage)
+                                  .bytes();
+    const std::vector<QByteArray> discs = testkit::splitAcrossDiscs(backup, 120, 0x0badcafe);
+    ASSERT_EQ(discs.size(), 3u);
+    QTemporaryDir dir;
+    const QStringList files = testkit::writeDiscSet(dir.path(), discs, testkit::ImageKind::Vsimg);
+
+    std::vector<ArchiveVolume> loaded;
+    std::vector<std::weak_ptr<LargeBuffer>> discMemory;
+    for (const QString& file : files) {
+        loaded.push_back(ArchiveImage::loadVolume(file));
+        discMemory.push_back(loaded.back().storage);
+    }
+    // The same join from bytes of the test's own, hashed only by the image.
+    std::vector<ArchiveVolume> copies;
+    for (const ArchiveVolume& volume : loaded)
+        copies.emplace_back(volume.url, QByteArray(volume.data.constData(), volume.data.size()), volume.bad,
+                            volume.mapFound, volume.parts);
+
+    const ArchiveVolume joined = ArchiveImage::join(std::move(loaded));
+    for (const std::weak_ptr<LargeBuffer>& memory : discMemory)
+        EXPECT_TRUE(memory.expired());
+    ASSERT_TRUE(joined.storage);
+    EXPECT_EQ(joined.data.constData(), joined.storage->data());
+    EXPECT_EQ(joined.data, backup + zeros(kTail));
+    const QString digest =
+        QString::fromLatin1(QCryptographicHash::hash(joined.data, QCryptographicHash::Sha256).toHex());
+    const ArchiveImage image(joined);
+    EXPECT_EQ(image.digest(), digest);
+    EXPECT_EQ(image.data().constData(), joined.data.constData());
+
+    ArchiveVolume fromCopies = ArchiveImage::join(std::move(copies));
+    fromCopies.knownDigest = {}; // hashed by the image alone
+    EXPECT_EQ(ArchiveImage(std::move(fromCopies)).digest(), digest);
 }
 
 } // namespace

@@ -129,6 +129,15 @@ QString damagedRecordIssue(QLatin1String record)
     return QStringLiteral("Registro MIXER em setor ilegível: as cenas do mixer podem estar erradas.");
 }
 
+// The digest of the volume's data: the one computed while it was read or
+// joined, when it still applies, else computed here.
+Sha256Digest digestOf(const ArchiveVolume& volume)
+{
+    if (const std::optional<Sha256Digest> known = volume.dataDigest())
+        return *known;
+    return Sha256::of(volume.data);
+}
+
 // Why a song is left out; names what it could read of the song.
 QString skippedText(std::size_t record, const QString& name, const QString& reason)
 {
@@ -184,8 +193,9 @@ bool ArchiveImage::onBadSector(const ArchiveRecord& record) const
 }
 
 ArchiveImage::ArchiveImage(ArchiveVolume volume)
-try : m_url(std::move(volume.url)), m_data(std::move(volume.data)), m_digest(hexDigest(Sha256::of(m_data))),
-    m_volumes(std::move(volume.parts)), m_badSectors(std::move(volume.bad)), m_sectorMapFound(volume.mapFound) {
+try : m_url(std::move(volume.url)), m_storage(volume.storage), m_data(volume.data),
+    m_digest(hexDigest(digestOf(volume))), m_volumes(std::move(volume.parts)), m_badSectors(std::move(volume.bad)),
+    m_sectorMapFound(volume.mapFound) {
     // The damage lookups search the list; a volume made by hand may come unsorted.
     if (!std::is_sorted(m_badSectors.begin(), m_badSectors.end()))
         std::sort(m_badSectors.begin(), m_badSectors.end());

@@ -51,6 +51,25 @@ const std::uint8_t* bytes(const QByteArray& data)
 
 } // namespace
 
+ArchiveVolume::ArchiveVolume(QString url, QByteArray data, std::vector<std::int64_t> bad, bool mapFound,
+                             QStringList parts)
+    : url(std::move(url)), data(std::move(data)), bad(std::move(bad)), mapFound(mapFound), parts(std::move(parts))
+{}
+
+std::optional<Sha256Digest> ArchiveVolume::dataDigest() const
+{
+    // The storage keeps the viewed memory alive, so the same address and size
+    // within it are the same bytes the digest was computed over.
+    if (!storage || knownDigest.at != data.constData() || knownDigest.size != data.size())
+        return std::nullopt;
+    const auto begin = reinterpret_cast<std::uintptr_t>(storage->data());
+    const auto at = reinterpret_cast<std::uintptr_t>(knownDigest.at);
+    if (at < begin || at - begin > storage->size()
+        || static_cast<std::size_t>(knownDigest.size) > storage->size() - (at - begin))
+        return std::nullopt;
+    return knownDigest.value;
+}
+
 QString ArchiveVolume::backupID() const
 {
     if (data.size() < 36)

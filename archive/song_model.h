@@ -3,6 +3,8 @@
 #include "archive/archive_record.h"
 #include "archive/project_metadata.h"
 #include "archive/recording_mode.h"
+#include "base/large_buffer.h"
+#include "base/sha256.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -67,11 +69,33 @@ struct MusicProject {
 
 // One disc image as loaded from its files, or the discs of one backup joined.
 struct ArchiveVolume {
+    ArchiveVolume() = default;
+    // Bytes of the caller's own: no storage, no known digest.
+    ArchiveVolume(QString url, QByteArray data, std::vector<std::int64_t> bad, bool mapFound, QStringList parts);
+
     QString url;                   // the image data file (the first disc's when joined)
     QByteArray data;               // from the signature on, whole 2048-byte sectors
     std::vector<std::int64_t> bad; // unreadable sectors, counted in data from 0
     bool mapFound = false;
     QStringList parts; // the image data files, in disc order
+
+    // When read from files or joined, `data` is a view of this memory (hundreds
+    // of megabytes), shared by every copy of the volume and by the image made
+    // from it, and released with the last of them. A non-const QByteArray call
+    // on `data` or a copy of it would copy the whole view: only read it.
+    LargeBufferRef storage;
+    // SHA-256 of `data`, computed while it was read or joined, with the view it
+    // was computed for; see dataDigest().
+    struct KnownDigest {
+        const char* at = nullptr;
+        qsizetype size = -1;
+        Sha256Digest value{};
+    };
+    KnownDigest knownDigest;
+
+    // knownDigest's value while `data` is still the view of `storage` it was
+    // computed for; nothing once either was replaced.
+    std::optional<Sha256Digest> dataDigest() const;
 
     // The disc fields in the first 42 bytes of data.
     QString backupID() const; // 4 bytes at 32 as 8 lower-case hex digits; "" when short

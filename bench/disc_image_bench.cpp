@@ -1,6 +1,7 @@
 // Loading a 700 MB disc image from a file (from the page cache after the first
 // run) and joining a backup of three CDs of that size in all.
 #include "archive/archive_image.h"
+#include "archive/disc_image.h"
 #include "testing/image_files.h"
 #include "testing/large_backup.h"
 
@@ -26,6 +27,21 @@ void BM_LoadVolume(benchmark::State& state)
     state.SetBytesProcessed(bytes);
 }
 
+// Reading the file into memory of its own while hashing it on a second
+// thread: the part of opening that the hash paces.
+void BM_ReadImage(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString iso = testkit::writeImage(dir.path(), testkit::largeBackup(), {.kind = testkit::ImageKind::Iso});
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        const DiscImage::ImageBytes image = DiscImage::readImage(iso, true);
+        benchmark::DoNotOptimize(image.digest);
+        bytes += image.length;
+    }
+    state.SetBytesProcessed(bytes);
+}
+
 void BM_Join(benchmark::State& state)
 {
     const QByteArray whole = testkit::largeBackup();
@@ -46,4 +62,5 @@ void BM_Join(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_LoadVolume)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Join)->Unit(benchmark::kMillisecond);

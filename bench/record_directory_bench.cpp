@@ -1,6 +1,7 @@
 // Scanning the record directory and hashing a 700 MB image, and opening it
 // from its file (read, hash, scan, parse), beside `openssl dgst -sha256` of
-// the same bytes, so the ratios can be read.
+// the same bytes, so the ratios can be read; BM_OpenVersusOpenssl runs the
+// two in turn and reports the ratio itself.
 #include "archive/archive_image.h"
 #include "base/sha256.h"
 #include "testing/image_files.h"
@@ -11,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -82,6 +85,83 @@ void BM_OpensslDgst(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * image().size());
 }
 
+// The process's resident memory now and at its peak, in bytes (Linux).
+struct Resident {
+    double now = 0;
+    double peak = 0;
+};
+
+Resident resident()
+{
+    Resident r;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return r;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        const auto kib = [&](const char* key) {
+            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toDouble() * 1024;
+        };
+        if (line.startsWith("VmRSS:"))
+            r.now = kib("VmRSS:");
+        else if (line.startsWith("VmHWM:"))
+            r.peak = kib("VmHWM:");
+    }
+    return r;
+}
+
+// Starts a new peak of resident memory from the current level.
+void resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+// Opening an image from its file and `openssl dgst -sha256` of the same file,
+// in turn in every iteration, so that both meet the same load on a shared
+// machine. The time is the opening's (the image is released outside it);
+// `vs_openssl` is the ratio of the two totals, `openssl_ms` the reference's
+// mean, `peak_MB` the most the opening added to resident memory and
+// `image_MB` the image's size.
+void BM_OpenVersusOpenssl(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString iso = testkit::writeImage(dir.path(), image(), {.kind = testkit::ImageKind::Iso});
+    const std::string command = "openssl dgst -sha256 '" + iso.toStdString() + "' > /dev/null";
+    if (std::system(command.c_str()) != 0) { // also brings the file into the page cache
+        state.SkipWithError("openssl failed");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    double opensslSeconds = 0;
+    double openSeconds = 0;
+    double peakGrowth = 0;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("openssl failed");
+            return;
+        }
+        const Resident before = resident();
+        resetPeak();
+        const Clock::time_point t1 = Clock::now();
+        ImageRef opened = ArchiveImage::open(iso);
+        const Clock::time_point t2 = Clock::now();
+        peakGrowth = std::max(peakGrowth, resident().peak - before.now);
+        benchmark::DoNotOptimize(opened);
+        opened.reset();
+        const double openTime = std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(openTime);
+        openSeconds += openTime;
+        opensslSeconds += std::chrono::duration<double>(t1 - t0).count();
+    }
+    state.counters["vs_openssl"] = openSeconds / opensslSeconds;
+    state.counters["openssl_ms"] = opensslSeconds * 1000 / static_cast<double>(state.iterations());
+    state.counters["peak_MB"] = peakGrowth / 1e6;
+    state.counters["image_MB"] = static_cast<double>(image().size()) / 1e6;
+    state.SetBytesProcessed(state.iterations() * image().size());
+}
+
 } // namespace
 
 BENCHMARK(BM_RecordDirectory)->Unit(benchmark::kMillisecond);
@@ -89,3 +169,4 @@ BENCHMARK(BM_Sha256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanAndHash)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpensslDgst)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenVersusOpenssl)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
