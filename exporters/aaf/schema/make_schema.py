@@ -174,6 +174,21 @@ class Schema:
             if ident in ids:
                 raise SystemExit('identifier used twice: ' + ident)
             ids.add(ident)
+        # The Dictionary's sets are keyed by identifier: a key used twice would
+        # make a weak reference to it ambiguous.
+        for defs in (self.datadefs, self.containers, self.codecs):
+            keys = set()
+            for d in defs:
+                if auid(d[1]) in keys:
+                    raise SystemExit('definition identifier used twice: ' + d[1])
+                keys.add(auid(d[1]))
+        datadef_names = {d[0] for d in self.datadefs}
+        for name, _, _, file_class, datadefs in self.codecs:
+            if file_class not in classes:
+                raise SystemExit('codec %s: unknown file descriptor class %s' % (name, file_class))
+            for d in datadefs:
+                if d not in datadef_names:
+                    raise SystemExit('codec %s: unknown data definition %s' % (name, d))
         self.class_ids = {c['name']: c['id'] for c in self.classes}
         self.type_ids = {t['name']: t['id'] for t in self.types}
         self.prop_ids = {c['name'] + '.' + p['name']: p['id'] for c in self.classes for p in c['props']}
