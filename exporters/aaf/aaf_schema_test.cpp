@@ -559,6 +559,54 @@ TEST(AafSchema, ClassHierarchyIsSound)
     }
 }
 
+// The whole built-in schema as the object model and the Dictionary give it:
+// its record and definition counts, and the codec's descriptor class.
+TEST(AafSchema, WholeSchema)
+{
+    Installed installed;
+    const auto& entries = installed.file.entries();
+    // The root, the Header and the ContentStorage were there before the install.
+    const std::size_t before = 3;
+    int storages = 0;
+    int streams = 0;
+    for (std::size_t i = before; i < entries.size(); ++i)
+        (entries[i].kind == 2 ? streams : storages) += 1;
+    EXPECT_EQ(entries.size() - before, 1667u);
+    EXPECT_EQ(storages, 768);
+    EXPECT_EQ(streams, 899);
+    const QByteArray data = AAFSchema::records();
+    int lowest = 255;
+    int highest = -1;
+    for (qsizetype p = 0; p + 7 <= data.size();
+         p += 7 + static_cast<std::uint8_t>(data[p + 2]) + static_cast<qsizetype>(le(data, p + 3, 4))) {
+        lowest = std::min(lowest, static_cast<int>(static_cast<std::uint8_t>(data[p])));
+        highest = std::max(highest, static_cast<int>(static_cast<std::uint8_t>(data[p])));
+    }
+    EXPECT_EQ(lowest, 0);
+    EXPECT_EQ(highest, 3);
+
+    const Schema schema = readSchema(treeOf(installed.file));
+    EXPECT_EQ(schema.classElements, 115);
+    EXPECT_EQ(schema.classes.size(), 115u);
+    int concrete = 0;
+    for (const auto& [id, c] : schema.classes)
+        concrete += c.concrete ? 1 : 0;
+    EXPECT_EQ(concrete, 93);
+    EXPECT_EQ(static_cast<int>(schema.classes.size()) - concrete, 22);
+    EXPECT_EQ(schema.propertyElements, 380);
+    EXPECT_EQ(schema.typeElements, 164);
+    EXPECT_EQ(schema.types.size(), 164);
+    EXPECT_EQ(schema.data.size(), 13u);
+    EXPECT_EQ(schema.containers.size(), 93u);
+    ASSERT_EQ(schema.codecs.size(), 1u);
+    // DNxHD essence is described by a CDCIDescriptor.
+    const auto codec = treeOf(installed.file).properties(schema.codecs[0].path);
+    EXPECT_EQ(codec.value(0x2301).mid(5), aafAUID(u"0d010101-0101-2800-060e-2b3402060101"));
+    const SchemaClass* cdci = schema.byName(QStringLiteral("CDCIDescriptor"));
+    ASSERT_NE(cdci, nullptr);
+    EXPECT_TRUE(cdci->concrete);
+}
+
 // Every object an export writes, read back through olefile, is an instance of
 // a concrete class of the schema in the same file, carries only properties
 // that class or its ancestors define, and its weak references name
