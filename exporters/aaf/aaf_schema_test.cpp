@@ -3,10 +3,12 @@
 #include "exporters/aaf/aaf_graph.h"
 #include "exporters/aaf/test_support.h"
 
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
 #include <vector>
 
 #include "testing/qt_printers.h"
@@ -413,6 +415,290 @@ TEST(AafSchema, GraphReferencesResolve)
     EXPECT_EQ(properties.find(0x2605)->form, 0x3A);
     EXPECT_EQ(properties.find(0x2608)->form, 0x3A);
     EXPECT_EQ(le(find(file, dictionary, QStringLiteral("DataDefinitions-2605 index"))->payload, 12, 2), 0x1B01u);
+}
+
+// The schema's meta definitions, read back from the installed storages.
+struct MetaModel {
+    struct Class {
+        QString name;
+        QByteArray parent;
+    };
+    struct PropertyDef {
+        QString name;
+        QByteArray owner;
+        QByteArray type;
+        std::uint16_t pid = 0;
+    };
+    struct Type {
+        QString name;
+        QString kind; // the name of its meta class
+        testkit::Properties properties;
+        QList<QByteArray> members; // record member types
+    };
+    QHash<QByteArray, Class> classes;
+    QHash<QByteArray, PropertyDef> properties;
+    QHash<QByteArray, Type> types;
+    QHash<QString, QByteArray> classNamed;
+    QHash<QString, QByteArray> typeNamed;
+
+    explicit MetaModel(const AAFCompoundFile& file)
+    {
+        const int meta = indexOf(file, find(file, 0, QStringLiteral("MetaDictionary-1")));
+        for (int child : file.entries()[static_cast<std::size_t>(meta)].children) {
+            const auto& entry = file.entries()[static_cast<std::size_t>(child)];
+            if (!entry.name.startsWith(QLatin1String("ClassDefinitions-3{")))
+                continue;
+            const auto own = parseProperties(find(file, child, QStringLiteral("properties"))->payload);
+            const QByteArray id = own.value(0x0005);
+            classes.insert(id, {testkit::aafText(own.value(0x0006)), own.value(0x0008).mid(5)});
+            classNamed.insert(testkit::aafText(own.value(0x0006)), id);
+            for (int p : entry.children) {
+                if (!file.entries()[static_cast<std::size_t>(p)].name.startsWith(QLatin1String("Properties-9{")))
+                    continue;
+                const auto property = parseProperties(find(file, p, QStringLiteral("properties"))->payload);
+                properties.insert(property.value(0x0005),
+                                  {testkit::aafText(property.value(0x0006)), id, property.value(0x000B),
+                                   static_cast<std::uint16_t>(le(property.value(0x000D), 0, 2))});
+            }
+        }
+        for (int child : file.entries()[static_cast<std::size_t>(meta)].children) {
+            const auto& entry = file.entries()[static_cast<std::size_t>(child)];
+            if (!entry.name.startsWith(QLatin1String("TypeDefinitions-4{")))
+                continue;
+            Type type;
+            type.properties = parseProperties(find(file, child, QStringLiteral("properties"))->payload);
+            type.name = testkit::aafText(type.properties.value(0x0006));
+            type.kind = classes.value(entry.classID).name;
+            if (const auto* members = find(file, child, QStringLiteral("MemberTypes-1c index")))
+                for (qsizetype i = 0; i < static_cast<qsizetype>(le(members->payload, 0, 4)); ++i)
+                    type.members << members->payload.mid(9 + 16 * i, 16);
+            typeNamed.insert(type.name, type.properties.value(0x0005));
+            types.insert(type.properties.value(0x0005), type);
+        }
+    }
+
+    bool isA(QByteArray cls, const QByteArray& ancestor) const
+    {
+        for (int depth = 0; depth < 64 && classes.contains(cls); ++depth) {
+            if (cls == ancestor)
+                return true;
+            if (classes.value(cls).parent == cls)
+                return false;
+            cls = classes.value(cls).parent;
+        }
+        return false;
+    }
+};
+
+// The key of a weak reference value with the given tag and key pid, empty when
+// the value is not one.
+QByteArray weakKey(const QByteArray& value, int tag, std::uint16_t keyPid = 0x0005)
+{
+    if (value.size() != 21 || le(value, 0, 2) != static_cast<std::uint64_t>(tag) || le(value, 2, 2) != keyPid
+        || value[4] != 16)
+        return {};
+    return value.mid(5);
+}
+
+// The texts of an array of aafStrings, each ended by a zero character.
+QStringList aafTexts(const QByteArray& value)
+{
+    QStringList texts;
+    QString current;
+    for (qsizetype i = 0; i + 1 < value.size(); i += 2) {
+        const auto unit = static_cast<char16_t>(le(value, i, 2));
+        if (unit == 0) {
+            texts << current;
+            current.clear();
+        } else {
+            current.append(QChar(unit));
+        }
+    }
+    return texts;
+}
+
+// Every type definition has the meta class of its kind, the kinds hold as many
+// definitions as the object model has, and each kind's contents are well formed:
+// references name classes and types of the schema, enumerations fit their
+// integer type, weak references' target sets lead to a set of their class.
+TEST(AafSchema, TypeDefinitionsByKind)
+{
+    Installed schema;
+    const MetaModel model(schema.file);
+    const QHash<QString, int> expected = {
+        {"TypeDefinitionInteger", 8},
+        {"TypeDefinitionCharacter", 1},
+        {"TypeDefinitionGenericCharacter", 1},
+        {"TypeDefinitionString", 2},
+        {"TypeDefinitionStream", 1},
+        {"TypeDefinitionIndirect", 1},
+        {"TypeDefinitionOpaque", 1},
+        {"TypeDefinitionRecord", 9},
+        {"TypeDefinitionRename", 4},
+        {"TypeDefinitionFixedArray", 4},
+        {"TypeDefinitionEnumeration", 29},
+        {"TypeDefinitionExtendibleEnumeration", 6},
+        {"TypeDefinitionVariableArray", 28},
+        {"TypeDefinitionSet", 21},
+        {"TypeDefinitionStrongObjectReference", 37},
+        {"TypeDefinitionWeakObjectReference", 11},
+    };
+    QHash<QString, int> counts;
+    for (const auto& type : model.types)
+        ++counts[type.kind];
+    EXPECT_EQ(counts, expected);
+    EXPECT_EQ(model.types.size(), 164);
+    EXPECT_EQ(model.typeNamed.size(), model.types.size()) << "a type name used twice";
+
+    // Meta classes named by the object model carry its identifiers.
+    for (const auto& [name, id] :
+         {std::pair{"TypeDefinitionInteger", u"0d010101-0204-0000-060e-2b3402060101"},
+          std::pair{"TypeDefinitionStrongObjectReference", u"0d010101-0205-0000-060e-2b3402060101"},
+          std::pair{"TypeDefinitionWeakObjectReference", u"0d010101-0206-0000-060e-2b3402060101"},
+          std::pair{"TypeDefinitionEnumeration", u"0d010101-0207-0000-060e-2b3402060101"},
+          std::pair{"TypeDefinitionSet", u"0d010101-020a-0000-060e-2b3402060101"},
+          std::pair{"TypeDefinitionExtendibleEnumeration", u"0d010101-0220-0000-060e-2b3402060101"},
+          std::pair{"TypeDefinitionCharacter", u"0d010101-0223-0000-060e-2b3402060101"}})
+        EXPECT_EQ(model.classNamed.value(QString::fromLatin1(name)), aafAUID(id)) << name;
+
+    const auto kindOf = [&](const QByteArray& id) { return model.types.value(id).kind; };
+    const auto typeRef = [&](const MetaModel::Type& type, std::uint16_t pid) {
+        const QByteArray key = weakKey(type.properties.value(pid), 1);
+        EXPECT_TRUE(model.types.contains(key)) << type.name.toStdString() << " " << pid;
+        return key;
+    };
+    const auto classRef = [&](const MetaModel::Type& type, std::uint16_t pid) {
+        const QByteArray key = weakKey(type.properties.value(pid), 0);
+        EXPECT_TRUE(model.classes.contains(key)) << type.name.toStdString() << " " << pid;
+        return key;
+    };
+    // The class a strong reference, or a set of them, holds.
+    const auto strongTarget = [&](const QByteArray& typeId) {
+        auto type = model.types.value(typeId);
+        if (type.kind == QLatin1String("TypeDefinitionSet"))
+            type = model.types.value(weakKey(type.properties.value(0x001A), 1));
+        return type.kind == QLatin1String("TypeDefinitionStrongObjectReference")
+                   ? weakKey(type.properties.value(0x0011), 0)
+                   : QByteArray();
+    };
+    const QHash<QByteArray, QString> roots = {{aafAUID(u"0d010301-0101-0100-060e-2b3401010102"), "MetaDictionary"},
+                                              {aafAUID(u"0d010301-0102-0100-060e-2b3401010102"), "Header"}};
+
+    for (const auto& type : model.types) {
+        const std::string name = type.name.toStdString();
+        EXPECT_TRUE(type.properties.ok) << name;
+        const QString& kind = type.kind;
+        if (kind == QLatin1String("TypeDefinitionInteger")) {
+            const auto size = type.properties.value(0x000F);
+            const auto isSigned = type.properties.value(0x0010);
+            ASSERT_EQ(size.size(), 1) << name;
+            EXPECT_TRUE(QList<int>({1, 2, 4, 8}).contains(size[0])) << name;
+            EXPECT_EQ(isSigned.size(), 1) << name;
+            EXPECT_EQ(type.name.startsWith(QLatin1String("aafInt")), isSigned == QByteArray(1, '\1')) << name;
+        } else if (kind == QLatin1String("TypeDefinitionGenericCharacter")) {
+            const QByteArray owner = model.classNamed.value(kind);
+            const auto size = std::find_if(model.properties.begin(), model.properties.end(), [&](const auto& p) {
+                return p.owner == owner && p.name == QLatin1String("CharacterSize");
+            });
+            ASSERT_NE(size, model.properties.end());
+            EXPECT_EQ(size->pid, 0xFFBC);
+            const auto* value = type.properties.find(size->pid);
+            ASSERT_NE(value, nullptr) << name;
+            EXPECT_EQ(le(value->value, 0, static_cast<int>(value->value.size())), 1u) << name;
+        } else if (kind == QLatin1String("TypeDefinitionStrongObjectReference")) {
+            classRef(type, 0x0011);
+        } else if (kind == QLatin1String("TypeDefinitionWeakObjectReference")) {
+            const QByteArray target = classRef(type, 0x0012);
+            // The target set: a path of property identifiers from the root to a
+            // set of strong references to the referenced class.
+            const QByteArray path = type.properties.value(0x0013);
+            ASSERT_TRUE(path.size() >= 32 && path.size() % 16 == 0) << name;
+            ASSERT_TRUE(roots.contains(path.first(16))) << name;
+            QByteArray at = model.classNamed.value(roots.value(path.first(16)));
+            for (qsizetype step = 16; step < path.size(); step += 16) {
+                const auto property = model.properties.value(path.mid(step, 16));
+                ASSERT_TRUE(model.properties.contains(path.mid(step, 16))) << name << " step " << step / 16;
+                EXPECT_TRUE(model.isA(at, property.owner)) << name << " " << property.name.toStdString();
+                if (step + 16 < path.size()) {
+                    at = strongTarget(property.type);
+                } else {
+                    const auto set = model.types.value(property.type);
+                    ASSERT_EQ(set.kind, QLatin1String("TypeDefinitionSet")) << name;
+                    EXPECT_EQ(strongTarget(property.type), target) << name;
+                }
+            }
+        } else if (kind == QLatin1String("TypeDefinitionEnumeration")) {
+            const QByteArray element = typeRef(type, 0x0014);
+            ASSERT_EQ(kindOf(element), QLatin1String("TypeDefinitionInteger")) << name;
+            const auto width = static_cast<int>(model.types.value(element).properties.value(0x000F)[0]);
+            const bool isSigned = model.types.value(element).properties.value(0x0010) == QByteArray(1, '\1');
+            const QStringList names = aafTexts(type.properties.value(0x0015));
+            const QByteArray values = type.properties.value(0x0016);
+            EXPECT_FALSE(names.isEmpty()) << name;
+            ASSERT_EQ(values.size(), 8 * names.size()) << name;
+            EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size()) << name;
+            QSet<std::int64_t> seen;
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                const auto value = static_cast<std::int64_t>(le(values, 8 * i, 8));
+                EXPECT_FALSE(seen.contains(value)) << name << " " << value;
+                seen.insert(value);
+                const int bits = 8 * width;
+                const std::int64_t low = isSigned ? -(std::int64_t{1} << (bits - 1)) : 0;
+                const std::int64_t high =
+                    bits == 64 ? INT64_MAX : (std::int64_t{1} << (isSigned ? bits - 1 : bits)) - 1;
+                EXPECT_TRUE(value >= low && value <= high) << name << " " << names[i].toStdString();
+            }
+        } else if (kind == QLatin1String("TypeDefinitionExtendibleEnumeration")) {
+            const QStringList names = aafTexts(type.properties.value(0x001F));
+            const QByteArray values = type.properties.value(0x0020);
+            EXPECT_FALSE(names.isEmpty()) << name;
+            ASSERT_EQ(values.size(), 16 * names.size()) << name;
+            QSet<QByteArray> seen;
+            for (qsizetype i = 0; i < names.size(); ++i)
+                seen.insert(values.mid(16 * i, 16));
+            EXPECT_EQ(seen.size(), names.size()) << name;
+        } else if (kind == QLatin1String("TypeDefinitionFixedArray")) {
+            typeRef(type, 0x0017);
+            EXPECT_GT(le(type.properties.value(0x0018), 0, 4), 0u) << name;
+        } else if (kind == QLatin1String("TypeDefinitionVariableArray")) {
+            typeRef(type, 0x0019);
+        } else if (kind == QLatin1String("TypeDefinitionSet")) {
+            // Set elements need a unique key: object references, or plain values.
+            const QString element = kindOf(typeRef(type, 0x001A));
+            EXPECT_TRUE(element.endsWith(QLatin1String("ObjectReference"))
+                        || element == QLatin1String("TypeDefinitionInteger")
+                        || element == QLatin1String("TypeDefinitionRecord"))
+                << name;
+        } else if (kind == QLatin1String("TypeDefinitionString")) {
+            EXPECT_TRUE(kindOf(typeRef(type, 0x001B)).contains(QLatin1String("Character"))) << name;
+        } else if (kind == QLatin1String("TypeDefinitionRename")) {
+            EXPECT_NE(weakKey(type.properties.value(0x001E), 1), type.properties.value(0x0005)) << name;
+            typeRef(type, 0x001E);
+        } else if (kind == QLatin1String("TypeDefinitionRecord")) {
+            const QStringList members = aafTexts(type.properties.value(0x001D));
+            EXPECT_EQ(members.size(), type.members.size()) << name;
+            EXPECT_GE(members.size(), 2) << name;
+            for (const auto& member : type.members)
+                EXPECT_TRUE(model.types.contains(member)) << name;
+        }
+    }
+
+    // The names each kind of reference is known by.
+    for (const auto& [type, cls] :
+         {std::pair{"HeaderStrongRefence", "Header"}, std::pair{"MetaDictionaryStrongReference", "MetaDictionary"},
+          std::pair{"kAAFTypeID_SubDescriptorStrongReference", "SubDescriptor"}, std::pair{"MobWeakReference", "Mob"},
+          std::pair{"PropertyDefinitionWeakReference", "PropertyDefinition"}}) {
+        const auto def = model.types.value(model.typeNamed.value(QString::fromLatin1(type)));
+        const QByteArray ref =
+            weakKey(def.properties.value(def.kind.contains(QLatin1String("Strong")) ? 0x0011 : 0x0012), 0);
+        EXPECT_EQ(model.classes.value(ref).name, QString::fromLatin1(cls)) << type;
+    }
+    // The usage codes a mob may carry.
+    const auto usage = model.types.value(model.typeNamed.value(QStringLiteral("UsageType")));
+    EXPECT_EQ(
+        aafTexts(usage.properties.value(0x001F)),
+        QStringList({"Usage_SubClip", "Usage_AdjustedClip", "Usage_TopLevel", "Usage_LowerLevel", "Usage_Template"}));
+    EXPECT_EQ(usage.properties.value(0x0020).mid(16 * 2, 16), aafAUID(u"0d010102-0101-0700-060e-2b3404010101"));
 }
 
 TEST(AafSchema, RecordRules)
