@@ -701,6 +701,109 @@ TEST(AafSchema, TypeDefinitionsByKind)
     EXPECT_EQ(usage.properties.value(0x0020).mid(16 * 2, 16), aafAUID(u"0d010102-0101-0700-060e-2b3404010101"));
 }
 
+// The classes of components, operations, definitions, slots and attached data
+// sit where the object model puts them, with the right concreteness.
+TEST(AafSchema, ObjectModelClasses)
+{
+    Installed schema;
+    const SchemaTables tables(schema.file);
+    const struct {
+        const char* name;
+        const char* parent;
+        bool concrete;
+    } rows[] = {
+        {"CommentMarker", "Event", true},
+        {"ConstantValue", "Parameter", true},
+        {"ControlPoint", "InterchangeObject", true},
+        {"DescriptiveClip", "SourceClip", true},
+        {"DescriptiveFramework", "InterchangeObject", false},
+        {"DescriptiveMarker", "CommentMarker", true},
+        {"DescriptiveObject", "InterchangeObject", false},
+        {"EdgeCode", "Segment", true},
+        {"EssenceGroup", "Segment", true},
+        {"Event", "Segment", false},
+        {"EventMobSlot", "MobSlot", true},
+        {"GPITrigger", "Event", true},
+        {"HTMLClip", "TextClip", true},
+        {"InterpolationDefinition", "DefinitionObject", true},
+        {"KLVData", "InterchangeObject", true},
+        {"KLVDataDefinition", "DefinitionObject", true},
+        {"NestedScope", "Segment", true},
+        {"OperationDefinition", "DefinitionObject", true},
+        {"OperationGroup", "Segment", true},
+        {"Parameter", "InterchangeObject", false},
+        {"ParameterDefinition", "DefinitionObject", true},
+        {"PluginDefinition", "DefinitionObject", true},
+        {"Pulldown", "Segment", true},
+        {"RIFFChunk", "InterchangeObject", true},
+        {"ScopeReference", "Segment", true},
+        {"Selector", "Segment", true},
+        {"StaticMobSlot", "MobSlot", true},
+        {"TaggedValue", "InterchangeObject", true},
+        {"TaggedValueDefinition", "DefinitionObject", true},
+        {"TextClip", "SourceReference", false},
+        {"TextLocator", "Locator", true},
+        {"Timecode", "Segment", true},
+        {"TimecodeStream", "Segment", false},
+        {"TimecodeStream12M", "TimecodeStream", true},
+        {"Transition", "Component", true},
+        {"TypeDefinitionGenericCharacter", "TypeDefinition", true},
+        {"VaryingValue", "Parameter", true},
+    };
+    for (const auto& row : rows) {
+        const QString name = QString::fromLatin1(row.name);
+        ASSERT_TRUE(tables.classes.contains(name)) << row.name;
+        EXPECT_EQ(tables.classNames.value(tables.classes[name].parent), QString::fromLatin1(row.parent)) << row.name;
+        EXPECT_EQ(tables.classes[name].concrete, row.concrete) << row.name;
+    }
+    // Every class descends from InterchangeObject, the only class that is its own parent.
+    for (const auto& cls : tables.classes) {
+        const QStringList chain = tables.ancestors(cls.name);
+        if (cls.name != QLatin1String("InterchangeObject")) {
+            EXPECT_EQ(chain.value(chain.size() - 1), QStringLiteral("InterchangeObject")) << cls.name.toStdString();
+        }
+    }
+}
+
+// Telling property rows of those classes, and of the properties the exporter's
+// own classes carry beside the ones it writes: local identifier, name, type and
+// whether it may be left out.
+TEST(AafSchema, ObjectModelProperties)
+{
+    Installed schema;
+    const SchemaTables tables(schema.file);
+    const struct {
+        const char* owner;
+        std::uint16_t pid;
+        const char* name;
+        const char* type;
+        bool optional;
+    } rows[] = {
+        {"OperationGroup", 0x0B01, "Operation", "OperationDefinitionWeakReference", false},
+        {"OperationGroup", 0x0B02, "InputSegments", "kAAFTypeID_SegmentStrongReferenceVector", true},
+        {"Transition", 0x1802, "CutPoint", "aafPositionType", false},
+        {"TaggedValue", 0x5003, "Value", "aafIndirect", false},
+        {"KLVData", 0x5101, "Value", "aafOpaque", false},
+        {"VaryingValue", 0x4E02, "PointList", "kAAFTypeID_ControlPointStrongReferenceVector", false},
+        {"Parameter", 0x4C01, "Definition", "AUID", false},
+        {"DescriptiveMarker", 0x6102, "DescribedSlots", "UInt32Set", true},
+        {"PluginDefinition", 0x2216, "DefinitionObject", "AUID", false},
+        {"TypeDefinitionGenericCharacter", 0xFFBC, "CharacterSize", "aafUInt8", false},
+        {"Header", 0x3B08, "PrimaryMob", "MobWeakReference", true},
+        {"Mob", 0x4406, "UserComments", "kAAFTypeID_TaggedValueStrongReferenceVector", true},
+        {"Component", 0x0203, "KLVData", "kAAFTypeID_KLVDataStrongReferenceVector", true},
+        {"SourceClip", 0x1203, "FadeInType", "FadeType", true},
+    };
+    for (const auto& row : rows) {
+        const auto& owner = tables.classes.value(QString::fromLatin1(row.owner));
+        ASSERT_TRUE(owner.properties.contains(row.pid)) << row.owner << " " << row.name;
+        const auto& property = owner.properties[row.pid];
+        EXPECT_EQ(property.name, QString::fromLatin1(row.name)) << row.owner;
+        EXPECT_EQ(tables.typeNames.value(property.type), QString::fromLatin1(row.type)) << row.name;
+        EXPECT_EQ(property.optional, row.optional) << row.name;
+    }
+}
+
 TEST(AafSchema, RecordRules)
 {
     const QByteArray classID(16, '\x01');
