@@ -4,9 +4,12 @@
 #include "exporters/aaf/test_support.h"
 
 #include <QHash>
+#include <QMap>
 #include <QSet>
+#include <QStringList>
 
 #include <algorithm>
+#include <vector>
 
 #include "testing/qt_printers.h"
 
@@ -159,6 +162,241 @@ TEST(AafSchema, DefinitionsResolve)
             for (qsizetype i = 0; i < n; ++i)
                 EXPECT_TRUE(types.contains(members->payload.mid(9 + 16 * i, 16)));
         }
+    }
+}
+
+// The class and type definitions of the installed schema, read back from
+// their "properties" streams.
+struct SchemaTables {
+    struct PropertyRow {
+        QString name;
+        QByteArray id;
+        QByteArray type;
+        bool optional = false;
+    };
+    struct ClassRow {
+        QString name;
+        QByteArray id;
+        QByteArray parent;
+        bool concrete = false;
+        QMap<std::uint16_t, PropertyRow> properties;
+    };
+    QMap<QString, ClassRow> classes;      // by name
+    QMap<QByteArray, QString> classNames; // identifier -> name
+    QMap<QByteArray, QString> typeNames;  // identifier -> name
+    QList<std::uint16_t> pids;            // of every property definition
+
+    explicit SchemaTables(const AAFCompoundFile& file)
+    {
+        const int meta = indexOf(file, find(file, 0, QStringLiteral("MetaDictionary-1")));
+        for (int child : file.entries()[meta].children) {
+            const auto& entry = file.entries()[child];
+            const auto* stream = find(file, child, QStringLiteral("properties"));
+            if (stream == nullptr)
+                continue;
+            const auto properties = parseProperties(stream->payload);
+            if (entry.name.startsWith(QLatin1String("TypeDefinitions-4{")))
+                typeNames.insert(properties.value(0x0005), testkit::aafText(properties.value(0x0006)));
+            if (!entry.name.startsWith(QLatin1String("ClassDefinitions-3{")))
+                continue;
+            ClassRow row{testkit::aafText(properties.value(0x0006)),
+                         properties.value(0x0005),
+                         properties.value(0x0008).mid(5),
+                         properties.value(0x000A) == QByteArray(1, '\1'),
+                         {}};
+            for (int p : entry.children) {
+                if (!file.entries()[p].name.startsWith(QLatin1String("Properties-9{")))
+                    continue;
+                const auto property = parseProperties(find(file, p, QStringLiteral("properties"))->payload);
+                const auto pid = static_cast<std::uint16_t>(le(property.value(0x000D), 0, 2));
+                row.properties.insert(pid, {testkit::aafText(property.value(0x0006)), property.value(0x0005),
+                                            property.value(0x000B), property.value(0x000C) == QByteArray(1, '\1')});
+                pids << pid;
+            }
+            classNames.insert(row.id, row.name);
+            classes.insert(row.name, row);
+        }
+    }
+
+    // The names of the class's ancestors, nearest first, up to the root class
+    // (which is its own parent).
+    QStringList ancestors(const QString& name) const
+    {
+        QStringList out;
+        for (QString at = name; classes.contains(at) && out.size() < 16;) {
+            const QString parent = classNames.value(classes[at].parent);
+            if (parent == at)
+                break;
+            out << parent;
+            at = parent;
+        }
+        return out;
+    }
+};
+
+// Telling rows of the descriptor classes: identifier, concreteness, the whole
+// parent chain, and for some the exact set of local identifiers.
+TEST(AafSchema, DescriptorClasses)
+{
+    Installed schema;
+    const SchemaTables tables(schema.file);
+    const struct {
+        const char* name;
+        const char16_t* id;
+        bool concrete;
+        const char* ancestors;
+        std::vector<std::uint16_t> pids; // empty: not checked
+    } rows[] = {
+        {"EssenceDescriptor", u"0d010101-0101-2400-060e-2b3402060101", false, "InterchangeObject", {0x2F01, 0xFFFF}},
+        {"FileDescriptor",
+         u"0d010101-0101-2500-060e-2b3402060101",
+         false,
+         "EssenceDescriptor InterchangeObject",
+         {0x3001, 0x3002, 0x3004, 0x3005, 0x3006}},
+        {"SoundDescriptor",
+         u"0d010101-0101-4200-060e-2b3402060101",
+         true,
+         "FileDescriptor EssenceDescriptor InterchangeObject",
+         {0x3D01, 0x3D02, 0x3D03, 0x3D04, 0x3D05, 0x3D06, 0x3D07, 0x3D0C}},
+        {"PCMDescriptor",
+         u"0d010101-0101-4800-060e-2b3402060101",
+         true,
+         "SoundDescriptor FileDescriptor EssenceDescriptor InterchangeObject",
+         {0x3D09, 0x3D0A, 0x3D0B, 0x3D29, 0x3D2A, 0x3D2B, 0x3D2C, 0x3D2D, 0x3D2E, 0x3D2F, 0x3D30, 0x3D31, 0x3D32}},
+        {"AES3PCMDescriptor",
+         u"0d010101-0101-4700-060e-2b3402060101",
+         true,
+         "PCMDescriptor SoundDescriptor FileDescriptor EssenceDescriptor InterchangeObject",
+         {0x3D08, 0x3D0D, 0x3D0F, 0x3D10, 0x3D11, 0x3D12, 0x3D13}},
+        {"WAVEDescriptor",
+         u"0d010101-0101-2c00-060e-2b3402060101",
+         true,
+         "FileDescriptor EssenceDescriptor InterchangeObject",
+         {0x3801}},
+        {"DigitalImageDescriptor",
+         u"0d010101-0101-2700-060e-2b3402060101",
+         false,
+         "FileDescriptor EssenceDescriptor InterchangeObject",
+         {}},
+        {"CDCIDescriptor",
+         u"0d010101-0101-2800-060e-2b3402060101",
+         true,
+         "DigitalImageDescriptor FileDescriptor EssenceDescriptor InterchangeObject",
+         {}},
+        {"MPEGVideoDescriptor",
+         u"0d010101-0101-5100-060e-2b3402060101",
+         true,
+         "CDCIDescriptor DigitalImageDescriptor FileDescriptor EssenceDescriptor InterchangeObject",
+         {}},
+        {"MultipleDescriptor",
+         u"0d010101-0101-4400-060e-2b3402060101",
+         true,
+         "FileDescriptor EssenceDescriptor InterchangeObject",
+         {0x3F01}},
+        {"ANCDataDescriptor",
+         u"0d010101-0101-5c00-060e-2b3402060101",
+         true,
+         "DataEssenceDescriptor FileDescriptor EssenceDescriptor InterchangeObject",
+         {}},
+        {"TapeDescriptor", u"0d010101-0101-2e00-060e-2b3402060101", true, "EssenceDescriptor InterchangeObject", {}},
+        {"BWFImportDescriptor",
+         u"0d010101-0101-5000-060e-2b3402060101",
+         true,
+         "ImportDescriptor PhysicalDescriptor EssenceDescriptor InterchangeObject",
+         {}},
+        {"PhysicalDescriptor",
+         u"0d010101-0101-4900-060e-2b3402060101",
+         false,
+         "EssenceDescriptor InterchangeObject",
+         {}},
+        {"SubDescriptor", u"0d010101-0101-5900-060e-2b3402060101", false, "InterchangeObject", {}},
+        {"MCALabelSubDescriptor",
+         u"0d010101-0101-6a00-060e-2b3402060101",
+         false,
+         "SubDescriptor InterchangeObject",
+         {}},
+        {"AudioChannelLabelSubDescriptor",
+         u"0d010101-0101-6b00-060e-2b3402060101",
+         true,
+         "MCALabelSubDescriptor SubDescriptor InterchangeObject",
+         {}},
+        {"GroupOfSoundfieldGroupsLabelSubDescriptor",
+         u"0d010101-0101-6d00-060e-2b3402060101",
+         true,
+         "MCALabelSubDescriptor SubDescriptor InterchangeObject",
+         {}},
+        {"JPEG2000SubDescriptor", u"0d010101-0101-5a00-060e-2b3402060101", true, "SubDescriptor InterchangeObject", {}},
+    };
+    for (const auto& row : rows) {
+        const QString name = QString::fromLatin1(row.name);
+        ASSERT_TRUE(tables.classes.contains(name)) << row.name;
+        const auto& found = tables.classes[name];
+        EXPECT_EQ(found.id, aafAUID(row.id)) << row.name;
+        EXPECT_EQ(found.concrete, row.concrete) << row.name;
+        EXPECT_EQ(tables.ancestors(name).join(u' '), QString::fromLatin1(row.ancestors)) << row.name;
+        if (!row.pids.empty()) {
+            const auto pids = found.properties.keys();
+            EXPECT_EQ(std::vector<std::uint16_t>(pids.begin(), pids.end()), row.pids) << row.name;
+        }
+    }
+}
+
+// Telling property rows of the descriptors: name, identifier, type and
+// whether it may be left out.
+TEST(AafSchema, DescriptorProperties)
+{
+    Installed schema;
+    const SchemaTables tables(schema.file);
+    const struct {
+        const char* owner;
+        std::uint16_t pid;
+        const char* name;
+        const char16_t* id;
+        const char* type;
+        bool optional;
+    } rows[] = {
+        {"EssenceDescriptor", 0xFFFF, "SubDescriptors", u"06010104-0610-0000-060e-2b3401010109",
+         "kAAFTypeID_SubDescriptorStrongReferenceVector", true},
+        {"FileDescriptor", 0x3004, "ContainerFormat", u"06010104-0102-0000-060e-2b3401010102",
+         "ContainerDefinitionWeakReference", true},
+        {"FileDescriptor", 0x3005, "CodecDefinition", u"06010104-0103-0000-060e-2b3401010102",
+         "CodecDefinitionWeakReference", true},
+        {"SoundDescriptor", 0x3D05, "ElectroSpatial", u"04020101-0100-0000-060e-2b3401010101",
+         "ElectroSpatialFormulation", true},
+        {"SoundDescriptor", 0x3D0C, "DialNorm", u"04020701-0000-0000-060e-2b3401010105", "aafInt8", true},
+        {"PCMDescriptor", 0x3D0A, "BlockAlign", u"04020302-0100-0000-060e-2b3401010105", "aafUInt16", false},
+        {"PCMDescriptor", 0x3D31, "PeakEnvelopeData", u"04020301-0e00-0000-060e-2b3401010108", "Stream", true},
+        {"DigitalImageDescriptor", 0x320C, "FrameLayout", u"04010301-0400-0000-060e-2b3401010101", "LayoutType", false},
+        {"DigitalImageDescriptor", 0x320D, "VideoLineMap", u"04010302-0500-0000-060e-2b3401010102", "aafInt32Array",
+         false},
+        {"CDCIDescriptor", 0x3301, "ComponentWidth", u"04010503-0a00-0000-060e-2b3401010102", "aafUInt32", false},
+        {"RGBADescriptor", 0x3401, "PixelLayout", u"04010503-0600-0000-060e-2b3401010102", "aafRGBALayout", false},
+        {"AES3PCMDescriptor", 0x3D10, "ChannelStatusMode", u"04020501-0200-0000-060e-2b3401010105",
+         "aafChannelStatusModeArray", true},
+        {"MultipleDescriptor", 0x3F01, "FileDescriptors", u"06010104-060b-0000-060e-2b3401010104",
+         "kAAFTypeID_FileDescriptorStrongReferenceVector", false},
+        {"BWFImportDescriptor", 0x3D33, "UnknownBWFChunks", u"06010104-060f-0000-060e-2b3401010108",
+         "kAAFTypeID_RIFFChunkStrongReferenceVector", true},
+        {"TapeDescriptor", 0x3A01, "FormFactor", u"04100101-0100-0000-060e-2b3401010102", "TapeCaseType", true},
+        {"MCALabelSubDescriptor", 0xFFCD, "MCALinkID", u"01030701-0500-0000-060e-2b340101010e", "aafUUID", false},
+        {"SoundfieldGroupLabelSubDescriptor", 0xFFBF, "GroupOfSoundfieldGroupsLinkID",
+         u"01030701-0400-0000-060e-2b340101010e", "aafUUIDArray", true},
+    };
+    for (const auto& row : rows) {
+        const auto& owner = tables.classes.value(QString::fromLatin1(row.owner));
+        ASSERT_TRUE(owner.properties.contains(row.pid)) << row.owner << " " << row.name;
+        const auto& property = owner.properties[row.pid];
+        EXPECT_EQ(property.name, QString::fromLatin1(row.name)) << row.owner;
+        EXPECT_EQ(property.id, aafAUID(row.id)) << row.name;
+        EXPECT_EQ(tables.typeNames.value(property.type), QString::fromLatin1(row.type)) << row.name;
+        EXPECT_EQ(property.optional, row.optional) << row.name;
+    }
+    // A properties stream names a property by its local identifier alone, so
+    // no two property definitions of the schema may share one.
+    QSet<std::uint16_t> seen;
+    for (std::uint16_t pid : tables.pids) {
+        EXPECT_FALSE(seen.contains(pid)) << std::hex << pid;
+        seen.insert(pid);
     }
 }
 
@@ -461,6 +699,109 @@ TEST(AafSchema, TypeDefinitionsByKind)
         aafTexts(usage.properties.value(0x001F)),
         QStringList({"Usage_SubClip", "Usage_AdjustedClip", "Usage_TopLevel", "Usage_LowerLevel", "Usage_Template"}));
     EXPECT_EQ(usage.properties.value(0x0020).mid(16 * 2, 16), aafAUID(u"0d010102-0101-0700-060e-2b3404010101"));
+}
+
+// The classes of components, operations, definitions, slots and attached data
+// sit where the object model puts them, with the right concreteness.
+TEST(AafSchema, ObjectModelClasses)
+{
+    Installed schema;
+    const SchemaTables tables(schema.file);
+    const struct {
+        const char* name;
+        const char* parent;
+        bool concrete;
+    } rows[] = {
+        {"CommentMarker", "Event", true},
+        {"ConstantValue", "Parameter", true},
+        {"ControlPoint", "InterchangeObject", true},
+        {"DescriptiveClip", "SourceClip", true},
+        {"DescriptiveFramework", "InterchangeObject", false},
+        {"DescriptiveMarker", "CommentMarker", true},
+        {"DescriptiveObject", "InterchangeObject", false},
+        {"EdgeCode", "Segment", true},
+        {"EssenceGroup", "Segment", true},
+        {"Event", "Segment", false},
+        {"EventMobSlot", "MobSlot", true},
+        {"GPITrigger", "Event", true},
+        {"HTMLClip", "TextClip", true},
+        {"InterpolationDefinition", "DefinitionObject", true},
+        {"KLVData", "InterchangeObject", true},
+        {"KLVDataDefinition", "DefinitionObject", true},
+        {"NestedScope", "Segment", true},
+        {"OperationDefinition", "DefinitionObject", true},
+        {"OperationGroup", "Segment", true},
+        {"Parameter", "InterchangeObject", false},
+        {"ParameterDefinition", "DefinitionObject", true},
+        {"PluginDefinition", "DefinitionObject", true},
+        {"Pulldown", "Segment", true},
+        {"RIFFChunk", "InterchangeObject", true},
+        {"ScopeReference", "Segment", true},
+        {"Selector", "Segment", true},
+        {"StaticMobSlot", "MobSlot", true},
+        {"TaggedValue", "InterchangeObject", true},
+        {"TaggedValueDefinition", "DefinitionObject", true},
+        {"TextClip", "SourceReference", false},
+        {"TextLocator", "Locator", true},
+        {"Timecode", "Segment", true},
+        {"TimecodeStream", "Segment", false},
+        {"TimecodeStream12M", "TimecodeStream", true},
+        {"Transition", "Component", true},
+        {"TypeDefinitionGenericCharacter", "TypeDefinition", true},
+        {"VaryingValue", "Parameter", true},
+    };
+    for (const auto& row : rows) {
+        const QString name = QString::fromLatin1(row.name);
+        ASSERT_TRUE(tables.classes.contains(name)) << row.name;
+        EXPECT_EQ(tables.classNames.value(tables.classes[name].parent), QString::fromLatin1(row.parent)) << row.name;
+        EXPECT_EQ(tables.classes[name].concrete, row.concrete) << row.name;
+    }
+    // Every class descends from InterchangeObject, the only class that is its own parent.
+    for (const auto& cls : tables.classes) {
+        const QStringList chain = tables.ancestors(cls.name);
+        if (cls.name != QLatin1String("InterchangeObject")) {
+            EXPECT_EQ(chain.value(chain.size() - 1), QStringLiteral("InterchangeObject")) << cls.name.toStdString();
+        }
+    }
+}
+
+// Telling property rows of those classes, and of the properties the exporter's
+// own classes carry beside the ones it writes: local identifier, name, type and
+// whether it may be left out.
+TEST(AafSchema, ObjectModelProperties)
+{
+    Installed schema;
+    const SchemaTables tables(schema.file);
+    const struct {
+        const char* owner;
+        std::uint16_t pid;
+        const char* name;
+        const char* type;
+        bool optional;
+    } rows[] = {
+        {"OperationGroup", 0x0B01, "Operation", "OperationDefinitionWeakReference", false},
+        {"OperationGroup", 0x0B02, "InputSegments", "kAAFTypeID_SegmentStrongReferenceVector", true},
+        {"Transition", 0x1802, "CutPoint", "aafPositionType", false},
+        {"TaggedValue", 0x5003, "Value", "aafIndirect", false},
+        {"KLVData", 0x5101, "Value", "aafOpaque", false},
+        {"VaryingValue", 0x4E02, "PointList", "kAAFTypeID_ControlPointStrongReferenceVector", false},
+        {"Parameter", 0x4C01, "Definition", "AUID", false},
+        {"DescriptiveMarker", 0x6102, "DescribedSlots", "UInt32Set", true},
+        {"PluginDefinition", 0x2216, "DefinitionObject", "AUID", false},
+        {"TypeDefinitionGenericCharacter", 0xFFBC, "CharacterSize", "aafUInt8", false},
+        {"Header", 0x3B08, "PrimaryMob", "MobWeakReference", true},
+        {"Mob", 0x4406, "UserComments", "kAAFTypeID_TaggedValueStrongReferenceVector", true},
+        {"Component", 0x0203, "KLVData", "kAAFTypeID_KLVDataStrongReferenceVector", true},
+        {"SourceClip", 0x1203, "FadeInType", "FadeType", true},
+    };
+    for (const auto& row : rows) {
+        const auto& owner = tables.classes.value(QString::fromLatin1(row.owner));
+        ASSERT_TRUE(owner.properties.contains(row.pid)) << row.owner << " " << row.name;
+        const auto& property = owner.properties[row.pid];
+        EXPECT_EQ(property.name, QString::fromLatin1(row.name)) << row.owner;
+        EXPECT_EQ(tables.typeNames.value(property.type), QString::fromLatin1(row.type)) << row.name;
+        EXPECT_EQ(property.optional, row.optional) << row.name;
+    }
 }
 
 TEST(AafSchema, RecordRules)
