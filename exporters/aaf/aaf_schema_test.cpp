@@ -8,9 +8,8 @@
 #include <QSet>
 #include <QStringList>
 
-#include <vector>
-
 #include <algorithm>
+#include <vector>
 
 #include "testing/qt_printers.h"
 
@@ -379,8 +378,8 @@ TEST(AafSchema, DescriptorProperties)
         {"BWFImportDescriptor", 0x3D33, "UnknownBWFChunks", u"06010104-060f-0000-060e-2b3401010108",
          "kAAFTypeID_RIFFChunkStrongReferenceVector", true},
         {"TapeDescriptor", 0x3A01, "FormFactor", u"04100101-0100-0000-060e-2b3401010102", "TapeCaseType", true},
-        {"MCALabelSubDescriptor", 0xFFCC, "MCALinkID", u"01030701-0500-0000-060e-2b340101010e", "aafUUID", false},
-        {"SoundfieldGroupLabelSubDescriptor", 0xFFBE, "GroupOfSoundfieldGroupsLinkID",
+        {"MCALabelSubDescriptor", 0xFFCD, "MCALinkID", u"01030701-0500-0000-060e-2b340101010e", "aafUUID", false},
+        {"SoundfieldGroupLabelSubDescriptor", 0xFFBF, "GroupOfSoundfieldGroupsLinkID",
          u"01030701-0400-0000-060e-2b340101010e", "aafUUIDArray", true},
     };
     for (const auto& row : rows) {
