@@ -4,8 +4,10 @@
 #include "exporters/aaf/aaf_graph.h"
 #include "exporters/aaf/test_support.h"
 
+#include <QHash>
 #include <QMap>
 #include <QSet>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 namespace tapegrove {
 namespace {
@@ -357,6 +360,241 @@ TEST(AafSchema, DefinitionsResolve)
     }
 }
 
+// The class and type definitions of the installed schema, read back from
+// their "properties" streams.
+struct SchemaTables {
+    struct PropertyRow {
+        QString name;
+        QByteArray id;
+        QByteArray type;
+        bool optional = false;
+    };
+    struct ClassRow {
+        QString name;
+        QByteArray id;
+        QByteArray parent;
+        bool concrete = false;
+        QMap<std::uint16_t, PropertyRow> properties;
+    };
+    QMap<QString, ClassRow> classes;      // by name
+    QMap<QByteArray, QString> classNames; // identifier -> name
+    QMap<QByteArray, QString> typeNames;  // identifier -> name
+    QList<std::uint16_t> pids;            // of every property definition
+
+    explicit SchemaTables(const AAFCompoundFile& file)
+    {
+        const int meta = indexOf(file, find(file, 0, QStringLiteral("MetaDictionary-1")));
+        for (int child : file.entries()[meta].children) {
+            const auto& entry = file.entries()[child];
+            const auto* stream = find(file, child, QStringLiteral("properties"));
+            if (stream == nullptr)
+                continue;
+            const auto properties = parseProperties(stream->payload);
+            if (entry.name.startsWith(QLatin1String("TypeDefinitions-4{")))
+                typeNames.insert(properties.value(0x0005), testkit::aafText(properties.value(0x0006)));
+            if (!entry.name.startsWith(QLatin1String("ClassDefinitions-3{")))
+                continue;
+            ClassRow row{testkit::aafText(properties.value(0x0006)),
+                         properties.value(0x0005),
+                         properties.value(0x0008).mid(5),
+                         properties.value(0x000A) == QByteArray(1, '\1'),
+                         {}};
+            for (int p : entry.children) {
+                if (!file.entries()[p].name.startsWith(QLatin1String("Properties-9{")))
+                    continue;
+                const auto property = parseProperties(find(file, p, QStringLiteral("properties"))->payload);
+                const auto pid = static_cast<std::uint16_t>(le(property.value(0x000D), 0, 2));
+                row.properties.insert(pid, {testkit::aafText(property.value(0x0006)), property.value(0x0005),
+                                            property.value(0x000B), property.value(0x000C) == QByteArray(1, '\1')});
+                pids << pid;
+            }
+            classNames.insert(row.id, row.name);
+            classes.insert(row.name, row);
+        }
+    }
+
+    // The names of the class's ancestors, nearest first, up to the root class
+    // (which is its own parent).
+    QStringList ancestors(const QString& name) const
+    {
+        QStringList out;
+        for (QString at = name; classes.contains(at) && out.size() < 16;) {
+            const QString parent = classNames.value(classes[at].parent);
+            if (parent == at)
+                break;
+            out << parent;
+            at = parent;
+        }
+        return out;
+    }
+};
+
+// Telling rows of the descriptor classes: identifier, concreteness, the whole
+// parent chain, and for some the exact set of local identifiers.
+TEST(AafSchema, DescriptorClasses)
+{
+    Installed schema;
+    const SchemaTables tables(schema.file);
+    const struct {
+        const char* name;
+        const char16_t* id;
+        bool concrete;
+        const char* ancestors;
+        std::vector<std::uint16_t> pids; // empty: not checked
+    } rows[] = {
+        {"EssenceDescriptor", u"0d010101-0101-2400-060e-2b3402060101", false, "InterchangeObject", {0x2F01, 0xFFFF}},
+        {"FileDescriptor",
+         u"0d010101-0101-2500-060e-2b3402060101",
+         false,
+         "EssenceDescriptor InterchangeObject",
+         {0x3001, 0x3002, 0x3004, 0x3005, 0x3006}},
+        {"SoundDescriptor",
+         u"0d010101-0101-4200-060e-2b3402060101",
+         true,
+         "FileDescriptor EssenceDescriptor InterchangeObject",
+         {0x3D01, 0x3D02, 0x3D03, 0x3D04, 0x3D05, 0x3D06, 0x3D07, 0x3D0C}},
+        {"PCMDescriptor",
+         u"0d010101-0101-4800-060e-2b3402060101",
+         true,
+         "SoundDescriptor FileDescriptor EssenceDescriptor InterchangeObject",
+         {0x3D09, 0x3D0A, 0x3D0B, 0x3D29, 0x3D2A, 0x3D2B, 0x3D2C, 0x3D2D, 0x3D2E, 0x3D2F, 0x3D30, 0x3D31, 0x3D32}},
+        {"AES3PCMDescriptor",
+         u"0d010101-0101-4700-060e-2b3402060101",
+         true,
+         "PCMDescriptor SoundDescriptor FileDescriptor EssenceDescriptor InterchangeObject",
+         {0x3D08, 0x3D0D, 0x3D0F, 0x3D10, 0x3D11, 0x3D12, 0x3D13}},
+        {"WAVEDescriptor",
+         u"0d010101-0101-2c00-060e-2b3402060101",
+         true,
+         "FileDescriptor EssenceDescriptor InterchangeObject",
+         {0x3801}},
+        {"DigitalImageDescriptor",
+         u"0d010101-0101-2700-060e-2b3402060101",
+         false,
+         "FileDescriptor EssenceDescriptor InterchangeObject",
+         {}},
+        {"CDCIDescriptor",
+         u"0d010101-0101-2800-060e-2b3402060101",
+         true,
+         "DigitalImageDescriptor FileDescriptor EssenceDescriptor InterchangeObject",
+         {}},
+        {"MPEGVideoDescriptor",
+         u"0d010101-0101-5100-060e-2b3402060101",
+         true,
+         "CDCIDescriptor DigitalImageDescriptor FileDescriptor EssenceDescriptor InterchangeObject",
+         {}},
+        {"MultipleDescriptor",
+         u"0d010101-0101-4400-060e-2b3402060101",
+         true,
+         "FileDescriptor EssenceDescriptor InterchangeObject",
+         {0x3F01}},
+        {"ANCDataDescriptor",
+         u"0d010101-0101-5c00-060e-2b3402060101",
+         true,
+         "DataEssenceDescriptor FileDescriptor EssenceDescriptor InterchangeObject",
+         {}},
+        {"TapeDescriptor", u"0d010101-0101-2e00-060e-2b3402060101", true, "EssenceDescriptor InterchangeObject", {}},
+        {"BWFImportDescriptor",
+         u"0d010101-0101-5000-060e-2b3402060101",
+         true,
+         "ImportDescriptor PhysicalDescriptor EssenceDescriptor InterchangeObject",
+         {}},
+        {"PhysicalDescriptor",
+         u"0d010101-0101-4900-060e-2b3402060101",
+         false,
+         "EssenceDescriptor InterchangeObject",
+         {}},
+        {"SubDescriptor", u"0d010101-0101-5900-060e-2b3402060101", false, "InterchangeObject", {}},
+        {"MCALabelSubDescriptor",
+         u"0d010101-0101-6a00-060e-2b3402060101",
+         false,
+         "SubDescriptor InterchangeObject",
+         {}},
+        {"AudioChannelLabelSubDescriptor",
+         u"0d010101-0101-6b00-060e-2b3402060101",
+         true,
+         "MCALabelSubDescriptor SubDescriptor InterchangeObject",
+         {}},
+        {"GroupOfSoundfieldGroupsLabelSubDescriptor",
+         u"0d010101-0101-6d00-060e-2b3402060101",
+         true,
+         "MCALabelSubDescriptor SubDescriptor InterchangeObject",
+         {}},
+        {"JPEG2000SubDescriptor", u"0d010101-0101-5a00-060e-2b3402060101", true, "SubDescriptor InterchangeObject", {}},
+    };
+    for (const auto& row : rows) {
+        const QString name = QString::fromLatin1(row.name);
+        ASSERT_TRUE(tables.classes.contains(name)) << row.name;
+        const auto& found = tables.classes[name];
+        EXPECT_EQ(found.id, aafAUID(row.id)) << row.name;
+        EXPECT_EQ(found.concrete, row.concrete) << row.name;
+        EXPECT_EQ(tables.ancestors(name).join(u' '), QString::fromLatin1(row.ancestors)) << row.name;
+        if (!row.pids.empty()) {
+            const auto pids = found.properties.keys();
+            EXPECT_EQ(std::vector<std::uint16_t>(pids.begin(), pids.end()), row.pids) << row.name;
+        }
+    }
+}
+
+// Telling property rows of the descriptors: name, identifier, type and
+// whether it may be left out.
+TEST(AafSchema, DescriptorProperties)
+{
+    Installed schema;
+    const SchemaTables tables(schema.file);
+    const struct {
+        const char* owner;
+        std::uint16_t pid;
+        const char* name;
+        const char16_t* id;
+        const char* type;
+        bool optional;
+    } rows[] = {
+        {"EssenceDescriptor", 0xFFFF, "SubDescriptors", u"06010104-0610-0000-060e-2b3401010109",
+         "kAAFTypeID_SubDescriptorStrongReferenceVector", true},
+        {"FileDescriptor", 0x3004, "ContainerFormat", u"06010104-0102-0000-060e-2b3401010102",
+         "ContainerDefinitionWeakReference", true},
+        {"FileDescriptor", 0x3005, "CodecDefinition", u"06010104-0103-0000-060e-2b3401010102",
+         "CodecDefinitionWeakReference", true},
+        {"SoundDescriptor", 0x3D05, "ElectroSpatial", u"04020101-0100-0000-060e-2b3401010101",
+         "ElectroSpatialFormulation", true},
+        {"SoundDescriptor", 0x3D0C, "DialNorm", u"04020701-0000-0000-060e-2b3401010105", "aafInt8", true},
+        {"PCMDescriptor", 0x3D0A, "BlockAlign", u"04020302-0100-0000-060e-2b3401010105", "aafUInt16", false},
+        {"PCMDescriptor", 0x3D31, "PeakEnvelopeData", u"04020301-0e00-0000-060e-2b3401010108", "Stream", true},
+        {"DigitalImageDescriptor", 0x320C, "FrameLayout", u"04010301-0400-0000-060e-2b3401010101", "LayoutType", false},
+        {"DigitalImageDescriptor", 0x320D, "VideoLineMap", u"04010302-0500-0000-060e-2b3401010102", "aafInt32Array",
+         false},
+        {"CDCIDescriptor", 0x3301, "ComponentWidth", u"04010503-0a00-0000-060e-2b3401010102", "aafUInt32", false},
+        {"RGBADescriptor", 0x3401, "PixelLayout", u"04010503-0600-0000-060e-2b3401010102", "aafRGBALayout", false},
+        {"AES3PCMDescriptor", 0x3D10, "ChannelStatusMode", u"04020501-0200-0000-060e-2b3401010105",
+         "aafChannelStatusModeArray", true},
+        {"MultipleDescriptor", 0x3F01, "FileDescriptors", u"06010104-060b-0000-060e-2b3401010104",
+         "kAAFTypeID_FileDescriptorStrongReferenceVector", false},
+        {"BWFImportDescriptor", 0x3D33, "UnknownBWFChunks", u"06010104-060f-0000-060e-2b3401010108",
+         "kAAFTypeID_RIFFChunkStrongReferenceVector", true},
+        {"TapeDescriptor", 0x3A01, "FormFactor", u"04100101-0100-0000-060e-2b3401010102", "TapeCaseType", true},
+        {"MCALabelSubDescriptor", 0xFFCD, "MCALinkID", u"01030701-0500-0000-060e-2b340101010e", "aafUUID", false},
+        {"SoundfieldGroupLabelSubDescriptor", 0xFFBF, "GroupOfSoundfieldGroupsLinkID",
+         u"01030701-0400-0000-060e-2b340101010e", "aafUUIDArray", true},
+    };
+    for (const auto& row : rows) {
+        const auto& owner = tables.classes.value(QString::fromLatin1(row.owner));
+        ASSERT_TRUE(owner.properties.contains(row.pid)) << row.owner << " " << row.name;
+        const auto& property = owner.properties[row.pid];
+        EXPECT_EQ(property.name, QString::fromLatin1(row.name)) << row.owner;
+        EXPECT_EQ(property.id, aafAUID(row.id)) << row.name;
+        EXPECT_EQ(tables.typeNames.value(property.type), QString::fromLatin1(row.type)) << row.name;
+        EXPECT_EQ(property.optional, row.optional) << row.name;
+    }
+    // A properties stream names a property by its local identifier alone, so
+    // no two property definitions of the schema may share one.
+    QSet<std::uint16_t> seen;
+    for (std::uint16_t pid : tables.pids) {
+        EXPECT_FALSE(seen.contains(pid)) << std::hex << pid;
+        seen.insert(pid);
+    }
+}
+
 // The weak references the object graph writes name definitions of the Dictionary.
 TEST(AafSchema, GraphReferencesResolve)
 {
@@ -559,6 +797,354 @@ TEST(AafSchema, ClassHierarchyIsSound)
     }
 }
 
+// The schema's meta definitions, read back from the installed storages.
+struct MetaModel {
+    struct Class {
+        QString name;
+        QByteArray parent;
+    };
+    struct PropertyDef {
+        QString name;
+        QByteArray owner;
+        QByteArray type;
+        std::uint16_t pid = 0;
+    };
+    struct Type {
+        QString name;
+        QString kind; // the name of its meta class
+        testkit::Properties properties;
+        QList<QByteArray> members; // record member types
+    };
+    QHash<QByteArray, Class> classes;
+    QHash<QByteArray, PropertyDef> properties;
+    QHash<QByteArray, Type> types;
+    QHash<QString, QByteArray> classNamed;
+    QHash<QString, QByteArray> typeNamed;
+
+    explicit MetaModel(const AAFCompoundFile& file)
+    {
+        const int meta = indexOf(file, find(file, 0, QStringLiteral("MetaDictionary-1")));
+        for (int child : file.entries()[static_cast<std::size_t>(meta)].children) {
+            const auto& entry = file.entries()[static_cast<std::size_t>(child)];
+            if (!entry.name.startsWith(QLatin1String("ClassDefinitions-3{")))
+                continue;
+            const auto own = parseProperties(find(file, child, QStringLiteral("properties"))->payload);
+            const QByteArray id = own.value(0x0005);
+            classes.insert(id, {testkit::aafText(own.value(0x0006)), own.value(0x0008).mid(5)});
+            classNamed.insert(testkit::aafText(own.value(0x0006)), id);
+            for (int p : entry.children) {
+                if (!file.entries()[static_cast<std::size_t>(p)].name.startsWith(QLatin1String("Properties-9{")))
+                    continue;
+                const auto property = parseProperties(find(file, p, QStringLiteral("properties"))->payload);
+                properties.insert(property.value(0x0005),
+                                  {testkit::aafText(property.value(0x0006)), id, property.value(0x000B),
+                                   static_cast<std::uint16_t>(le(property.value(0x000D), 0, 2))});
+            }
+        }
+        for (int child : file.entries()[static_cast<std::size_t>(meta)].children) {
+            const auto& entry = file.entries()[static_cast<std::size_t>(child)];
+            if (!entry.name.startsWith(QLatin1String("TypeDefinitions-4{")))
+                continue;
+            Type type;
+            type.properties = parseProperties(find(file, child, QStringLiteral("properties"))->payload);
+            type.name = testkit::aafText(type.properties.value(0x0006));
+            type.kind = classes.value(entry.classID).name;
+            if (const auto* members = find(file, child, QStringLiteral("MemberTypes-1c index")))
+                for (qsizetype i = 0; i < static_cast<qsizetype>(le(members->payload, 0, 4)); ++i)
+                    type.members << members->payload.mid(9 + 16 * i, 16);
+            typeNamed.insert(type.name, type.properties.value(0x0005));
+            types.insert(type.properties.value(0x0005), type);
+        }
+    }
+
+    bool isA(QByteArray cls, const QByteArray& ancestor) const
+    {
+        for (int depth = 0; depth < 64 && classes.contains(cls); ++depth) {
+            if (cls == ancestor)
+                return true;
+            if (classes.value(cls).parent == cls)
+                return false;
+            cls = classes.value(cls).parent;
+        }
+        return false;
+    }
+};
+
+// The key of a weak reference value with the given tag and key pid, empty when
+// the value is not one.
+QByteArray weakKey(const QByteArray& value, int tag, std::uint16_t keyPid = 0x0005)
+{
+    if (value.size() != 21 || le(value, 0, 2) != static_cast<std::uint64_t>(tag) || le(value, 2, 2) != keyPid
+        || value[4] != 16)
+        return {};
+    return value.mid(5);
+}
+
+// The texts of an array of aafStrings, each ended by a zero character.
+QStringList aafTexts(const QByteArray& value)
+{
+    QStringList texts;
+    QString current;
+    for (qsizetype i = 0; i + 1 < value.size(); i += 2) {
+        const auto unit = static_cast<char16_t>(le(value, i, 2));
+        if (unit == 0) {
+            texts << current;
+            current.clear();
+        } else {
+            current.append(QChar(unit));
+        }
+    }
+    return texts;
+}
+
+// Every type definition has the meta class of its kind, the kinds hold as many
+// definitions as the object model has, and each kind's contents are well formed:
+// references name classes and types of the schema, enumerations fit their
+// integer type, weak references' target sets lead to a set of their class.
+TEST(AafSchema, TypeDefinitionsByKind)
+{
+    Installed schema;
+    const MetaModel model(schema.file);
+    const QHash<QString, int> expected = {
+        {"TypeDefinitionInteger", 8},
+        {"TypeDefinitionCharacter", 1},
+        {"TypeDefinitionGenericCharacter", 1},
+        {"TypeDefinitionString", 2},
+        {"TypeDefinitionStream", 1},
+        {"TypeDefinitionIndirect", 1},
+        {"TypeDefinitionOpaque", 1},
+        {"TypeDefinitionRecord", 9},
+        {"TypeDefinitionRename", 4},
+        {"TypeDefinitionFixedArray", 4},
+        {"TypeDefinitionEnumeration", 29},
+        {"TypeDefinitionExtendibleEnumeration", 6},
+        {"TypeDefinitionVariableArray", 28},
+        {"TypeDefinitionSet", 21},
+        {"TypeDefinitionStrongObjectReference", 37},
+        {"TypeDefinitionWeakObjectReference", 11},
+    };
+    QHash<QString, int> counts;
+    for (const auto& type : model.types)
+        ++counts[type.kind];
+    EXPECT_EQ(counts, expected);
+    EXPECT_EQ(model.types.size(), 164);
+    EXPECT_EQ(model.typeNamed.size(), model.types.size()) << "a type name used twice";
+
+    // Meta classes named by the object model carry its identifiers.
+    for (const auto& [name, id] :
+         {std::pair{"TypeDefinitionInteger", u"0d010101-0204-0000-060e-2b3402060101"},
+          std::pair{"TypeDefinitionStrongObjectReference", u"0d010101-0205-0000-060e-2b3402060101"},
+          std::pair{"TypeDefinitionWeakObjectReference", u"0d010101-0206-0000-060e-2b3402060101"},
+          std::pair{"TypeDefinitionEnumeration", u"0d010101-0207-0000-060e-2b3402060101"},
+          std::pair{"TypeDefinitionSet", u"0d010101-020a-0000-060e-2b3402060101"},
+          std::pair{"TypeDefinitionExtendibleEnumeration", u"0d010101-0220-0000-060e-2b3402060101"},
+          std::pair{"TypeDefinitionCharacter", u"0d010101-0223-0000-060e-2b3402060101"}})
+        EXPECT_EQ(model.classNamed.value(QString::fromLatin1(name)), aafAUID(id)) << name;
+
+    const auto kindOf = [&](const QByteArray& id) { return model.types.value(id).kind; };
+    const auto typeRef = [&](const MetaModel::Type& type, std::uint16_t pid) {
+        const QByteArray key = weakKey(type.properties.value(pid), 1);
+        EXPECT_TRUE(model.types.contains(key)) << type.name.toStdString() << " " << pid;
+        return key;
+    };
+    const auto classRef = [&](const MetaModel::Type& type, std::uint16_t pid) {
+        const QByteArray key = weakKey(type.properties.value(pid), 0);
+        EXPECT_TRUE(model.classes.contains(key)) << type.name.toStdString() << " " << pid;
+        return key;
+    };
+    // The class a strong reference, or a set of them, holds.
+    const auto strongTarget = [&](const QByteArray& typeId) {
+        auto type = model.types.value(typeId);
+        if (type.kind == QLatin1String("TypeDefinitionSet"))
+            type = model.types.value(weakKey(type.properties.value(0x001A), 1));
+        return type.kind == QLatin1String("TypeDefinitionStrongObjectReference")
+                   ? weakKey(type.properties.value(0x0011), 0)
+                   : QByteArray();
+    };
+    const QHash<QByteArray, QString> roots = {{aafAUID(u"0d010301-0101-0100-060e-2b3401010102"), "MetaDictionary"},
+                                              {aafAUID(u"0d010301-0102-0100-060e-2b3401010102"), "Header"}};
+
+    for (const auto& type : model.types) {
+        const std::string name = type.name.toStdString();
+        EXPECT_TRUE(type.properties.ok) << name;
+        const QString& kind = type.kind;
+        if (kind == QLatin1String("TypeDefinitionInteger")) {
+            const auto size = type.properties.value(0x000F);
+            const auto isSigned = type.properties.value(0x0010);
+            ASSERT_EQ(size.size(), 1) << name;
+            EXPECT_TRUE(QList<int>({1, 2, 4, 8}).contains(size[0])) << name;
+            EXPECT_EQ(isSigned.size(), 1) << name;
+            EXPECT_EQ(type.name.startsWith(QLatin1String("aafInt")), isSigned == QByteArray(1, '\1')) << name;
+        } else if (kind == QLatin1String("TypeDefinitionGenericCharacter")) {
+            const QByteArray owner = model.classNamed.value(kind);
+            const auto size = std::find_if(model.properties.begin(), model.properties.end(), [&](const auto& p) {
+                return p.owner == owner && p.name == QLatin1String("CharacterSize");
+            });
+            ASSERT_NE(size, model.properties.end());
+            EXPECT_EQ(size->pid, 0xFFBC);
+            const auto* value = type.properties.find(size->pid);
+            ASSERT_NE(value, nullptr) << name;
+            EXPECT_EQ(le(value->value, 0, static_cast<int>(value->value.size())), 1u) << name;
+        } else if (kind == QLatin1String("TypeDefinitionStrongObjectReference")) {
+            classRef(type, 0x0011);
+        } else if (kind == QLatin1String("TypeDefinitionWeakObjectReference")) {
+            const QByteArray target = classRef(type, 0x0012);
+            // The target set: a path of property identifiers from the root to a
+            // set of strong references to the referenced class.
+            const QByteArray path = type.properties.value(0x0013);
+            ASSERT_TRUE(path.size() >= 32 && path.size() % 16 == 0) << name;
+            ASSERT_TRUE(roots.contains(path.first(16))) << name;
+            QByteArray at = model.classNamed.value(roots.value(path.first(16)));
+            for (qsizetype step = 16; step < path.size(); step += 16) {
+                const auto property = model.properties.value(path.mid(step, 16));
+                ASSERT_TRUE(model.properties.contains(path.mid(step, 16))) << name << " step " << step / 16;
+                EXPECT_TRUE(model.isA(at, property.owner)) << name << " " << property.name.toStdString();
+                if (step + 16 < path.size()) {
+                    at = strongTarget(property.type);
+                } else {
+                    const auto set = model.types.value(property.type);
+                    ASSERT_EQ(set.kind, QLatin1String("TypeDefinitionSet")) << name;
+                    EXPECT_EQ(strongTarget(property.type), target) << name;
+                }
+            }
+        } else if (kind == QLatin1String("TypeDefinitionEnumeration")) {
+            const QByteArray element = typeRef(type, 0x0014);
+            ASSERT_EQ(kindOf(element), QLatin1String("TypeDefinitionInteger")) << name;
+            const auto width = static_cast<int>(model.types.value(element).properties.value(0x000F)[0]);
+            const bool isSigned = model.types.value(element).properties.value(0x0010) == QByteArray(1, '\1');
+            const QStringList names = aafTexts(type.properties.value(0x0015));
+            const QByteArray values = type.properties.value(0x0016);
+            EXPECT_FALSE(names.isEmpty()) << name;
+            ASSERT_EQ(values.size(), 8 * names.size()) << name;
+            EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size()) << name;
+            QSet<std::int64_t> seen;
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                const auto value = static_cast<std::int64_t>(le(values, 8 * i, 8));
+                EXPECT_FALSE(seen.contains(value)) << name << " " << value;
+                seen.insert(value);
+                const int bits = 8 * width;
+                const std::int64_t low = isSigned ? -(std::int64_t{1} << (bits - 1)) : 0;
+                const std::int64_t high =
+                    bits == 64 ? INT64_MAX : (std::int64_t{1} << (isSigned ? bits - 1 : bits)) - 1;
+                EXPECT_TRUE(value >= low && value <= high) << name << " " << names[i].toStdString();
+            }
+        } else if (kind == QLatin1String("TypeDefinitionExtendibleEnumeration")) {
+            const QStringList names = aafTexts(type.properties.value(0x001F));
+            const QByteArray values = type.properties.value(0x0020);
+            EXPECT_FALSE(names.isEmpty()) << name;
+            ASSERT_EQ(values.size(), 16 * names.size()) << name;
+            QSet<QByteArray> seen;
+            for (qsizetype i = 0; i < names.size(); ++i)
+                seen.insert(values.mid(16 * i, 16));
+            EXPECT_EQ(seen.size(), names.size()) << name;
+        } else if (kind == QLatin1String("TypeDefinitionFixedArray")) {
+            typeRef(type, 0x0017);
+            EXPECT_GT(le(type.properties.value(0x0018), 0, 4), 0u) << name;
+        } else if (kind == QLatin1String("TypeDefinitionVariableArray")) {
+            typeRef(type, 0x0019);
+        } else if (kind == QLatin1String("TypeDefinitionSet")) {
+            // Set elements need a unique key: object references, or plain values.
+            const QString element = kindOf(typeRef(type, 0x001A));
+            EXPECT_TRUE(element.endsWith(QLatin1String("ObjectReference"))
+                        || element == QLatin1String("TypeDefinitionInteger")
+                        || element == QLatin1String("TypeDefinitionRecord"))
+                << name;
+        } else if (kind == QLatin1String("TypeDefinitionString")) {
+            EXPECT_TRUE(kindOf(typeRef(type, 0x001B)).contains(QLatin1String("Character"))) << name;
+        } else if (kind == QLatin1String("TypeDefinitionRename")) {
+            EXPECT_NE(weakKey(type.properties.value(0x001E), 1), type.properties.value(0x0005)) << name;
+            typeRef(type, 0x001E);
+        } else if (kind == QLatin1String("TypeDefinitionRecord")) {
+            const QStringList members = aafTexts(type.properties.value(0x001D));
+            EXPECT_EQ(members.size(), type.members.size()) << name;
+            EXPECT_GE(members.size(), 2) << name;
+            for (const auto& member : type.members)
+                EXPECT_TRUE(model.types.contains(member)) << name;
+        }
+    }
+
+    // The names each kind of reference is known by.
+    for (const auto& [type, cls] :
+         {std::pair{"HeaderStrongRefence", "Header"}, std::pair{"MetaDictionaryStrongReference", "MetaDictionary"},
+          std::pair{"kAAFTypeID_SubDescriptorStrongReference", "SubDescriptor"}, std::pair{"MobWeakReference", "Mob"},
+          std::pair{"PropertyDefinitionWeakReference", "PropertyDefinition"}}) {
+        const auto def = model.types.value(model.typeNamed.value(QString::fromLatin1(type)));
+        const QByteArray ref =
+            weakKey(def.properties.value(def.kind.contains(QLatin1String("Strong")) ? 0x0011 : 0x0012), 0);
+        EXPECT_EQ(model.classes.value(ref).name, QString::fromLatin1(cls)) << type;
+    }
+    // The usage codes a mob may carry.
+    const auto usage = model.types.value(model.typeNamed.value(QStringLiteral("UsageType")));
+    EXPECT_EQ(
+        aafTexts(usage.properties.value(0x001F)),
+        QStringList({"Usage_SubClip", "Usage_AdjustedClip", "Usage_TopLevel", "Usage_LowerLevel", "Usage_Template"}));
+    EXPECT_EQ(usage.properties.value(0x0020).mid(16 * 2, 16), aafAUID(u"0d010102-0101-0700-060e-2b3404010101"));
+}
+
+// The classes of components, operations, definitions, slots and attached data
+// sit where the object model puts them, with the right concreteness.
+TEST(AafSchema, ObjectModelClasses)
+{
+    Installed schema;
+    const SchemaTables tables(schema.file);
+    const struct {
+        const char* name;
+        const char* parent;
+        bool concrete;
+    } rows[] = {
+        {"CommentMarker", "Event", true},
+        {"ConstantValue", "Parameter", true},
+        {"ControlPoint", "InterchangeObject", true},
+        {"DescriptiveClip", "SourceClip", true},
+        {"DescriptiveFramework", "InterchangeObject", false},
+        {"DescriptiveMarker", "CommentMarker", true},
+        {"DescriptiveObject", "InterchangeObject", false},
+        {"EdgeCode", "Segment", true},
+        {"EssenceGroup", "Segment", true},
+        {"Event", "Segment", false},
+        {"EventMobSlot", "MobSlot", true},
+        {"GPITrigger", "Event", true},
+        {"HTMLClip", "TextClip", true},
+        {"InterpolationDefinition", "DefinitionObject", true},
+        {"KLVData", "InterchangeObject", true},
+        {"KLVDataDefinition", "DefinitionObject", true},
+        {"NestedScope", "Segment", true},
+        {"OperationDefinition", "DefinitionObject", true},
+        {"OperationGroup", "Segment", true},
+        {"Parameter", "InterchangeObject", false},
+        {"ParameterDefinition", "DefinitionObject", true},
+        {"PluginDefinition", "DefinitionObject", true},
+        {"Pulldown", "Segment", true},
+        {"RIFFChunk", "InterchangeObject", true},
+        {"ScopeReference", "Segment", true},
+        {"Selector", "Segment", true},
+        {"StaticMobSlot", "MobSlot", true},
+        {"TaggedValue", "InterchangeObject", true},
+        {"TaggedValueDefinition", "DefinitionObject", true},
+        {"TextClip", "SourceReference", false},
+        {"TextLocator", "Locator", true},
+        {"Timecode", "Segment", true},
+        {"TimecodeStream", "Segment", false},
+        {"TimecodeStream12M", "TimecodeStream", true},
+        {"Transition", "Component", true},
+        {"TypeDefinitionGenericCharacter", "TypeDefinition", true},
+        {"VaryingValue", "Parameter", true},
+    };
+    for (const auto& row : rows) {
+        const QString name = QString::fromLatin1(row.name);
+        ASSERT_TRUE(tables.classes.contains(name)) << row.name;
+        EXPECT_EQ(tables.classNames.value(tables.classes[name].parent), QString::fromLatin1(row.parent)) << row.name;
+        EXPECT_EQ(tables.classes[name].concrete, row.concrete) << row.name;
+    }
+    // Every class descends from InterchangeObject, the only class that is its own parent.
+    for (const auto& cls : tables.classes) {
+        const QStringList chain = tables.ancestors(cls.name);
+        if (cls.name != QLatin1String("InterchangeObject")) {
+            EXPECT_EQ(chain.value(chain.size() - 1), QStringLiteral("InterchangeObject")) << cls.name.toStdString();
+        }
+    }
+}
+
 // The whole built-in schema as the object model and the Dictionary give it:
 // its record and definition counts, and the codec's descriptor class.
 TEST(AafSchema, WholeSchema)
@@ -679,6 +1265,45 @@ TEST(AafSchema, ExportedObjectsAreDescribedByTheSchema)
                            : QStringList{QStringLiteral("WAVEDescriptor"), QStringLiteral("NetworkLocator")});
         for (const QString& name : expected)
             EXPECT_TRUE(seen.contains(name)) << name.toStdString() << (embed ? " (embedded)" : " (linked)");
+    }
+}
+
+// Telling property rows of those classes, and of the properties the exporter's
+// own classes carry beside the ones it writes: local identifier, name, type and
+// whether it may be left out.
+TEST(AafSchema, ObjectModelProperties)
+{
+    Installed schema;
+    const SchemaTables tables(schema.file);
+    const struct {
+        const char* owner;
+        std::uint16_t pid;
+        const char* name;
+        const char* type;
+        bool optional;
+    } rows[] = {
+        {"OperationGroup", 0x0B01, "Operation", "OperationDefinitionWeakReference", false},
+        {"OperationGroup", 0x0B02, "InputSegments", "kAAFTypeID_SegmentStrongReferenceVector", true},
+        {"Transition", 0x1802, "CutPoint", "aafPositionType", false},
+        {"TaggedValue", 0x5003, "Value", "aafIndirect", false},
+        {"KLVData", 0x5101, "Value", "aafOpaque", false},
+        {"VaryingValue", 0x4E02, "PointList", "kAAFTypeID_ControlPointStrongReferenceVector", false},
+        {"Parameter", 0x4C01, "Definition", "AUID", false},
+        {"DescriptiveMarker", 0x6102, "DescribedSlots", "UInt32Set", true},
+        {"PluginDefinition", 0x2216, "DefinitionObject", "AUID", false},
+        {"TypeDefinitionGenericCharacter", 0xFFBC, "CharacterSize", "aafUInt8", false},
+        {"Header", 0x3B08, "PrimaryMob", "MobWeakReference", true},
+        {"Mob", 0x4406, "UserComments", "kAAFTypeID_TaggedValueStrongReferenceVector", true},
+        {"Component", 0x0203, "KLVData", "kAAFTypeID_KLVDataStrongReferenceVector", true},
+        {"SourceClip", 0x1203, "FadeInType", "FadeType", true},
+    };
+    for (const auto& row : rows) {
+        const auto& owner = tables.classes.value(QString::fromLatin1(row.owner));
+        ASSERT_TRUE(owner.properties.contains(row.pid)) << row.owner << " " << row.name;
+        const auto& property = owner.properties[row.pid];
+        EXPECT_EQ(property.name, QString::fromLatin1(row.name)) << row.owner;
+        EXPECT_EQ(tables.typeNames.value(property.type), QString::fromLatin1(row.type)) << row.name;
+        EXPECT_EQ(property.optional, row.optional) << row.name;
     }
 }
 
