@@ -1,13 +1,23 @@
 #include "exporters/aaf/aaf_schema.h"
 
+#include "exporters/aaf/aaf_exporter.h"
 #include "exporters/aaf/aaf_graph.h"
 #include "exporters/aaf/test_support.h"
 
+#include <QHash>
+#include <QMap>
 #include <QSet>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include "testing/qt_printers.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <vector>
 
 namespace tapegrove {
 namespace {
@@ -46,6 +56,197 @@ QList<QByteArray> setKeys(const QByteArray& index)
     for (qsizetype i = 0; i < n; ++i)
         keys << index.mid(15 + 24 * i + 8, 16);
     return keys;
+}
+
+// ---- The schema as a reader sees it ----------------------------------------
+
+// A written tree flattened to paths ("Header-2/Dictionary-3b04/properties"):
+// storages with their class identifiers, streams with their bytes. Built from
+// the installed entries or from what olefile reads back from a file.
+struct Tree {
+    QMap<QString, QByteArray> storages;
+    QMap<QString, QByteArray> streams;
+
+    QByteArray stream(const QString& path) const { return streams.value(path); }
+    testkit::Properties properties(const QString& storage) const
+    {
+        return parseProperties(streams.value(storage + QStringLiteral("/properties")));
+    }
+};
+
+void flatten(const AAFCompoundFile& file, int index, const QString& path, Tree& tree)
+{
+    for (int child : file.entries()[static_cast<std::size_t>(index)].children) {
+        const auto& entry = file.entries()[static_cast<std::size_t>(child)];
+        const QString childPath = path.isEmpty() ? entry.name : path + QLatin1Char('/') + entry.name;
+        if (entry.kind == 2) {
+            tree.streams.insert(childPath, entry.payload);
+        } else {
+            tree.storages.insert(childPath, entry.classID);
+            flatten(file, child, childPath, tree);
+        }
+    }
+}
+
+Tree treeOf(const AAFCompoundFile& file)
+{
+    Tree tree;
+    flatten(file, 0, QString(), tree);
+    return tree;
+}
+
+Tree treeOf(const testkit::OleReport& report)
+{
+    return {report.clsids, report.streams};
+}
+
+// The element storages of a set, in the order of its index stream.
+QStringList setElements(const Tree& tree, const QString& owner, const QString& set)
+{
+    QStringList paths;
+    const QByteArray index = tree.stream(owner + QLatin1Char('/') + set + QStringLiteral(" index"));
+    const auto n = index.size() < 4 ? 0 : static_cast<qsizetype>(le(index, 0, 4));
+    for (qsizetype i = 0; i < n && 15 + 24 * (i + 1) <= index.size(); ++i)
+        paths << owner + QLatin1Char('/') + AAFGraph::elementName(set, le(index, 15 + 24 * i, 4));
+    return paths;
+}
+
+struct SchemaClass {
+    QString name;
+    QByteArray parent;
+    bool concrete = false;
+    std::map<std::uint16_t, QByteArray> properties; // local pid -> type identifier
+};
+
+struct Definition {
+    QString path;
+    QString name;
+    QByteArray id;
+    QString description;
+};
+
+struct Schema {
+    std::map<QByteArray, SchemaClass> classes;
+    int classElements = 0;
+    int propertyElements = 0;
+    QSet<QByteArray> types;
+    int typeElements = 0;
+    std::vector<Definition> data, containers, codecs;
+    QSet<QByteArray> dataKeys, containerKeys;
+
+    const SchemaClass* byName(const QString& name) const
+    {
+        for (const auto& [id, c] : classes)
+            if (c.name == name)
+                return &c;
+        return nullptr;
+    }
+    QByteArray idOf(const QString& name) const
+    {
+        for (const auto& [id, c] : classes)
+            if (c.name == name)
+                return id;
+        return {};
+    }
+    // The class and its ancestors, nearest first; stops at a missing class or a loop.
+    std::vector<const SchemaClass*> lineage(const QByteArray& id) const
+    {
+        std::vector<const SchemaClass*> out;
+        QByteArray at = id;
+        while (classes.count(at) && out.size() < classes.size()) {
+            const SchemaClass& c = classes.at(at);
+            out.push_back(&c);
+            if (c.parent == at)
+                break;
+            at = c.parent;
+        }
+        return out;
+    }
+    bool descendsFrom(const QByteArray& id, const QString& ancestor) const
+    {
+        for (const SchemaClass* c : lineage(id))
+            if (c->name == ancestor)
+                return true;
+        return false;
+    }
+    bool defines(const QByteArray& classID, std::uint16_t pid) const
+    {
+        for (const SchemaClass* c : lineage(classID))
+            if (c->properties.count(pid))
+                return true;
+        return false;
+    }
+};
+
+std::vector<Definition> definitions(const Tree& tree, const QString& dictionary, const QString& set)
+{
+    std::vector<Definition> out;
+    for (const QString& path : setElements(tree, dictionary, set)) {
+        const auto p = tree.properties(path);
+        out.push_back({path, testkit::aafText(p.value(0x1B02)), p.value(0x1B01), testkit::aafText(p.value(0x1B03))});
+    }
+    return out;
+}
+
+Schema readSchema(const Tree& tree)
+{
+    Schema schema;
+    const QString meta = QStringLiteral("MetaDictionary-1");
+    for (const QString& path : setElements(tree, meta, QStringLiteral("ClassDefinitions-3"))) {
+        ++schema.classElements;
+        const auto p = tree.properties(path);
+        SchemaClass c{testkit::aafText(p.value(0x0006)), p.value(0x0008).mid(5), p.value(0x000A) == "\x01", {}};
+        for (const QString& property : setElements(tree, path, QStringLiteral("Properties-9"))) {
+            ++schema.propertyElements;
+            const auto q = tree.properties(property);
+            c.properties[static_cast<std::uint16_t>(le(q.value(0x000D), 0, 2))] = q.value(0x000B);
+        }
+        schema.classes[p.value(0x0005)] = c;
+    }
+    for (const QString& path : setElements(tree, meta, QStringLiteral("TypeDefinitions-4"))) {
+        ++schema.typeElements;
+        schema.types.insert(tree.properties(path).value(0x0005));
+    }
+    const QString dictionary = QStringLiteral("Header-2/Dictionary-3b04");
+    schema.data = definitions(tree, dictionary, QStringLiteral("DataDefinitions-2605"));
+    schema.containers = definitions(tree, dictionary, QStringLiteral("Containe-nitions-2608"));
+    schema.codecs = definitions(tree, dictionary, QStringLiteral("CodecDefinitions-2607"));
+    for (const Definition& d : schema.data)
+        schema.dataKeys.insert(d.id);
+    for (const Definition& d : schema.containers)
+        schema.containerKeys.insert(d.id);
+    return schema;
+}
+
+// Does a weak reference (tag, key pid, key size, key) name a definition of the schema?
+bool resolves(const Schema& schema, const QByteArray& reference)
+{
+    if (reference.size() != 21 || static_cast<std::uint8_t>(reference[4]) != 16)
+        return false;
+    const auto tag = le(reference, 0, 2);
+    const auto keyPID = le(reference, 2, 2);
+    const QByteArray key = reference.mid(5);
+    switch (tag) {
+        case 0:
+            return keyPID == 0x0005 && schema.classes.count(key);
+        case 1:
+            return keyPID == 0x0005 && schema.types.contains(key);
+        case 2:
+            return keyPID == 0x1B01 && schema.dataKeys.contains(key);
+        case 3:
+            return keyPID == 0x1B01 && schema.containerKeys.contains(key);
+        default:
+            return false;
+    }
+}
+
+// The AAF text form of a SMPTE label written "060e2b34.0401010v.0d010301.02xxyyzz".
+QByteArray labelKey(const char* label)
+{
+    const QString hex = QString::fromLatin1(label).remove(QLatin1Char('.'));
+    const QString text = hex.mid(16, 8) + QLatin1Char('-') + hex.mid(24, 4) + QLatin1Char('-') + hex.mid(28, 4)
+                         + QLatin1Char('-') + hex.mid(0, 4) + QLatin1Char('-') + hex.mid(4, 12);
+    return aafAUID(text);
 }
 
 struct Installed {
@@ -159,6 +360,241 @@ TEST(AafSchema, DefinitionsResolve)
     }
 }
 
+// The class and type definitions of the installed schema, read back from
+// their "properties" streams.
+struct SchemaTables {
+    struct PropertyRow {
+        QString name;
+        QByteArray id;
+        QByteArray type;
+        bool optional = false;
+    };
+    struct ClassRow {
+        QString name;
+        QByteArray id;
+        QByteArray parent;
+        bool concrete = false;
+        QMap<std::uint16_t, PropertyRow> properties;
+    };
+    QMap<QString, ClassRow> classes;      // by name
+    QMap<QByteArray, QString> classNames; // identifier -> name
+    QMap<QByteArray, QString> typeNames;  // identifier -> name
+    QList<std::uint16_t> pids;            // of every property definition
+
+    explicit SchemaTables(const AAFCompoundFile& file)
+    {
+        const int meta = indexOf(file, find(file, 0, QStringLiteral("MetaDictionary-1")));
+        for (int child : file.entries()[meta].children) {
+            const auto& entry = file.entries()[child];
+            const auto* stream = find(file, child, QStringLiteral("properties"));
+            if (stream == nullptr)
+                continue;
+            const auto properties = parseProperties(stream->payload);
+            if (entry.name.startsWith(QLatin1String("TypeDefinitions-4{")))
+                typeNames.insert(properties.value(0x0005), testkit::aafText(properties.value(0x0006)));
+            if (!entry.name.startsWith(QLatin1String("ClassDefinitions-3{")))
+                continue;
+            ClassRow row{testkit::aafText(properties.value(0x0006)),
+                         properties.value(0x0005),
+                         properties.value(0x0008).mid(5),
+                         properties.value(0x000A) == QByteArray(1, '\1'),
+                         {}};
+            for (int p : entry.children) {
+                if (!file.entries()[p].name.startsWith(QLatin1String("Properties-9{")))
+                    continue;
+                const auto property = parseProperties(find(file, p, QStringLiteral("properties"))->payload);
+                const auto pid = static_cast<std::uint16_t>(le(property.value(0x000D), 0, 2));
+                row.properties.insert(pid, {testkit::aafText(property.value(0x0006)), property.value(0x0005),
+                                            property.value(0x000B), property.value(0x000C) == QByteArray(1, '\1')});
+                pids << pid;
+            }
+            classNames.insert(row.id, row.name);
+            classes.insert(row.name, row);
+        }
+    }
+
+    // The names of the class's ancestors, nearest first, up to the root class
+    // (which is its own parent).
+    QStringList ancestors(const QString& name) const
+    {
+        QStringList out;
+        for (QString at = name; classes.contains(at) && out.size() < 16;) {
+            const QString parent = classNames.value(classes[at].parent);
+            if (parent == at)
+                break;
+            out << parent;
+            at = parent;
+        }
+        return out;
+    }
+};
+
+// Telling rows of the descriptor classes: identifier, concreteness, the whole
+// parent chain, and for some the exact set of local identifiers.
+TEST(AafSchema, DescriptorClasses)
+{
+    Installed schema;
+    const SchemaTables tables(schema.file);
+    const struct {
+        const char* name;
+        const char16_t* id;
+        bool concrete;
+        const char* ancestors;
+        std::vector<std::uint16_t> pids; // empty: not checked
+    } rows[] = {
+        {"EssenceDescriptor", u"0d010101-0101-2400-060e-2b3402060101", false, "InterchangeObject", {0x2F01, 0xFFFF}},
+        {"FileDescriptor",
+         u"0d010101-0101-2500-060e-2b3402060101",
+         false,
+         "EssenceDescriptor InterchangeObject",
+         {0x3001, 0x3002, 0x3004, 0x3005, 0x3006}},
+        {"SoundDescriptor",
+         u"0d010101-0101-4200-060e-2b3402060101",
+         true,
+         "FileDescriptor EssenceDescriptor InterchangeObject",
+         {0x3D01, 0x3D02, 0x3D03, 0x3D04, 0x3D05, 0x3D06, 0x3D07, 0x3D0C}},
+        {"PCMDescriptor",
+         u"0d010101-0101-4800-060e-2b3402060101",
+         true,
+         "SoundDescriptor FileDescriptor EssenceDescriptor InterchangeObject",
+         {0x3D09, 0x3D0A, 0x3D0B, 0x3D29, 0x3D2A, 0x3D2B, 0x3D2C, 0x3D2D, 0x3D2E, 0x3D2F, 0x3D30, 0x3D31, 0x3D32}},
+        {"AES3PCMDescriptor",
+         u"0d010101-0101-4700-060e-2b3402060101",
+         true,
+         "PCMDescriptor SoundDescriptor FileDescriptor EssenceDescriptor InterchangeObject",
+         {0x3D08, 0x3D0D, 0x3D0F, 0x3D10, 0x3D11, 0x3D12, 0x3D13}},
+        {"WAVEDescriptor",
+         u"0d010101-0101-2c00-060e-2b3402060101",
+         true,
+         "FileDescriptor EssenceDescriptor InterchangeObject",
+         {0x3801}},
+        {"DigitalImageDescriptor",
+         u"0d010101-0101-2700-060e-2b3402060101",
+         false,
+         "FileDescriptor EssenceDescriptor InterchangeObject",
+         {}},
+        {"CDCIDescriptor",
+         u"0d010101-0101-2800-060e-2b3402060101",
+         true,
+         "DigitalImageDescriptor FileDescriptor EssenceDescriptor InterchangeObject",
+         {}},
+        {"MPEGVideoDescriptor",
+         u"0d010101-0101-5100-060e-2b3402060101",
+         true,
+         "CDCIDescriptor DigitalImageDescriptor FileDescriptor EssenceDescriptor InterchangeObject",
+         {}},
+        {"MultipleDescriptor",
+         u"0d010101-0101-4400-060e-2b3402060101",
+         true,
+         "FileDescriptor EssenceDescriptor InterchangeObject",
+         {0x3F01}},
+        {"ANCDataDescriptor",
+         u"0d010101-0101-5c00-060e-2b3402060101",
+         true,
+         "DataEssenceDescriptor FileDescriptor EssenceDescriptor InterchangeObject",
+         {}},
+        {"TapeDescriptor", u"0d010101-0101-2e00-060e-2b3402060101", true, "EssenceDescriptor InterchangeObject", {}},
+        {"BWFImportDescriptor",
+         u"0d010101-0101-5000-060e-2b3402060101",
+         true,
+         "ImportDescriptor PhysicalDescriptor EssenceDescriptor InterchangeObject",
+         {}},
+        {"PhysicalDescriptor",
+         u"0d010101-0101-4900-060e-2b3402060101",
+         false,
+         "EssenceDescriptor InterchangeObject",
+         {}},
+        {"SubDescriptor", u"0d010101-0101-5900-060e-2b3402060101", false, "InterchangeObject", {}},
+        {"MCALabelSubDescriptor",
+         u"0d010101-0101-6a00-060e-2b3402060101",
+         false,
+         "SubDescriptor InterchangeObject",
+         {}},
+        {"AudioChannelLabelSubDescriptor",
+         u"0d010101-0101-6b00-060e-2b3402060101",
+         true,
+         "MCALabelSubDescriptor SubDescriptor InterchangeObject",
+         {}},
+        {"GroupOfSoundfieldGroupsLabelSubDescriptor",
+         u"0d010101-0101-6d00-060e-2b3402060101",
+         true,
+         "MCALabelSubDescriptor SubDescriptor InterchangeObject",
+         {}},
+        {"JPEG2000SubDescriptor", u"0d010101-0101-5a00-060e-2b3402060101", true, "SubDescriptor InterchangeObject", {}},
+    };
+    for (const auto& row : rows) {
+        const QString name = QString::fromLatin1(row.name);
+        ASSERT_TRUE(tables.classes.contains(name)) << row.name;
+        const auto& found = tables.classes[name];
+        EXPECT_EQ(found.id, aafAUID(row.id)) << row.name;
+        EXPECT_EQ(found.concrete, row.concrete) << row.name;
+        EXPECT_EQ(tables.ancestors(name).join(u' '), QString::fromLatin1(row.ancestors)) << row.name;
+        if (!row.pids.empty()) {
+            const auto pids = found.properties.keys();
+            EXPECT_EQ(std::vector<std::uint16_t>(pids.begin(), pids.end()), row.pids) << row.name;
+        }
+    }
+}
+
+// Telling property rows of the descriptors: name, identifier, type and
+// whether it may be left out.
+TEST(AafSchema, DescriptorProperties)
+{
+    Installed schema;
+    const SchemaTables tables(schema.file);
+    const struct {
+        const char* owner;
+        std::uint16_t pid;
+        const char* name;
+        const char16_t* id;
+        const char* type;
+        bool optional;
+    } rows[] = {
+        {"EssenceDescriptor", 0xFFFF, "SubDescriptors", u"06010104-0610-0000-060e-2b3401010109",
+         "kAAFTypeID_SubDescriptorStrongReferenceVector", true},
+        {"FileDescriptor", 0x3004, "ContainerFormat", u"06010104-0102-0000-060e-2b3401010102",
+         "ContainerDefinitionWeakReference", true},
+        {"FileDescriptor", 0x3005, "CodecDefinition", u"06010104-0103-0000-060e-2b3401010102",
+         "CodecDefinitionWeakReference", true},
+        {"SoundDescriptor", 0x3D05, "ElectroSpatial", u"04020101-0100-0000-060e-2b3401010101",
+         "ElectroSpatialFormulation", true},
+        {"SoundDescriptor", 0x3D0C, "DialNorm", u"04020701-0000-0000-060e-2b3401010105", "aafInt8", true},
+        {"PCMDescriptor", 0x3D0A, "BlockAlign", u"04020302-0100-0000-060e-2b3401010105", "aafUInt16", false},
+        {"PCMDescriptor", 0x3D31, "PeakEnvelopeData", u"04020301-0e00-0000-060e-2b3401010108", "Stream", true},
+        {"DigitalImageDescriptor", 0x320C, "FrameLayout", u"04010301-0400-0000-060e-2b3401010101", "LayoutType", false},
+        {"DigitalImageDescriptor", 0x320D, "VideoLineMap", u"04010302-0500-0000-060e-2b3401010102", "aafInt32Array",
+         false},
+        {"CDCIDescriptor", 0x3301, "ComponentWidth", u"04010503-0a00-0000-060e-2b3401010102", "aafUInt32", false},
+        {"RGBADescriptor", 0x3401, "PixelLayout", u"04010503-0600-0000-060e-2b3401010102", "aafRGBALayout", false},
+        {"AES3PCMDescriptor", 0x3D10, "ChannelStatusMode", u"04020501-0200-0000-060e-2b3401010105",
+         "aafChannelStatusModeArray", true},
+        {"MultipleDescriptor", 0x3F01, "FileDescriptors", u"06010104-060b-0000-060e-2b3401010104",
+         "kAAFTypeID_FileDescriptorStrongReferenceVector", false},
+        {"BWFImportDescriptor", 0x3D33, "UnknownBWFChunks", u"06010104-060f-0000-060e-2b3401010108",
+         "kAAFTypeID_RIFFChunkStrongReferenceVector", true},
+        {"TapeDescriptor", 0x3A01, "FormFactor", u"04100101-0100-0000-060e-2b3401010102", "TapeCaseType", true},
+        {"MCALabelSubDescriptor", 0xFFCD, "MCALinkID", u"01030701-0500-0000-060e-2b340101010e", "aafUUID", false},
+        {"SoundfieldGroupLabelSubDescriptor", 0xFFBF, "GroupOfSoundfieldGroupsLinkID",
+         u"01030701-0400-0000-060e-2b340101010e", "aafUUIDArray", true},
+    };
+    for (const auto& row : rows) {
+        const auto& owner = tables.classes.value(QString::fromLatin1(row.owner));
+        ASSERT_TRUE(owner.properties.contains(row.pid)) << row.owner << " " << row.name;
+        const auto& property = owner.properties[row.pid];
+        EXPECT_EQ(property.name, QString::fromLatin1(row.name)) << row.owner;
+        EXPECT_EQ(property.id, aafAUID(row.id)) << row.name;
+        EXPECT_EQ(tables.typeNames.value(property.type), QString::fromLatin1(row.type)) << row.name;
+        EXPECT_EQ(property.optional, row.optional) << row.name;
+    }
+    // A properties stream names a property by its local identifier alone, so
+    // no two property definitions of the schema may share one.
+    QSet<std::uint16_t> seen;
+    for (std::uint16_t pid : tables.pids) {
+        EXPECT_FALSE(seen.contains(pid)) << std::hex << pid;
+        seen.insert(pid);
+    }
+}
+
 // The weak references the object graph writes name definitions of the Dictionary.
 TEST(AafSchema, GraphReferencesResolve)
 {
@@ -174,6 +610,701 @@ TEST(AafSchema, GraphReferencesResolve)
     EXPECT_EQ(properties.find(0x2605)->form, 0x3A);
     EXPECT_EQ(properties.find(0x2608)->form, 0x3A);
     EXPECT_EQ(le(find(file, dictionary, QStringLiteral("DataDefinitions-2605 index"))->payload, 12, 2), 0x1B01u);
+}
+
+// The Dictionary's definitions: their names in the fixed order, set keys that
+// match the elements, descriptions on the data definitions only, the MXF
+// essence-container labels with their registered version bytes, and the codec.
+TEST(AafSchema, DictionaryDefinitions)
+{
+    Installed installed;
+    const Tree tree = treeOf(installed.file);
+    const Schema schema = readSchema(tree);
+
+    const QStringList dataNames =
+        QStringLiteral(
+            "DataDef_Picture DataDef_Sound DataDef_Data DataDef_LegacyPicture DataDef_Matte DataDef_PictureWithMatte "
+            "DataDef_LegacySound DataDef_Timecode DataDef_LegacyTimecode DataDef_Edgecode DataDef_DescriptiveMetadata "
+            "DataDef_Auxiliary DataDef_Unknown")
+            .split(QLatin1Char(' '));
+    QStringList containerNames = QStringLiteral(
+                                     "ContainerDef_External ContainerDef_OMF ContainerDef_AAF "
+                                     "ContainerDef_AAFMSS ContainerDef_AAFKLV ContainerDef_AAFXML "
+                                     "ContainerDef_RIFFWAVE ContainerDef_JFIF ContainerDef_AIFFAIFC")
+                                     .split(QLatin1Char(' '));
+    const QString mxf = QStringLiteral(
+        "Avid_DNX_145_1080i Avid_DNX_145_1080p Avid_DNX_145_1440_1080i Avid_DNX_145_720p Avid_DNX_220X_1080i "
+        "Avid_DNX_220X_1080p Avid_DNX_220X_720p Avid_DNX_220_1080i Avid_DNX_220_1080p Avid_DNX_220_720p "
+        "Avid_DNX_36_1080p Clipwrapped_AES3_audio_data Clipwrapped_AVCByteStream_VideoStream0_SID "
+        "Clipwrapped_Alaw_Audio Clipwrapped_Broadcast_Wave_audio_data Clipwrapped_DVbased_1080x50I_100Mbps "
+        "Clipwrapped_DVbased_1080x5994I_100Mbps Clipwrapped_DVbased_525x5994I_25Mbps "
+        "Clipwrapped_DVbased_525x5994I_50Mbps Clipwrapped_DVbased_625x50I_25Mbps Clipwrapped_DVbased_625x50I_50Mbps "
+        "Clipwrapped_DVbased_720x50P_100Mbps Clipwrapped_DVbased_720x5994P_100Mbps Clipwrapped_DVbased_UndefinedSource "
+        "Clipwrapped_IECDV_525x5994I_25Mbps Clipwrapped_IECDV_525x5994I_25Mbps_SMPTE322M "
+        "Clipwrapped_IECDV_625x50I_25Mbps Clipwrapped_IECDV_625x50I_25Mbps_SMPTE322M "
+        "Clipwrapped_IECDV_UndefinedSource_25Mbps Clipwrapped_Uncompressed_525x5994I_720_422 "
+        "Clipwrapped_Uncompressed_525x5994P_960_422 Clipwrapped_Uncompressed_625x50I_720_422 "
+        "Clipwrapped_Uncompressed_625x50P_960_422 Clipwrapped_VC1 Clipwrapped_VC3 "
+        "CustomClosedGOPwrapped_MPEGES_VideoStream1_SID Customwrapped_Alaw_Audio Framewrapped_AES3_audio_data "
+        "Framewrapped_Alaw_Audio Framewrapped_Broadcast_Wave_audio_data Framewrapped_DVbased_1080x50I_100Mbps "
+        "Framewrapped_DVbased_1080x5994I_100Mbps Framewrapped_DVbased_525x5994I_25Mbps "
+        "Framewrapped_DVbased_525x5994I_50Mbps Framewrapped_DVbased_625x50I_25Mbps "
+        "Framewrapped_DVbased_625x50I_50Mbps Framewrapped_DVbased_720x50P_100Mbps "
+        "Framewrapped_DVbased_720x5994P_100Mbps Framewrapped_DVbased_UndefinedSource "
+        "Framewrapped_IECDV_525x5994I_25Mbps Framewrapped_IECDV_525x5994I_25Mbps_SMPTE322M "
+        "Framewrapped_IECDV_625x50I_25Mbps Framewrapped_IECDV_625x50I_25Mbps_SMPTE322M "
+        "Framewrapped_IECDV_UndefinedSource_25Mbps Framewrapped_MPEGES_VideoStream0_SID "
+        "Framewrapped_SMPTE_D10_525x5994I_30Mbps_DefinedTemplate "
+        "Framewrapped_SMPTE_D10_525x5994I_30Mbps_ExtendedTemplate "
+        "Framewrapped_SMPTE_D10_525x5994I_30Mbps_PictureOnly Framewrapped_SMPTE_D10_525x5994I_40Mbps_DefinedTemplate "
+        "Framewrapped_SMPTE_D10_525x5994I_40Mbps_ExtendedTemplate Framewrapped_SMPTE_D10_525x5994I_40Mbps_PictureOnly "
+        "Framewrapped_SMPTE_D10_525x5994I_50Mbps_DefinedTemplate "
+        "Framewrapped_SMPTE_D10_525x5994I_50Mbps_ExtendedTemplate "
+        "Framewrapped_SMPTE_D10_525x5994I_50Mbps_PictureOnly Framewrapped_SMPTE_D10_625x50I_30Mbps_DefinedTemplate "
+        "Framewrapped_SMPTE_D10_625x50I_30Mbps_ExtendedTemplate Framewrapped_SMPTE_D10_625x50I_30Mbps_PictureOnly "
+        "Framewrapped_SMPTE_D10_625x50I_40Mbps_DefinedTemplate Framewrapped_SMPTE_D10_625x50I_40Mbps_ExtendedTemplate "
+        "Framewrapped_SMPTE_D10_625x50I_40Mbps_PictureOnly Framewrapped_SMPTE_D10_625x50I_50Mbps_DefinedTemplate "
+        "Framewrapped_SMPTE_D10_625x50I_50Mbps_ExtendedTemplate Framewrapped_SMPTE_D10_625x50I_50Mbps_PictureOnly "
+        "Framewrapped_Uncompressed_525x5994I_720_422 Framewrapped_Uncompressed_525x5994P_960_422 "
+        "Framewrapped_Uncompressed_625x50I_720_422 Framewrapped_Uncompressed_625x50P_960_422 Framewrapped_VC1 "
+        "Framewrapped_VC3 Generic_Essence_Multiple_Mappings Linewrapped_Uncompressed_525x5994I_720_422 "
+        "Linewrapped_Uncompressed_525x5994P_960_422 Linewrapped_Uncompressed_625x50I_720_422 "
+        "Linewrapped_Uncompressed_625x50P_960_422");
+    for (const QString& name : mxf.split(QLatin1Char(' ')))
+        containerNames << QStringLiteral("ContainerDef_MXFGC_") + name;
+    ASSERT_EQ(containerNames.size(), 93);
+    const auto names = [](const std::vector<Definition>& defs) {
+        QStringList out;
+        for (const Definition& d : defs)
+            out << d.name;
+        return out;
+    };
+    EXPECT_EQ(names(schema.data), dataNames);
+    EXPECT_EQ(names(schema.containers), containerNames);
+    ASSERT_EQ(schema.codecs.size(), 1u);
+    EXPECT_EQ(schema.codecs[0].name, QStringLiteral("CodecDef_DNxHD"));
+    EXPECT_EQ(schema.codecs[0].id, aafAUID(u"8ef593f6-9521-4344-9ede-b84e8cfdc7da"));
+
+    // Each set's index lists its elements' identifiers, in order and once each:
+    // a key listed twice would make a weak reference to it ambiguous.
+    const QString dictionary = QStringLiteral("Header-2/Dictionary-3b04/");
+    const std::pair<const char*, const std::vector<Definition>*> sets[] = {
+        {"DataDefinitions-2605", &schema.data},
+        {"Containe-nitions-2608", &schema.containers},
+        {"CodecDefinitions-2607", &schema.codecs}};
+    for (const auto& [set, defs] : sets) {
+        const QList<QByteArray> keys = setKeys(tree.stream(dictionary + QLatin1String(set) + QStringLiteral(" index")));
+        QList<QByteArray> ids;
+        for (const Definition& d : *defs)
+            ids << d.id;
+        EXPECT_EQ(keys, ids) << set;
+        EXPECT_EQ(QSet<QByteArray>(keys.begin(), keys.end()).size(), keys.size()) << set;
+    }
+
+    // Only the data definitions carry a description; 94 of the 107 are empty.
+    int empty = 0;
+    for (const auto& [set, defs] : sets)
+        for (const Definition& d : *defs) {
+            EXPECT_EQ(d.description.isEmpty(), defs != &schema.data) << d.name.toStdString();
+            empty += d.description.isEmpty() ? 1 : 0;
+        }
+    EXPECT_EQ(empty, 94);
+
+    // One label of each family, in the register's notation (its byte 8 is the
+    // version under which the label was registered).
+    const struct {
+        const char* name;
+        const char* label;
+    } labels[] = {
+        {"Framewrapped_SMPTE_D10_625x50I_50Mbps_DefinedTemplate", "060e2b34.04010101.0d010301.02010101"},
+        {"Framewrapped_SMPTE_D10_525x5994I_30Mbps_PictureOnly", "060e2b34.04010101.0d010301.0201067f"},
+        {"Clipwrapped_IECDV_UndefinedSource_25Mbps", "060e2b34.04010101.0d010301.02023f02"},
+        {"Framewrapped_IECDV_625x50I_25Mbps_SMPTE322M", "060e2b34.04010101.0d010301.02020401"},
+        {"Framewrapped_DVbased_720x50P_100Mbps", "060e2b34.04010101.0d010301.02026301"},
+        {"Clipwrapped_DVbased_UndefinedSource", "060e2b34.04010101.0d010301.02027f02"},
+        {"Framewrapped_MPEGES_VideoStream0_SID", "060e2b34.04010102.0d010301.02046001"},
+        {"CustomClosedGOPwrapped_MPEGES_VideoStream1_SID", "060e2b34.04010102.0d010301.02046107"},
+        {"Linewrapped_Uncompressed_625x50P_960_422", "060e2b34.04010101.0d010301.02050403"},
+        {"Clipwrapped_Uncompressed_525x5994I_720_422", "060e2b34.04010101.0d010301.02050102"},
+        {"Framewrapped_Broadcast_Wave_audio_data", "060e2b34.04010101.0d010301.02060100"},
+        {"Clipwrapped_AES3_audio_data", "060e2b34.04010101.0d010301.02060400"},
+        {"Customwrapped_Alaw_Audio", "060e2b34.04010103.0d010301.020a0300"},
+        {"Clipwrapped_AVCByteStream_VideoStream0_SID", "060e2b34.0401010a.0d010301.020f6002"},
+        {"Framewrapped_VC3", "060e2b34.0401010a.0d010301.02110100"},
+        {"Clipwrapped_VC1", "060e2b34.0401010a.0d010301.02120200"},
+        {"Generic_Essence_Multiple_Mappings", "060e2b34.04010103.0d010301.027f0100"},
+    };
+    for (const auto& row : labels) {
+        const QString name = QStringLiteral("ContainerDef_MXFGC_") + QLatin1String(row.name);
+        const auto at = std::find_if(schema.containers.begin(), schema.containers.end(),
+                                     [&](const Definition& d) { return d.name == name; });
+        ASSERT_NE(at, schema.containers.end()) << row.name;
+        EXPECT_EQ(at->id.toHex(), labelKey(row.label).toHex()) << row.name;
+    }
+
+    // The codec: its file descriptor class is a class of the schema, and its
+    // data-definition vector lists data definitions of the Dictionary.
+    const auto codec = tree.properties(schema.codecs[0].path);
+    ASSERT_TRUE(codec.ok);
+    const auto* fileClass = codec.find(0x2301);
+    ASSERT_NE(fileClass, nullptr);
+    EXPECT_EQ(fileClass->form, 0x02);
+    EXPECT_EQ(le(fileClass->value, 0, 2), 0u);
+    EXPECT_TRUE(resolves(schema, fileClass->value));
+    EXPECT_TRUE(schema.descendsFrom(fileClass->value.mid(5), QStringLiteral("FileDescriptor")));
+    const auto* dataDefinitions = codec.find(0x2302);
+    ASSERT_NE(dataDefinitions, nullptr);
+    EXPECT_EQ(dataDefinitions->form, 0x12);
+    EXPECT_EQ(dataDefinitions->value, aafString(QStringLiteral("DataDefinitions-2302")));
+    const QByteArray vector = tree.stream(schema.codecs[0].path + QStringLiteral("/DataDefinitions-2302 index"));
+    ASSERT_GE(vector.size(), 9);
+    const auto n = static_cast<qsizetype>(le(vector, 0, 4));
+    EXPECT_EQ(vector.mid(4, 5), QByteArray::fromHex("0200011b10"));
+    ASSERT_EQ(vector.size(), 9 + 16 * n);
+    QList<QByteArray> listed;
+    for (qsizetype i = 0; i < n; ++i) {
+        listed << vector.mid(9 + 16 * i, 16);
+        EXPECT_TRUE(resolves(schema, vector.mid(4, 5) + listed.back()));
+    }
+    EXPECT_EQ(listed, (QList<QByteArray>{aafAUID(u"01030202-0100-0000-060e-2b3404010101"),
+                                         aafAUID(u"6f3c8ce1-6cef-11d2-807d-006008143e6f")}));
+    const auto dictionaryProperties = tree.properties(QStringLiteral("Header-2/Dictionary-3b04"));
+    ASSERT_NE(dictionaryProperties.find(0x2607), nullptr);
+    EXPECT_EQ(dictionaryProperties.find(0x2607)->form, 0x3A);
+    EXPECT_EQ(dictionaryProperties.value(0x2607), aafString(QStringLiteral("CodecDefinitions-2607")));
+}
+
+// The class hierarchy is a tree rooted at InterchangeObject, and a local
+// property identifier names one property in the whole object model, so that a
+// reader finds each pid of an object in exactly one class of its lineage.
+TEST(AafSchema, ClassHierarchyIsSound)
+{
+    Installed installed;
+    const Schema schema = readSchema(treeOf(installed.file));
+    const QByteArray root = schema.idOf(QStringLiteral("InterchangeObject"));
+    ASSERT_FALSE(root.isEmpty());
+    EXPECT_EQ(schema.classes.at(root).parent, root);
+    std::map<std::uint16_t, QString> owner;
+    for (const auto& [id, c] : schema.classes) {
+        const auto lineage = schema.lineage(id);
+        ASSERT_FALSE(lineage.empty());
+        EXPECT_EQ(lineage.back()->name, QStringLiteral("InterchangeObject")) << c.name.toStdString();
+        for (const auto& [pid, type] : c.properties) {
+            const auto [at, fresh] = owner.emplace(pid, c.name);
+            EXPECT_TRUE(fresh) << "pid " << std::hex << pid << " in " << c.name.toStdString() << " and "
+                               << at->second.toStdString();
+        }
+    }
+}
+
+// The schema's meta definitions, read back from the installed storages.
+struct MetaModel {
+    struct Class {
+        QString name;
+        QByteArray parent;
+    };
+    struct PropertyDef {
+        QString name;
+        QByteArray owner;
+        QByteArray type;
+        std::uint16_t pid = 0;
+    };
+    struct Type {
+        QString name;
+        QString kind; // the name of its meta class
+        testkit::Properties properties;
+        QList<QByteArray> members; // record member types
+    };
+    QHash<QByteArray, Class> classes;
+    QHash<QByteArray, PropertyDef> properties;
+    QHash<QByteArray, Type> types;
+    QHash<QString, QByteArray> classNamed;
+    QHash<QString, QByteArray> typeNamed;
+
+    explicit MetaModel(const AAFCompoundFile& file)
+    {
+        const int meta = indexOf(file, find(file, 0, QStringLiteral("MetaDictionary-1")));
+        for (int child : file.entries()[static_cast<std::size_t>(meta)].children) {
+            const auto& entry = file.entries()[static_cast<std::size_t>(child)];
+            if (!entry.name.startsWith(QLatin1String("ClassDefinitions-3{")))
+                continue;
+            const auto own = parseProperties(find(file, child, QStringLiteral("properties"))->payload);
+            const QByteArray id = own.value(0x0005);
+            classes.insert(id, {testkit::aafText(own.value(0x0006)), own.value(0x0008).mid(5)});
+            classNamed.insert(testkit::aafText(own.value(0x0006)), id);
+            for (int p : entry.children) {
+                if (!file.entries()[static_cast<std::size_t>(p)].name.startsWith(QLatin1String("Properties-9{")))
+                    continue;
+                const auto property = parseProperties(find(file, p, QStringLiteral("properties"))->payload);
+                properties.insert(property.value(0x0005),
+                                  {testkit::aafText(property.value(0x0006)), id, property.value(0x000B),
+                                   static_cast<std::uint16_t>(le(property.value(0x000D), 0, 2))});
+            }
+        }
+        for (int child : file.entries()[static_cast<std::size_t>(meta)].children) {
+            const auto& entry = file.entries()[static_cast<std::size_t>(child)];
+            if (!entry.name.startsWith(QLatin1String("TypeDefinitions-4{")))
+                continue;
+            Type type;
+            type.properties = parseProperties(find(file, child, QStringLiteral("properties"))->payload);
+            type.name = testkit::aafText(type.properties.value(0x0006));
+            type.kind = classes.value(entry.classID).name;
+            if (const auto* members = find(file, child, QStringLiteral("MemberTypes-1c index")))
+                for (qsizetype i = 0; i < static_cast<qsizetype>(le(members->payload, 0, 4)); ++i)
+                    type.members << members->payload.mid(9 + 16 * i, 16);
+            typeNamed.insert(type.name, type.properties.value(0x0005));
+            types.insert(type.properties.value(0x0005), type);
+        }
+    }
+
+    bool isA(QByteArray cls, const QByteArray& ancestor) const
+    {
+        for (int depth = 0; depth < 64 && classes.contains(cls); ++depth) {
+            if (cls == ancestor)
+                return true;
+            if (classes.value(cls).parent == cls)
+                return false;
+            cls = classes.value(cls).parent;
+        }
+        return false;
+    }
+};
+
+// The key of a weak reference value with the given tag and key pid, empty when
+// the value is not one.
+QByteArray weakKey(const QByteArray& value, int tag, std::uint16_t keyPid = 0x0005)
+{
+    if (value.size() != 21 || le(value, 0, 2) != static_cast<std::uint64_t>(tag) || le(value, 2, 2) != keyPid
+        || value[4] != 16)
+        return {};
+    return value.mid(5);
+}
+
+// The texts of an array of aafStrings, each ended by a zero character.
+QStringList aafTexts(const QByteArray& value)
+{
+    QStringList texts;
+    QString current;
+    for (qsizetype i = 0; i + 1 < value.size(); i += 2) {
+        const auto unit = static_cast<char16_t>(le(value, i, 2));
+        if (unit == 0) {
+            texts << current;
+            current.clear();
+        } else {
+            current.append(QChar(unit));
+        }
+    }
+    return texts;
+}
+
+// Every type definition has the meta class of its kind, the kinds hold as many
+// definitions as the object model has, and each kind's contents are well formed:
+// references name classes and types of the schema, enumerations fit their
+// integer type, weak references' target sets lead to a set of their class.
+TEST(AafSchema, TypeDefinitionsByKind)
+{
+    Installed schema;
+    const MetaModel model(schema.file);
+    const QHash<QString, int> expected = {
+        {"TypeDefinitionInteger", 8},
+        {"TypeDefinitionCharacter", 1},
+        {"TypeDefinitionGenericCharacter", 1},
+        {"TypeDefinitionString", 2},
+        {"TypeDefinitionStream", 1},
+        {"TypeDefinitionIndirect", 1},
+        {"TypeDefinitionOpaque", 1},
+        {"TypeDefinitionRecord", 9},
+        {"TypeDefinitionRename", 4},
+        {"TypeDefinitionFixedArray", 4},
+        {"TypeDefinitionEnumeration", 29},
+        {"TypeDefinitionExtendibleEnumeration", 6},
+        {"TypeDefinitionVariableArray", 28},
+        {"TypeDefinitionSet", 21},
+        {"TypeDefinitionStrongObjectReference", 37},
+        {"TypeDefinitionWeakObjectReference", 11},
+    };
+    QHash<QString, int> counts;
+    for (const auto& type : model.types)
+        ++counts[type.kind];
+    EXPECT_EQ(counts, expected);
+    EXPECT_EQ(model.types.size(), 164);
+    EXPECT_EQ(model.typeNamed.size(), model.types.size()) << "a type name used twice";
+
+    // Meta classes named by the object model carry its identifiers.
+    for (const auto& [name, id] :
+         {std::pair{"TypeDefinitionInteger", u"0d010101-0204-0000-060e-2b3402060101"},
+          std::pair{"TypeDefinitionStrongObjectReference", u"0d010101-0205-0000-060e-2b3402060101"},
+          std::pair{"TypeDefinitionWeakObjectReference", u"0d010101-0206-0000-060e-2b3402060101"},
+          std::pair{"TypeDefinitionEnumeration", u"0d010101-0207-0000-060e-2b3402060101"},
+          std::pair{"TypeDefinitionSet", u"0d010101-020a-0000-060e-2b3402060101"},
+          std::pair{"TypeDefinitionExtendibleEnumeration", u"0d010101-0220-0000-060e-2b3402060101"},
+          std::pair{"TypeDefinitionCharacter", u"0d010101-0223-0000-060e-2b3402060101"}})
+        EXPECT_EQ(model.classNamed.value(QString::fromLatin1(name)), aafAUID(id)) << name;
+
+    const auto kindOf = [&](const QByteArray& id) { return model.types.value(id).kind; };
+    const auto typeRef = [&](const MetaModel::Type& type, std::uint16_t pid) {
+        const QByteArray key = weakKey(type.properties.value(pid), 1);
+        EXPECT_TRUE(model.types.contains(key)) << type.name.toStdString() << " " << pid;
+        return key;
+    };
+    const auto classRef = [&](const MetaModel::Type& type, std::uint16_t pid) {
+        const QByteArray key = weakKey(type.properties.value(pid), 0);
+        EXPECT_TRUE(model.classes.contains(key)) << type.name.toStdString() << " " << pid;
+        return key;
+    };
+    // The class a strong reference, or a set of them, holds.
+    const auto strongTarget = [&](const QByteArray& typeId) {
+        auto type = model.types.value(typeId);
+        if (type.kind == QLatin1String("TypeDefinitionSet"))
+            type = model.types.value(weakKey(type.properties.value(0x001A), 1));
+        return type.kind == QLatin1String("TypeDefinitionStrongObjectReference")
+                   ? weakKey(type.properties.value(0x0011), 0)
+                   : QByteArray();
+    };
+    const QHash<QByteArray, QString> roots = {{aafAUID(u"0d010301-0101-0100-060e-2b3401010102"), "MetaDictionary"},
+                                              {aafAUID(u"0d010301-0102-0100-060e-2b3401010102"), "Header"}};
+
+    for (const auto& type : model.types) {
+        const std::string name = type.name.toStdString();
+        EXPECT_TRUE(type.properties.ok) << name;
+        const QString& kind = type.kind;
+        if (kind == QLatin1String("TypeDefinitionInteger")) {
+            const auto size = type.properties.value(0x000F);
+            const auto isSigned = type.properties.value(0x0010);
+            ASSERT_EQ(size.size(), 1) << name;
+            EXPECT_TRUE(QList<int>({1, 2, 4, 8}).contains(size[0])) << name;
+            EXPECT_EQ(isSigned.size(), 1) << name;
+            EXPECT_EQ(type.name.startsWith(QLatin1String("aafInt")), isSigned == QByteArray(1, '\1')) << name;
+        } else if (kind == QLatin1String("TypeDefinitionGenericCharacter")) {
+            const QByteArray owner = model.classNamed.value(kind);
+            const auto size = std::find_if(model.properties.begin(), model.properties.end(), [&](const auto& p) {
+                return p.owner == owner && p.name == QLatin1String("CharacterSize");
+            });
+            ASSERT_NE(size, model.properties.end());
+            EXPECT_EQ(size->pid, 0xFFBC);
+            const auto* value = type.properties.find(size->pid);
+            ASSERT_NE(value, nullptr) << name;
+            EXPECT_EQ(le(value->value, 0, static_cast<int>(value->value.size())), 1u) << name;
+        } else if (kind == QLatin1String("TypeDefinitionStrongObjectReference")) {
+            classRef(type, 0x0011);
+        } else if (kind == QLatin1String("TypeDefinitionWeakObjectReference")) {
+            const QByteArray target = classRef(type, 0x0012);
+            // The target set: a path of property identifiers from the root to a
+            // set of strong references to the referenced class.
+            const QByteArray path = type.properties.value(0x0013);
+            ASSERT_TRUE(path.size() >= 32 && path.size() % 16 == 0) << name;
+            ASSERT_TRUE(roots.contains(path.first(16))) << name;
+            QByteArray at = model.classNamed.value(roots.value(path.first(16)));
+            for (qsizetype step = 16; step < path.size(); step += 16) {
+                const auto property = model.properties.value(path.mid(step, 16));
+                ASSERT_TRUE(model.properties.contains(path.mid(step, 16))) << name << " step " << step / 16;
+                EXPECT_TRUE(model.isA(at, property.owner)) << name << " " << property.name.toStdString();
+                if (step + 16 < path.size()) {
+                    at = strongTarget(property.type);
+                } else {
+                    const auto set = model.types.value(property.type);
+                    ASSERT_EQ(set.kind, QLatin1String("TypeDefinitionSet")) << name;
+                    EXPECT_EQ(strongTarget(property.type), target) << name;
+                }
+            }
+        } else if (kind == QLatin1String("TypeDefinitionEnumeration")) {
+            const QByteArray element = typeRef(type, 0x0014);
+            ASSERT_EQ(kindOf(element), QLatin1String("TypeDefinitionInteger")) << name;
+            const auto width = static_cast<int>(model.types.value(element).properties.value(0x000F)[0]);
+            const bool isSigned = model.types.value(element).properties.value(0x0010) == QByteArray(1, '\1');
+            const QStringList names = aafTexts(type.properties.value(0x0015));
+            const QByteArray values = type.properties.value(0x0016);
+            EXPECT_FALSE(names.isEmpty()) << name;
+            ASSERT_EQ(values.size(), 8 * names.size()) << name;
+            EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size()) << name;
+            QSet<std::int64_t> seen;
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                const auto value = static_cast<std::int64_t>(le(values, 8 * i, 8));
+                EXPECT_FALSE(seen.contains(value)) << name << " " << value;
+                seen.insert(value);
+                const int bits = 8 * width;
+                const std::int64_t low = isSigned ? -(std::int64_t{1} << (bits - 1)) : 0;
+                const std::int64_t high =
+                    bits == 64 ? INT64_MAX : (std::int64_t{1} << (isSigned ? bits - 1 : bits)) - 1;
+                EXPECT_TRUE(value >= low && value <= high) << name << " " << names[i].toStdString();
+            }
+        } else if (kind == QLatin1String("TypeDefinitionExtendibleEnumeration")) {
+            const QStringList names = aafTexts(type.properties.value(0x001F));
+            const QByteArray values = type.properties.value(0x0020);
+            EXPECT_FALSE(names.isEmpty()) << name;
+            ASSERT_EQ(values.size(), 16 * names.size()) << name;
+            QSet<QByteArray> seen;
+            for (qsizetype i = 0; i < names.size(); ++i)
+                seen.insert(values.mid(16 * i, 16));
+            EXPECT_EQ(seen.size(), names.size()) << name;
+        } else if (kind == QLatin1String("TypeDefinitionFixedArray")) {
+            typeRef(type, 0x0017);
+            EXPECT_GT(le(type.properties.value(0x0018), 0, 4), 0u) << name;
+        } else if (kind == QLatin1String("TypeDefinitionVariableArray")) {
+            typeRef(type, 0x0019);
+        } else if (kind == QLatin1String("TypeDefinitionSet")) {
+            // Set elements need a unique key: object references, or plain values.
+            const QString element = kindOf(typeRef(type, 0x001A));
+            EXPECT_TRUE(element.endsWith(QLatin1String("ObjectReference"))
+                        || element == QLatin1String("TypeDefinitionInteger")
+                        || element == QLatin1String("TypeDefinitionRecord"))
+                << name;
+        } else if (kind == QLatin1String("TypeDefinitionString")) {
+            EXPECT_TRUE(kindOf(typeRef(type, 0x001B)).contains(QLatin1String("Character"))) << name;
+        } else if (kind == QLatin1String("TypeDefinitionRename")) {
+            EXPECT_NE(weakKey(type.properties.value(0x001E), 1), type.properties.value(0x0005)) << name;
+            typeRef(type, 0x001E);
+        } else if (kind == QLatin1String("TypeDefinitionRecord")) {
+            const QStringList members = aafTexts(type.properties.value(0x001D));
+            EXPECT_EQ(members.size(), type.members.size()) << name;
+            EXPECT_GE(members.size(), 2) << name;
+            for (const auto& member : type.members)
+                EXPECT_TRUE(model.types.contains(member)) << name;
+        }
+    }
+
+    // The names each kind of reference is known by.
+    for (const auto& [type, cls] :
+         {std::pair{"HeaderStrongRefence", "Header"}, std::pair{"MetaDictionaryStrongReference", "MetaDictionary"},
+          std::pair{"kAAFTypeID_SubDescriptorStrongReference", "SubDescriptor"}, std::pair{"MobWeakReference", "Mob"},
+          std::pair{"PropertyDefinitionWeakReference", "PropertyDefinition"}}) {
+        const auto def = model.types.value(model.typeNamed.value(QString::fromLatin1(type)));
+        const QByteArray ref =
+            weakKey(def.properties.value(def.kind.contains(QLatin1String("Strong")) ? 0x0011 : 0x0012), 0);
+        EXPECT_EQ(model.classes.value(ref).name, QString::fromLatin1(cls)) << type;
+    }
+    // The usage codes a mob may carry.
+    const auto usage = model.types.value(model.typeNamed.value(QStringLiteral("UsageType")));
+    EXPECT_EQ(
+        aafTexts(usage.properties.value(0x001F)),
+        QStringList({"Usage_SubClip", "Usage_AdjustedClip", "Usage_TopLevel", "Usage_LowerLevel", "Usage_Template"}));
+    EXPECT_EQ(usage.properties.value(0x0020).mid(16 * 2, 16), aafAUID(u"0d010102-0101-0700-060e-2b3404010101"));
+}
+
+// The classes of components, operations, definitions, slots and attached data
+// sit where the object model puts them, with the right concreteness.
+TEST(AafSchema, ObjectModelClasses)
+{
+    Installed schema;
+    const SchemaTables tables(schema.file);
+    const struct {
+        const char* name;
+        const char* parent;
+        bool concrete;
+    } rows[] = {
+        {"CommentMarker", "Event", true},
+        {"ConstantValue", "Parameter", true},
+        {"ControlPoint", "InterchangeObject", true},
+        {"DescriptiveClip", "SourceClip", true},
+        {"DescriptiveFramework", "InterchangeObject", false},
+        {"DescriptiveMarker", "CommentMarker", true},
+        {"DescriptiveObject", "InterchangeObject", false},
+        {"EdgeCode", "Segment", true},
+        {"EssenceGroup", "Segment", true},
+        {"Event", "Segment", false},
+        {"EventMobSlot", "MobSlot", true},
+        {"GPITrigger", "Event", true},
+        {"HTMLClip", "TextClip", true},
+        {"InterpolationDefinition", "DefinitionObject", true},
+        {"KLVData", "InterchangeObject", true},
+        {"KLVDataDefinition", "DefinitionObject", true},
+        {"NestedScope", "Segment", true},
+        {"OperationDefinition", "DefinitionObject", true},
+        {"OperationGroup", "Segment", true},
+        {"Parameter", "InterchangeObject", false},
+        {"ParameterDefinition", "DefinitionObject", true},
+        {"PluginDefinition", "DefinitionObject", true},
+        {"Pulldown", "Segment", true},
+        {"RIFFChunk", "InterchangeObject", true},
+        {"ScopeReference", "Segment", true},
+        {"Selector", "Segment", true},
+        {"StaticMobSlot", "MobSlot", true},
+        {"TaggedValue", "InterchangeObject", true},
+        {"TaggedValueDefinition", "DefinitionObject", true},
+        {"TextClip", "SourceReference", false},
+        {"TextLocator", "Locator", true},
+        {"Timecode", "Segment", true},
+        {"TimecodeStream", "Segment", false},
+        {"TimecodeStream12M", "TimecodeStream", true},
+        {"Transition", "Component", true},
+        {"TypeDefinitionGenericCharacter", "TypeDefinition", true},
+        {"VaryingValue", "Parameter", true},
+    };
+    for (const auto& row : rows) {
+        const QString name = QString::fromLatin1(row.name);
+        ASSERT_TRUE(tables.classes.contains(name)) << row.name;
+        EXPECT_EQ(tables.classNames.value(tables.classes[name].parent), QString::fromLatin1(row.parent)) << row.name;
+        EXPECT_EQ(tables.classes[name].concrete, row.concrete) << row.name;
+    }
+    // Every class descends from InterchangeObject, the only class that is its own parent.
+    for (const auto& cls : tables.classes) {
+        const QStringList chain = tables.ancestors(cls.name);
+        if (cls.name != QLatin1String("InterchangeObject")) {
+            EXPECT_EQ(chain.value(chain.size() - 1), QStringLiteral("InterchangeObject")) << cls.name.toStdString();
+        }
+    }
+}
+
+// The whole built-in schema as the object model and the Dictionary give it:
+// its record and definition counts, and the codec's descriptor class.
+TEST(AafSchema, WholeSchema)
+{
+    Installed installed;
+    const auto& entries = installed.file.entries();
+    // The root, the Header and the ContentStorage were there before the install.
+    const std::size_t before = 3;
+    int storages = 0;
+    int streams = 0;
+    for (std::size_t i = before; i < entries.size(); ++i)
+        (entries[i].kind == 2 ? streams : storages) += 1;
+    EXPECT_EQ(entries.size() - before, 1667u);
+    EXPECT_EQ(storages, 768);
+    EXPECT_EQ(streams, 899);
+    const QByteArray data = AAFSchema::records();
+    int lowest = 255;
+    int highest = -1;
+    for (qsizetype p = 0; p + 7 <= data.size();
+         p += 7 + static_cast<std::uint8_t>(data[p + 2]) + static_cast<qsizetype>(le(data, p + 3, 4))) {
+        lowest = std::min(lowest, static_cast<int>(static_cast<std::uint8_t>(data[p])));
+        highest = std::max(highest, static_cast<int>(static_cast<std::uint8_t>(data[p])));
+    }
+    EXPECT_EQ(lowest, 0);
+    EXPECT_EQ(highest, 3);
+
+    const Schema schema = readSchema(treeOf(installed.file));
+    EXPECT_EQ(schema.classElements, 115);
+    EXPECT_EQ(schema.classes.size(), 115u);
+    int concrete = 0;
+    for (const auto& [id, c] : schema.classes)
+        concrete += c.concrete ? 1 : 0;
+    EXPECT_EQ(concrete, 93);
+    EXPECT_EQ(static_cast<int>(schema.classes.size()) - concrete, 22);
+    EXPECT_EQ(schema.propertyElements, 380);
+    EXPECT_EQ(schema.typeElements, 164);
+    EXPECT_EQ(schema.types.size(), 164);
+    EXPECT_EQ(schema.data.size(), 13u);
+    EXPECT_EQ(schema.containers.size(), 93u);
+    ASSERT_EQ(schema.codecs.size(), 1u);
+    // DNxHD essence is described by a CDCIDescriptor.
+    const auto codec = treeOf(installed.file).properties(schema.codecs[0].path);
+    EXPECT_EQ(codec.value(0x2301).mid(5), aafAUID(u"0d010101-0101-2800-060e-2b3402060101"));
+    const SchemaClass* cdci = schema.byName(QStringLiteral("CDCIDescriptor"));
+    ASSERT_NE(cdci, nullptr);
+    EXPECT_TRUE(cdci->concrete);
+}
+
+// Every object an export writes, read back through olefile, is an instance of
+// a concrete class of the schema in the same file, carries only properties
+// that class or its ancestors define, and its weak references name
+// definitions of that schema.
+TEST(AafSchema, ExportedObjectsAreDescribedByTheSchema)
+{
+    QTemporaryDir dir;
+    const QString wav = dir.filePath(QStringLiteral("Take.wav"));
+    QByteArray samples(4 * 600, '\0');
+    for (qsizetype i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<char>(i * 7);
+    testkit::writeFile(wav, testkit::pcmWav(2, 48000, 16, samples));
+    const std::vector<AAFTrack> tracks{{QStringLiteral("Take"), QUrl::fromLocalFile(wav), 2, 500, 100}};
+    for (bool embed : {false, true}) {
+        const QString out = dir.filePath(embed ? QStringLiteral("embedded.aaf") : QStringLiteral("linked.aaf"));
+        AAFExporter::write(QStringLiteral("Song"), tracks, 48000, QUrl::fromLocalFile(out), embed, {});
+        const testkit::OleReport report = testkit::readOle(out);
+        ASSERT_TRUE(report.ok) << report.error.toStdString();
+        const Tree tree = treeOf(report);
+        const Schema schema = readSchema(tree);
+        ASSERT_FALSE(schema.classes.empty());
+        QSet<QString> seen;
+        for (auto it = tree.storages.cbegin(); it != tree.storages.cend(); ++it) {
+            const std::string path = it.key().toStdString();
+            const auto c = schema.classes.find(it.value());
+            if (c == schema.classes.end()) {
+                ADD_FAILURE() << path << ": class " << it.value().toHex().toStdString() << " is not in the schema";
+                continue;
+            }
+            EXPECT_TRUE(c->second.concrete) << path;
+            seen.insert(c->second.name);
+            const auto properties = tree.properties(it.key());
+            EXPECT_TRUE(properties.ok) << path;
+            for (const auto& property : properties.list) {
+                EXPECT_TRUE(schema.defines(it.value(), property.pid))
+                    << path << ": pid " << std::hex << property.pid << " not defined for "
+                    << c->second.name.toStdString();
+                if (property.form == 0x02) {
+                    EXPECT_TRUE(resolves(schema, property.value)) << path << ": pid " << std::hex << property.pid;
+                }
+                if (property.form == 0x12) {
+                    const QByteArray index = tree.stream(it.key() + QLatin1Char('/') + testkit::aafText(property.value)
+                                                         + QStringLiteral(" index"));
+                    ASSERT_GE(index.size(), 9) << path;
+                    const auto n = static_cast<qsizetype>(le(index, 0, 4));
+                    ASSERT_EQ(index.size(), 9 + 16 * n) << path;
+                    for (qsizetype i = 0; i < n; ++i)
+                        EXPECT_TRUE(resolves(schema, index.mid(4, 5) + index.mid(9 + 16 * i, 16))) << path;
+                }
+            }
+        }
+        QStringList expected{QStringLiteral("Header"),
+                             QStringLiteral("Identification"),
+                             QStringLiteral("ContentStorage"),
+                             QStringLiteral("CompositionMob"),
+                             QStringLiteral("MasterMob"),
+                             QStringLiteral("SourceMob"),
+                             QStringLiteral("TimelineMobSlot"),
+                             QStringLiteral("Sequence"),
+                             QStringLiteral("Filler"),
+                             QStringLiteral("SourceClip"),
+                             QStringLiteral("MetaDictionary"),
+                             QStringLiteral("ClassDefinition"),
+                             QStringLiteral("PropertyDefinition"),
+                             QStringLiteral("Dictionary"),
+                             QStringLiteral("DataDefinition"),
+                             QStringLiteral("ContainerDefinition"),
+                             QStringLiteral("CodecDefinition")};
+        expected << (embed ? QStringList{QStringLiteral("PCMDescriptor"), QStringLiteral("EssenceData")}
+                           : QStringList{QStringLiteral("WAVEDescriptor"), QStringLiteral("NetworkLocator")});
+        for (const QString& name : expected)
+            EXPECT_TRUE(seen.contains(name)) << name.toStdString() << (embed ? " (embedded)" : " (linked)");
+    }
+}
+
+// Telling property rows of those classes, and of the properties the exporter's
+// own classes carry beside the ones it writes: local identifier, name, type and
+// whether it may be left out.
+TEST(AafSchema, ObjectModelProperties)
+{
+    Installed schema;
+    const SchemaTables tables(schema.file);
+    const struct {
+        const char* owner;
+        std::uint16_t pid;
+        const char* name;
+        const char* type;
+        bool optional;
+    } rows[] = {
+        {"OperationGroup", 0x0B01, "Operation", "OperationDefinitionWeakReference", false},
+        {"OperationGroup", 0x0B02, "InputSegments", "kAAFTypeID_SegmentStrongReferenceVector", true},
+        {"Transition", 0x1802, "CutPoint", "aafPositionType", false},
+        {"TaggedValue", 0x5003, "Value", "aafIndirect", false},
+        {"KLVData", 0x5101, "Value", "aafOpaque", false},
+        {"VaryingValue", 0x4E02, "PointList", "kAAFTypeID_ControlPointStrongReferenceVector", false},
+        {"Parameter", 0x4C01, "Definition", "AUID", false},
+        {"DescriptiveMarker", 0x6102, "DescribedSlots", "UInt32Set", true},
+        {"PluginDefinition", 0x2216, "DefinitionObject", "AUID", false},
+        {"TypeDefinitionGenericCharacter", 0xFFBC, "CharacterSize", "aafUInt8", false},
+        {"Header", 0x3B08, "PrimaryMob", "MobWeakReference", true},
+        {"Mob", 0x4406, "UserComments", "kAAFTypeID_TaggedValueStrongReferenceVector", true},
+        {"Component", 0x0203, "KLVData", "kAAFTypeID_KLVDataStrongReferenceVector", true},
+        {"SourceClip", 0x1203, "FadeInType", "FadeType", true},
+    };
+    for (const auto& row : rows) {
+        const auto& owner = tables.classes.value(QString::fromLatin1(row.owner));
+        ASSERT_TRUE(owner.properties.contains(row.pid)) << row.owner << " " << row.name;
+        const auto& property = owner.properties[row.pid];
+        EXPECT_EQ(property.name, QString::fromLatin1(row.name)) << row.owner;
+        EXPECT_EQ(tables.typeNames.value(property.type), QString::fromLatin1(row.type)) << row.name;
+        EXPECT_EQ(property.optional, row.optional) << row.name;
+    }
 }
 
 TEST(AafSchema, RecordRules)

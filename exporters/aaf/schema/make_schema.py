@@ -49,6 +49,11 @@ META_CLASS = {
 }
 
 
+# A character type of any width has its own meta class, with its size as a
+# property.
+GENERIC_CHARACTER_CLASS = 'TypeDefinitionGenericCharacter'
+
+
 def auid(text):
     """A UUID text in AAF's byte order: first three groups little-endian."""
     return uuid.UUID(text).bytes_le
@@ -174,12 +179,73 @@ class Schema:
             if ident in ids:
                 raise SystemExit('identifier used twice: ' + ident)
             ids.add(ident)
+        # The Dictionary's sets are keyed by identifier: a key used twice would
+        # make a weak reference to it ambiguous.
+        for defs in (self.datadefs, self.containers, self.codecs):
+            keys = set()
+            for d in defs:
+                if auid(d[1]) in keys:
+                    raise SystemExit('definition identifier used twice: ' + d[1])
+                keys.add(auid(d[1]))
+        datadef_names = {d[0] for d in self.datadefs}
+        for name, _, _, file_class, datadefs in self.codecs:
+            if file_class not in classes:
+                raise SystemExit('codec %s: unknown file descriptor class %s' % (name, file_class))
+            for d in datadefs:
+                if d not in datadef_names:
+                    raise SystemExit('codec %s: unknown data definition %s' % (name, d))
+        for t in self.types:
+            for name in self.classes_named(t):
+                if name not in classes:
+                    raise SystemExit('type %s: unknown class %s' % (t['name'], name))
+            for name in self.types_named(t):
+                if name not in types:
+                    raise SystemExit('type %s: unknown type %s' % (t['name'], name))
         self.class_ids = {c['name']: c['id'] for c in self.classes}
         self.type_ids = {t['name']: t['id'] for t in self.types}
         self.prop_ids = {c['name'] + '.' + p['name']: p['id'] for c in self.classes for p in c['props']}
         self.prop_ids['Root.MetaDictionary'] = '0d010301-0101-0100-060e-2b3401010102'
         self.prop_ids['Root.Header'] = '0d010301-0102-0100-060e-2b3401010102'
         self.datadef_ids = {n: i for n, i, _ in self.datadefs}
+        for t in self.types:
+            if t['kind'] == 'weakref':
+                for step in t['args'][1].split('/'):
+                    if step not in self.prop_ids:
+                        raise SystemExit('type %s: unknown property %s in its target set' % (t['name'], step))
+
+    @staticmethod
+    def classes_named(t):
+        """The classes a type definition refers to."""
+        if t['kind'] in ('strongref', 'weakref'):
+            return [t['args'][0]]
+        if t['kind'] == 'genericcharacter':
+            return [GENERIC_CHARACTER_CLASS]
+        return []
+
+    @staticmethod
+    def types_named(t):
+        """The types a type definition refers to."""
+        if t['kind'] in ('enum', 'fixedarray', 'vararray', 'set', 'string', 'rename'):
+            return [t['args'][0]]
+        if t['kind'] == 'record':
+            return [a.split(':')[1] for a in t['args']]
+        return []
+
+    def meta_class(self, kind):
+        if kind == 'genericcharacter':
+            return self.class_ids[GENERIC_CHARACTER_CLASS]
+        return META_CLASS[kind]
+
+    def character_size(self, size):
+        """The generic character's size, as the class declares its property."""
+        owner = next(c for c in self.classes if c['name'] == GENERIC_CHARACTER_CLASS)
+        prop = next((p for p in owner['props'] if p['name'] == 'CharacterSize'), None)
+        if prop is None:
+            raise SystemExit('class %s has no CharacterSize' % GENERIC_CHARACTER_CLASS)
+        width = next(t for t in self.types if t['name'] == prop['type'])
+        if width['kind'] != 'integer':
+            raise SystemExit('CharacterSize is not an integer')
+        return prop['pid'], int(size).to_bytes(int(width['args'][0]), 'little')
 
     def class_ref(self, name):
         return weak(0, 0x0005, auid(self.class_ids[name]))
@@ -232,6 +298,9 @@ class Schema:
                           weak_vector_index(1, 0x0005, [auid(self.type_ids[m]) for _, m in members])))
         elif kind == 'rename':
             props += [(0x001E, WEAK, self.type_ref(args[0]))]
+        elif kind == 'genericcharacter':
+            pid, value = self.character_size(args[0])
+            props += [(pid, SIMPLE, value)]
         elif kind in ('stream', 'indirect', 'opaque', 'character'):
             pass
         else:
@@ -264,7 +333,7 @@ class Schema:
                 (0x0008, WEAK, self.class_ref(c['parent'])), (0x0009, STRONG_SET, aaf_string('Properties-9')),
                 (0x000A, SIMPLE, u8(1 if c['concrete'] else 0))]))
         for i, t in enumerate(self.types):
-            storage(1, element('TypeDefinitions-4', i), META_CLASS[t['kind']])
+            storage(1, element('TypeDefinitions-4', i), self.meta_class(t['kind']))
             props, extra = self.type_properties(t)
             for name, payload in extra:
                 stream(2, name, payload)
