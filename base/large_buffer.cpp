@@ -31,13 +31,15 @@ LargeBufferRef LargeBuffer::allocate(std::size_t size)
             refuse(size);
         return buffer;
     }
+    // Reserved (no MAP_NORESERVE), so that the system can refuse a size it
+    // cannot back now rather than kill the process when the pages are touched.
     // Over-map by one alignment step, then trim both ends so that the start
     // sits on a huge-page boundary.
     const std::size_t rounded = (size + kHugeAlignment - 1) / kHugeAlignment * kHugeAlignment;
     if (rounded < size || rounded > SIZE_MAX - kHugeAlignment)
         refuse(size);
     const std::size_t span = rounded + kHugeAlignment;
-    void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED)
         refuse(size);
     const auto start = reinterpret_cast<std::uintptr_t>(raw);

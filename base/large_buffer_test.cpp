@@ -2,13 +2,17 @@
 
 #include "base/errors.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace tapegrove {
 namespace {
@@ -67,11 +71,23 @@ TEST(LargeBuffer, MappingGoesWithTheLastOwner)
 
 TEST(LargeBuffer, RefusedAllocationIsAnArchiveError)
 {
-    try {
-        (void)LargeBuffer::allocate(SIZE_MAX / 2);
-        FAIL() << "allocation should have been refused";
-    } catch (const ArchiveError& error) {
-        EXPECT_TRUE(error.message().startsWith(QStringLiteral("Memória insuficiente: ")));
+    std::vector<std::size_t> sizes = {SIZE_MAX / 2};
+    // Far more than the machine has, yet within the address space: refused at
+    // once when the system checks what it commits (its default), instead of
+    // granted and then killed for when the pages are touched.
+    QFile policy(QStringLiteral("/proc/sys/vm/overcommit_memory"));
+    if (policy.open(QIODevice::ReadOnly) && policy.readAll().trimmed() != "1") {
+        const auto memory = static_cast<std::size_t>(sysconf(_SC_PHYS_PAGES))
+                            * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        sizes.push_back(memory * 64);
+    }
+    for (const std::size_t size : sizes) {
+        try {
+            (void)LargeBuffer::allocate(size);
+            ADD_FAILURE() << "allocation of " << size << " bytes should have been refused";
+        } catch (const ArchiveError& error) {
+            EXPECT_TRUE(error.message().startsWith(QStringLiteral("Memória insuficiente: ")));
+        }
     }
 }
 

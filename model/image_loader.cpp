@@ -118,16 +118,19 @@ LoadOutcome ImageLoader::run(LoadRequest request, const std::function<void(doubl
 
         if (static_cast<std::int64_t>(discs.size()) == total) {
             status(ModelText::withCount("Juntando backup em %lld CDs…", total));
-            std::vector<ArchiveVolume> ordered = discs;
-            std::sort(ordered.begin(), ordered.end(),
+            std::sort(discs.begin(), discs.end(),
                       [](const ArchiveVolume& a, const ArchiveVolume& b) { return a.index() < b.index(); });
+            std::vector<std::pair<QString, QStringList>> urlsAndParts;
+            for (const ArchiveVolume& disc : discs)
+                urlsAndParts.emplace_back(disc.url, disc.parts);
             try {
-                ArchiveVolume joined = ArchiveImage::join(discs);
+                // Handed over, so that each disc's bytes can go once copied.
+                ArchiveVolume joined = ArchiveImage::join(std::move(discs));
                 standalone.push_back(std::move(joined));
                 QStringList folders;
-                for (const ArchiveVolume& disc : ordered) {
-                    outcome.consumed.insert(disc.parts.begin(), disc.parts.end());
-                    folders.append(folderName(disc.url));
+                for (const auto& [url, parts] : urlsAndParts) {
+                    outcome.consumed.insert(parts.begin(), parts.end());
+                    folders.append(folderName(url));
                 }
                 messages.append(ModelText::withCount("Backup em %lld CDs juntado: ", total)
                                 + folders.join(QStringLiteral(" + ")));
