@@ -2,6 +2,7 @@
 
 #include "exporters/aaf/aaf_exporter.h"
 #include "exporters/aaf/aaf_graph.h"
+#include "exporters/aaf/schema_reader_test_support.h"
 #include "exporters/aaf/test_support.h"
 
 #include <QHash>
@@ -22,8 +23,16 @@
 namespace tapegrove {
 namespace {
 
+using testkit::aafTexts;
+using testkit::AafTree;
 using testkit::le;
 using testkit::parseProperties;
+using testkit::readSchema;
+using testkit::Schema;
+using testkit::SchemaDefinition;
+using testkit::setKeys;
+using testkit::treeOf;
+using testkit::weakKey;
 
 QByteArray record(int level, int kind, const QByteArray& name, const QByteArray& payload)
 {
@@ -48,198 +57,6 @@ int indexOf(const AAFCompoundFile& file, const AAFCompoundFile::Entry* entry)
     return static_cast<int>(entry - file.entries().data());
 }
 
-// The keys of a set index stream (16-byte keys).
-QList<QByteArray> setKeys(const QByteArray& index)
-{
-    QList<QByteArray> keys;
-    const auto n = static_cast<qsizetype>(le(index, 0, 4));
-    for (qsizetype i = 0; i < n; ++i)
-        keys << index.mid(15 + 24 * i + 8, 16);
-    return keys;
-}
-
-// ---- The schema as a reader sees it ----------------------------------------
-
-// A written tree flattened to paths ("Header-2/Dictionary-3b04/properties"):
-// storages with their class identifiers, streams with their bytes. Built from
-// the installed entries or from what olefile reads back from a file.
-struct Tree {
-    QMap<QString, QByteArray> storages;
-    QMap<QString, QByteArray> streams;
-
-    QByteArray stream(const QString& path) const { return streams.value(path); }
-    testkit::Properties properties(const QString& storage) const
-    {
-        return parseProperties(streams.value(storage + QStringLiteral("/properties")));
-    }
-};
-
-void flatten(const AAFCompoundFile& file, int index, const QString& path, Tree& tree)
-{
-    for (int child : file.entries()[static_cast<std::size_t>(index)].children) {
-        const auto& entry = file.entries()[static_cast<std::size_t>(child)];
-        const QString childPath = path.isEmpty() ? entry.name : path + QLatin1Char('/') + entry.name;
-        if (entry.kind == 2) {
-            tree.streams.insert(childPath, entry.payload);
-        } else {
-            tree.storages.insert(childPath, entry.classID);
-            flatten(file, child, childPath, tree);
-        }
-    }
-}
-
-Tree treeOf(const AAFCompoundFile& file)
-{
-    Tree tree;
-    flatten(file, 0, QString(), tree);
-    return tree;
-}
-
-Tree treeOf(const testkit::OleReport& report)
-{
-    return {report.clsids, report.streams};
-}
-
-// The element storages of a set, in the order of its index stream.
-QStringList setElements(const Tree& tree, const QString& owner, const QString& set)
-{
-    QStringList paths;
-    const QByteArray index = tree.stream(owner + QLatin1Char('/') + set + QStringLiteral(" index"));
-    const auto n = index.size() < 4 ? 0 : static_cast<qsizetype>(le(index, 0, 4));
-    for (qsizetype i = 0; i < n && 15 + 24 * (i + 1) <= index.size(); ++i)
-        paths << owner + QLatin1Char('/') + AAFGraph::elementName(set, le(index, 15 + 24 * i, 4));
-    return paths;
-}
-
-struct SchemaClass {
-    QString name;
-    QByteArray parent;
-    bool concrete = false;
-    std::map<std::uint16_t, QByteArray> properties; // local pid -> type identifier
-};
-
-struct Definition {
-    QString path;
-    QString name;
-    QByteArray id;
-    QString description;
-};
-
-struct Schema {
-    std::map<QByteArray, SchemaClass> classes;
-    int classElements = 0;
-    int propertyElements = 0;
-    QSet<QByteArray> types;
-    int typeElements = 0;
-    std::vector<Definition> data, containers, codecs;
-    QSet<QByteArray> dataKeys, containerKeys;
-
-    const SchemaClass* byName(const QString& name) const
-    {
-        for (const auto& [id, c] : classes)
-            if (c.name == name)
-                return &c;
-        return nullptr;
-    }
-    QByteArray idOf(const QString& name) const
-    {
-        for (const auto& [id, c] : classes)
-            if (c.name == name)
-                return id;
-        return {};
-    }
-    // The class and its ancestors, nearest first; stops at a missing class or a loop.
-    std::vector<const SchemaClass*> lineage(const QByteArray& id) const
-    {
-        std::vector<const SchemaClass*> out;
-        QByteArray at = id;
-        while (classes.count(at) && out.size() < classes.size()) {
-            const SchemaClass& c = classes.at(at);
-            out.push_back(&c);
-            if (c.parent == at)
-                break;
-            at = c.parent;
-        }
-        return out;
-    }
-    bool descendsFrom(const QByteArray& id, const QString& ancestor) const
-    {
-        for (const SchemaClass* c : lineage(id))
-            if (c->name == ancestor)
-                return true;
-        return false;
-    }
-    bool defines(const QByteArray& classID, std::uint16_t pid) const
-    {
-        for (const SchemaClass* c : lineage(classID))
-            if (c->properties.count(pid))
-                return true;
-        return false;
-    }
-};
-
-std::vector<Definition> definitions(const Tree& tree, const QString& dictionary, const QString& set)
-{
-    std::vector<Definition> out;
-    for (const QString& path : setElements(tree, dictionary, set)) {
-        const auto p = tree.properties(path);
-        out.push_back({path, testkit::aafText(p.value(0x1B02)), p.value(0x1B01), testkit::aafText(p.value(0x1B03))});
-    }
-    return out;
-}
-
-Schema readSchema(const Tree& tree)
-{
-    Schema schema;
-    const QString meta = QStringLiteral("MetaDictionary-1");
-    for (const QString& path : setElements(tree, meta, QStringLiteral("ClassDefinitions-3"))) {
-        ++schema.classElements;
-        const auto p = tree.properties(path);
-        SchemaClass c{testkit::aafText(p.value(0x0006)), p.value(0x0008).mid(5), p.value(0x000A) == "\x01", {}};
-        for (const QString& property : setElements(tree, path, QStringLiteral("Properties-9"))) {
-            ++schema.propertyElements;
-            const auto q = tree.properties(property);
-            c.properties[static_cast<std::uint16_t>(le(q.value(0x000D), 0, 2))] = q.value(0x000B);
-        }
-        schema.classes[p.value(0x0005)] = c;
-    }
-    for (const QString& path : setElements(tree, meta, QStringLiteral("TypeDefinitions-4"))) {
-        ++schema.typeElements;
-        schema.types.insert(tree.properties(path).value(0x0005));
-    }
-    const QString dictionary = QStringLiteral("Header-2/Dictionary-3b04");
-    schema.data = definitions(tree, dictionary, QStringLiteral("DataDefinitions-2605"));
-    schema.containers = definitions(tree, dictionary, QStringLiteral("Containe-nitions-2608"));
-    schema.codecs = definitions(tree, dictionary, QStringLiteral("CodecDefinitions-2607"));
-    for (const Definition& d : schema.data)
-        schema.dataKeys.insert(d.id);
-    for (const Definition& d : schema.containers)
-        schema.containerKeys.insert(d.id);
-    return schema;
-}
-
-// Does a weak reference (tag, key pid, key size, key) name a definition of the schema?
-bool resolves(const Schema& schema, const QByteArray& reference)
-{
-    if (reference.size() != 21 || static_cast<std::uint8_t>(reference[4]) != 16)
-        return false;
-    const auto tag = le(reference, 0, 2);
-    const auto keyPID = le(reference, 2, 2);
-    const QByteArray key = reference.mid(5);
-    switch (tag) {
-        case 0:
-            return keyPID == 0x0005 && schema.classes.count(key);
-        case 1:
-            return keyPID == 0x0005 && schema.types.contains(key);
-        case 2:
-            return keyPID == 0x1B01 && schema.dataKeys.contains(key);
-        case 3:
-            return keyPID == 0x1B01 && schema.containerKeys.contains(key);
-        default:
-            return false;
-    }
-}
-
 // The AAF text form of a SMPTE label written "060e2b34.0401010v.0d010301.02xxyyzz".
 QByteArray labelKey(const char* label)
 {
@@ -258,7 +75,24 @@ struct Installed {
         header = graph.header();
         AAFSchema::install(file, header);
     }
+    Schema schema() const { return readSchema(treeOf(file)); }
 };
+
+// One property row: the owner class defines the local identifier with this
+// name, type and optionality, and with this identifier when one is given.
+void expectProperty(const Schema& schema, const char* owner, std::uint16_t pid, const char* name, const char16_t* id,
+                    const char* type, bool optional)
+{
+    const testkit::SchemaClass* cls = schema.byName(QString::fromLatin1(owner));
+    ASSERT_TRUE(cls != nullptr && cls->properties.count(pid)) << owner << " " << name;
+    const testkit::SchemaProperty& property = cls->properties.at(pid);
+    EXPECT_EQ(property.name, QString::fromLatin1(name)) << owner;
+    if (id != nullptr) {
+        EXPECT_EQ(property.id, aafAUID(id)) << name;
+    }
+    EXPECT_EQ(schema.typeName(property.type), QString::fromLatin1(type)) << name;
+    EXPECT_EQ(property.optional, optional) << name;
+}
 
 TEST(AafSchema, InstallsUnderRootAndHeader)
 {
@@ -338,10 +172,13 @@ TEST(AafSchema, DefinitionsResolve)
     EXPECT_TRUE(sawPCM);
     EXPECT_EQ(classCount, classKeys.size());
 
-    // Type definitions refer to types (tag 1) and classes (tag 0) of the schema.
+    // Type definitions refer to types (tag 1) and classes (tag 0) of the schema,
+    // and the index lists every one of them (the schema reader goes by it).
+    int typeCount = 0;
     for (int child : file.entries()[meta].children) {
         if (!file.entries()[child].name.startsWith(QLatin1String("TypeDefinitions-4{")))
             continue;
+        ++typeCount;
         const auto properties = parseProperties(find(file, child, QStringLiteral("properties"))->payload);
         ASSERT_TRUE(properties.ok);
         for (const auto& property : properties.list) {
@@ -358,83 +195,15 @@ TEST(AafSchema, DefinitionsResolve)
                 EXPECT_TRUE(types.contains(members->payload.mid(9 + 16 * i, 16)));
         }
     }
+    EXPECT_EQ(typeCount, typeKeys.size());
 }
-
-// The class and type definitions of the installed schema, read back from
-// their "properties" streams.
-struct SchemaTables {
-    struct PropertyRow {
-        QString name;
-        QByteArray id;
-        QByteArray type;
-        bool optional = false;
-    };
-    struct ClassRow {
-        QString name;
-        QByteArray id;
-        QByteArray parent;
-        bool concrete = false;
-        QMap<std::uint16_t, PropertyRow> properties;
-    };
-    QMap<QString, ClassRow> classes;      // by name
-    QMap<QByteArray, QString> classNames; // identifier -> name
-    QMap<QByteArray, QString> typeNames;  // identifier -> name
-    QList<std::uint16_t> pids;            // of every property definition
-
-    explicit SchemaTables(const AAFCompoundFile& file)
-    {
-        const int meta = indexOf(file, find(file, 0, QStringLiteral("MetaDictionary-1")));
-        for (int child : file.entries()[meta].children) {
-            const auto& entry = file.entries()[child];
-            const auto* stream = find(file, child, QStringLiteral("properties"));
-            if (stream == nullptr)
-                continue;
-            const auto properties = parseProperties(stream->payload);
-            if (entry.name.startsWith(QLatin1String("TypeDefinitions-4{")))
-                typeNames.insert(properties.value(0x0005), testkit::aafText(properties.value(0x0006)));
-            if (!entry.name.startsWith(QLatin1String("ClassDefinitions-3{")))
-                continue;
-            ClassRow row{testkit::aafText(properties.value(0x0006)),
-                         properties.value(0x0005),
-                         properties.value(0x0008).mid(5),
-                         properties.value(0x000A) == QByteArray(1, '\1'),
-                         {}};
-            for (int p : entry.children) {
-                if (!file.entries()[p].name.startsWith(QLatin1String("Properties-9{")))
-                    continue;
-                const auto property = parseProperties(find(file, p, QStringLiteral("properties"))->payload);
-                const auto pid = static_cast<std::uint16_t>(le(property.value(0x000D), 0, 2));
-                row.properties.insert(pid, {testkit::aafText(property.value(0x0006)), property.value(0x0005),
-                                            property.value(0x000B), property.value(0x000C) == QByteArray(1, '\1')});
-                pids << pid;
-            }
-            classNames.insert(row.id, row.name);
-            classes.insert(row.name, row);
-        }
-    }
-
-    // The names of the class's ancestors, nearest first, up to the root class
-    // (which is its own parent).
-    QStringList ancestors(const QString& name) const
-    {
-        QStringList out;
-        for (QString at = name; classes.contains(at) && out.size() < 16;) {
-            const QString parent = classNames.value(classes[at].parent);
-            if (parent == at)
-                break;
-            out << parent;
-            at = parent;
-        }
-        return out;
-    }
-};
 
 // Telling rows of the descriptor classes: identifier, concreteness, the whole
 // parent chain, and for some the exact set of local identifiers.
 TEST(AafSchema, DescriptorClasses)
 {
     Installed schema;
-    const SchemaTables tables(schema.file);
+    const Schema tables = schema.schema();
     const struct {
         const char* name;
         const char16_t* id;
@@ -524,14 +293,16 @@ TEST(AafSchema, DescriptorClasses)
     };
     for (const auto& row : rows) {
         const QString name = QString::fromLatin1(row.name);
-        ASSERT_TRUE(tables.classes.contains(name)) << row.name;
-        const auto& found = tables.classes[name];
+        ASSERT_NE(tables.byName(name), nullptr) << row.name;
+        const auto& found = *tables.byName(name);
         EXPECT_EQ(found.id, aafAUID(row.id)) << row.name;
         EXPECT_EQ(found.concrete, row.concrete) << row.name;
         EXPECT_EQ(tables.ancestors(name).join(u' '), QString::fromLatin1(row.ancestors)) << row.name;
         if (!row.pids.empty()) {
-            const auto pids = found.properties.keys();
-            EXPECT_EQ(std::vector<std::uint16_t>(pids.begin(), pids.end()), row.pids) << row.name;
+            std::vector<std::uint16_t> pids;
+            for (const auto& [pid, property] : found.properties)
+                pids.push_back(pid);
+            EXPECT_EQ(pids, row.pids) << row.name;
         }
     }
 }
@@ -541,7 +312,7 @@ TEST(AafSchema, DescriptorClasses)
 TEST(AafSchema, DescriptorProperties)
 {
     Installed schema;
-    const SchemaTables tables(schema.file);
+    const Schema tables = schema.schema();
     const struct {
         const char* owner;
         std::uint16_t pid;
@@ -577,21 +348,14 @@ TEST(AafSchema, DescriptorProperties)
         {"SoundfieldGroupLabelSubDescriptor", 0xFFBF, "GroupOfSoundfieldGroupsLinkID",
          u"01030701-0400-0000-060e-2b340101010e", "aafUUIDArray", true},
     };
-    for (const auto& row : rows) {
-        const auto& owner = tables.classes.value(QString::fromLatin1(row.owner));
-        ASSERT_TRUE(owner.properties.contains(row.pid)) << row.owner << " " << row.name;
-        const auto& property = owner.properties[row.pid];
-        EXPECT_EQ(property.name, QString::fromLatin1(row.name)) << row.owner;
-        EXPECT_EQ(property.id, aafAUID(row.id)) << row.name;
-        EXPECT_EQ(tables.typeNames.value(property.type), QString::fromLatin1(row.type)) << row.name;
-        EXPECT_EQ(property.optional, row.optional) << row.name;
-    }
+    for (const auto& row : rows)
+        expectProperty(tables, row.owner, row.pid, row.name, row.id, row.type, row.optional);
     // A properties stream names a property by its local identifier alone, so
     // no two property definitions of the schema may share one.
     QSet<std::uint16_t> seen;
-    for (std::uint16_t pid : tables.pids) {
-        EXPECT_FALSE(seen.contains(pid)) << std::hex << pid;
-        seen.insert(pid);
+    for (const auto& property : tables.propertyList) {
+        EXPECT_FALSE(seen.contains(property.pid)) << std::hex << property.pid;
+        seen.insert(property.pid);
     }
 }
 
@@ -618,7 +382,7 @@ TEST(AafSchema, GraphReferencesResolve)
 TEST(AafSchema, DictionaryDefinitions)
 {
     Installed installed;
-    const Tree tree = treeOf(installed.file);
+    const AafTree tree = treeOf(installed.file);
     const Schema schema = readSchema(tree);
 
     const QStringList dataNames =
@@ -673,9 +437,9 @@ TEST(AafSchema, DictionaryDefinitions)
     for (const QString& name : mxf.split(QLatin1Char(' ')))
         containerNames << QStringLiteral("ContainerDef_MXFGC_") + name;
     ASSERT_EQ(containerNames.size(), 93);
-    const auto names = [](const std::vector<Definition>& defs) {
+    const auto names = [](const std::vector<SchemaDefinition>& defs) {
         QStringList out;
-        for (const Definition& d : defs)
+        for (const SchemaDefinition& d : defs)
             out << d.name;
         return out;
     };
@@ -688,14 +452,14 @@ TEST(AafSchema, DictionaryDefinitions)
     // Each set's index lists its elements' identifiers, in order and once each:
     // a key listed twice would make a weak reference to it ambiguous.
     const QString dictionary = QStringLiteral("Header-2/Dictionary-3b04/");
-    const std::pair<const char*, const std::vector<Definition>*> sets[] = {
+    const std::pair<const char*, const std::vector<SchemaDefinition>*> sets[] = {
         {"DataDefinitions-2605", &schema.data},
         {"Containe-nitions-2608", &schema.containers},
         {"CodecDefinitions-2607", &schema.codecs}};
     for (const auto& [set, defs] : sets) {
         const QList<QByteArray> keys = setKeys(tree.stream(dictionary + QLatin1String(set) + QStringLiteral(" index")));
         QList<QByteArray> ids;
-        for (const Definition& d : *defs)
+        for (const SchemaDefinition& d : *defs)
             ids << d.id;
         EXPECT_EQ(keys, ids) << set;
         EXPECT_EQ(QSet<QByteArray>(keys.begin(), keys.end()).size(), keys.size()) << set;
@@ -704,7 +468,7 @@ TEST(AafSchema, DictionaryDefinitions)
     // Only the data definitions carry a description; 94 of the 107 are empty.
     int empty = 0;
     for (const auto& [set, defs] : sets)
-        for (const Definition& d : *defs) {
+        for (const SchemaDefinition& d : *defs) {
             EXPECT_EQ(d.description.isEmpty(), defs != &schema.data) << d.name.toStdString();
             empty += d.description.isEmpty() ? 1 : 0;
         }
@@ -737,7 +501,7 @@ TEST(AafSchema, DictionaryDefinitions)
     for (const auto& row : labels) {
         const QString name = QStringLiteral("ContainerDef_MXFGC_") + QLatin1String(row.name);
         const auto at = std::find_if(schema.containers.begin(), schema.containers.end(),
-                                     [&](const Definition& d) { return d.name == name; });
+                                     [&](const SchemaDefinition& d) { return d.name == name; });
         ASSERT_NE(at, schema.containers.end()) << row.name;
         EXPECT_EQ(at->id.toHex(), labelKey(row.label).toHex()) << row.name;
     }
@@ -750,7 +514,7 @@ TEST(AafSchema, DictionaryDefinitions)
     ASSERT_NE(fileClass, nullptr);
     EXPECT_EQ(fileClass->form, 0x02);
     EXPECT_EQ(le(fileClass->value, 0, 2), 0u);
-    EXPECT_TRUE(resolves(schema, fileClass->value));
+    EXPECT_TRUE(schema.resolves(fileClass->value));
     EXPECT_TRUE(schema.descendsFrom(fileClass->value.mid(5), QStringLiteral("FileDescriptor")));
     const auto* dataDefinitions = codec.find(0x2302);
     ASSERT_NE(dataDefinitions, nullptr);
@@ -764,7 +528,7 @@ TEST(AafSchema, DictionaryDefinitions)
     QList<QByteArray> listed;
     for (qsizetype i = 0; i < n; ++i) {
         listed << vector.mid(9 + 16 * i, 16);
-        EXPECT_TRUE(resolves(schema, vector.mid(4, 5) + listed.back()));
+        EXPECT_TRUE(schema.resolves(vector.mid(4, 5) + listed.back()));
     }
     EXPECT_EQ(listed, (QList<QByteArray>{aafAUID(u"01030202-0100-0000-060e-2b3404010101"),
                                          aafAUID(u"6f3c8ce1-6cef-11d2-807d-006008143e6f")}));
@@ -797,106 +561,6 @@ TEST(AafSchema, ClassHierarchyIsSound)
     }
 }
 
-// The schema's meta definitions, read back from the installed storages.
-struct MetaModel {
-    struct Class {
-        QString name;
-        QByteArray parent;
-    };
-    struct PropertyDef {
-        QString name;
-        QByteArray owner;
-        QByteArray type;
-        std::uint16_t pid = 0;
-    };
-    struct Type {
-        QString name;
-        QString kind; // the name of its meta class
-        testkit::Properties properties;
-        QList<QByteArray> members; // record member types
-    };
-    QHash<QByteArray, Class> classes;
-    QHash<QByteArray, PropertyDef> properties;
-    QHash<QByteArray, Type> types;
-    QHash<QString, QByteArray> classNamed;
-    QHash<QString, QByteArray> typeNamed;
-
-    explicit MetaModel(const AAFCompoundFile& file)
-    {
-        const int meta = indexOf(file, find(file, 0, QStringLiteral("MetaDictionary-1")));
-        for (int child : file.entries()[static_cast<std::size_t>(meta)].children) {
-            const auto& entry = file.entries()[static_cast<std::size_t>(child)];
-            if (!entry.name.startsWith(QLatin1String("ClassDefinitions-3{")))
-                continue;
-            const auto own = parseProperties(find(file, child, QStringLiteral("properties"))->payload);
-            const QByteArray id = own.value(0x0005);
-            classes.insert(id, {testkit::aafText(own.value(0x0006)), own.value(0x0008).mid(5)});
-            classNamed.insert(testkit::aafText(own.value(0x0006)), id);
-            for (int p : entry.children) {
-                if (!file.entries()[static_cast<std::size_t>(p)].name.startsWith(QLatin1String("Properties-9{")))
-                    continue;
-                const auto property = parseProperties(find(file, p, QStringLiteral("properties"))->payload);
-                properties.insert(property.value(0x0005),
-                                  {testkit::aafText(property.value(0x0006)), id, property.value(0x000B),
-                                   static_cast<std::uint16_t>(le(property.value(0x000D), 0, 2))});
-            }
-        }
-        for (int child : file.entries()[static_cast<std::size_t>(meta)].children) {
-            const auto& entry = file.entries()[static_cast<std::size_t>(child)];
-            if (!entry.name.startsWith(QLatin1String("TypeDefinitions-4{")))
-                continue;
-            Type type;
-            type.properties = parseProperties(find(file, child, QStringLiteral("properties"))->payload);
-            type.name = testkit::aafText(type.properties.value(0x0006));
-            type.kind = classes.value(entry.classID).name;
-            if (const auto* members = find(file, child, QStringLiteral("MemberTypes-1c index")))
-                for (qsizetype i = 0; i < static_cast<qsizetype>(le(members->payload, 0, 4)); ++i)
-                    type.members << members->payload.mid(9 + 16 * i, 16);
-            typeNamed.insert(type.name, type.properties.value(0x0005));
-            types.insert(type.properties.value(0x0005), type);
-        }
-    }
-
-    bool isA(QByteArray cls, const QByteArray& ancestor) const
-    {
-        for (int depth = 0; depth < 64 && classes.contains(cls); ++depth) {
-            if (cls == ancestor)
-                return true;
-            if (classes.value(cls).parent == cls)
-                return false;
-            cls = classes.value(cls).parent;
-        }
-        return false;
-    }
-};
-
-// The key of a weak reference value with the given tag and key pid, empty when
-// the value is not one.
-QByteArray weakKey(const QByteArray& value, int tag, std::uint16_t keyPid = 0x0005)
-{
-    if (value.size() != 21 || le(value, 0, 2) != static_cast<std::uint64_t>(tag) || le(value, 2, 2) != keyPid
-        || value[4] != 16)
-        return {};
-    return value.mid(5);
-}
-
-// The texts of an array of aafStrings, each ended by a zero character.
-QStringList aafTexts(const QByteArray& value)
-{
-    QStringList texts;
-    QString current;
-    for (qsizetype i = 0; i + 1 < value.size(); i += 2) {
-        const auto unit = static_cast<char16_t>(le(value, i, 2));
-        if (unit == 0) {
-            texts << current;
-            current.clear();
-        } else {
-            current.append(QChar(unit));
-        }
-    }
-    return texts;
-}
-
 // Every type definition has the meta class of its kind, the kinds hold as many
 // definitions as the object model has, and each kind's contents are well formed:
 // references name classes and types of the schema, enumerations fit their
@@ -904,7 +568,7 @@ QStringList aafTexts(const QByteArray& value)
 TEST(AafSchema, TypeDefinitionsByKind)
 {
     Installed schema;
-    const MetaModel model(schema.file);
+    const Schema model = schema.schema();
     const QHash<QString, int> expected = {
         {"TypeDefinitionInteger", 8},
         {"TypeDefinitionCharacter", 1},
@@ -942,14 +606,14 @@ TEST(AafSchema, TypeDefinitionsByKind)
         EXPECT_EQ(model.classNamed.value(QString::fromLatin1(name)), aafAUID(id)) << name;
 
     const auto kindOf = [&](const QByteArray& id) { return model.types.value(id).kind; };
-    const auto typeRef = [&](const MetaModel::Type& type, std::uint16_t pid) {
+    const auto typeRef = [&](const testkit::SchemaType& type, std::uint16_t pid) {
         const QByteArray key = weakKey(type.properties.value(pid), 1);
         EXPECT_TRUE(model.types.contains(key)) << type.name.toStdString() << " " << pid;
         return key;
     };
-    const auto classRef = [&](const MetaModel::Type& type, std::uint16_t pid) {
+    const auto classRef = [&](const testkit::SchemaType& type, std::uint16_t pid) {
         const QByteArray key = weakKey(type.properties.value(pid), 0);
-        EXPECT_TRUE(model.classes.contains(key)) << type.name.toStdString() << " " << pid;
+        EXPECT_TRUE(model.classes.count(key)) << type.name.toStdString() << " " << pid;
         return key;
     };
     // The class a strong reference, or a set of them, holds.
@@ -1071,7 +735,7 @@ TEST(AafSchema, TypeDefinitionsByKind)
         const auto def = model.types.value(model.typeNamed.value(QString::fromLatin1(type)));
         const QByteArray ref =
             weakKey(def.properties.value(def.kind.contains(QLatin1String("Strong")) ? 0x0011 : 0x0012), 0);
-        EXPECT_EQ(model.classes.value(ref).name, QString::fromLatin1(cls)) << type;
+        EXPECT_EQ(model.className(ref), QString::fromLatin1(cls)) << type;
     }
     // The usage codes a mob may carry.
     const auto usage = model.types.value(model.typeNamed.value(QStringLiteral("UsageType")));
@@ -1086,7 +750,7 @@ TEST(AafSchema, TypeDefinitionsByKind)
 TEST(AafSchema, ObjectModelClasses)
 {
     Installed schema;
-    const SchemaTables tables(schema.file);
+    const Schema tables = schema.schema();
     const struct {
         const char* name;
         const char* parent;
@@ -1132,12 +796,12 @@ TEST(AafSchema, ObjectModelClasses)
     };
     for (const auto& row : rows) {
         const QString name = QString::fromLatin1(row.name);
-        ASSERT_TRUE(tables.classes.contains(name)) << row.name;
-        EXPECT_EQ(tables.classNames.value(tables.classes[name].parent), QString::fromLatin1(row.parent)) << row.name;
-        EXPECT_EQ(tables.classes[name].concrete, row.concrete) << row.name;
+        ASSERT_NE(tables.byName(name), nullptr) << row.name;
+        EXPECT_EQ(tables.className(tables.byName(name)->parent), QString::fromLatin1(row.parent)) << row.name;
+        EXPECT_EQ(tables.byName(name)->concrete, row.concrete) << row.name;
     }
     // Every class descends from InterchangeObject, the only class that is its own parent.
-    for (const auto& cls : tables.classes) {
+    for (const auto& [id, cls] : tables.classes) {
         const QStringList chain = tables.ancestors(cls.name);
         if (cls.name != QLatin1String("InterchangeObject")) {
             EXPECT_EQ(chain.value(chain.size() - 1), QStringLiteral("InterchangeObject")) << cls.name.toStdString();
@@ -1179,7 +843,7 @@ TEST(AafSchema, WholeSchema)
         concrete += c.concrete ? 1 : 0;
     EXPECT_EQ(concrete, 93);
     EXPECT_EQ(static_cast<int>(schema.classes.size()) - concrete, 22);
-    EXPECT_EQ(schema.propertyElements, 380);
+    EXPECT_EQ(schema.propertyList.size(), 380u);
     EXPECT_EQ(schema.typeElements, 164);
     EXPECT_EQ(schema.types.size(), 164);
     EXPECT_EQ(schema.data.size(), 13u);
@@ -1188,7 +852,7 @@ TEST(AafSchema, WholeSchema)
     // DNxHD essence is described by a CDCIDescriptor.
     const auto codec = treeOf(installed.file).properties(schema.codecs[0].path);
     EXPECT_EQ(codec.value(0x2301).mid(5), aafAUID(u"0d010101-0101-2800-060e-2b3402060101"));
-    const SchemaClass* cdci = schema.byName(QStringLiteral("CDCIDescriptor"));
+    const testkit::SchemaClass* cdci = schema.byName(QStringLiteral("CDCIDescriptor"));
     ASSERT_NE(cdci, nullptr);
     EXPECT_TRUE(cdci->concrete);
 }
@@ -1211,7 +875,7 @@ TEST(AafSchema, ExportedObjectsAreDescribedByTheSchema)
         AAFExporter::write(QStringLiteral("Song"), tracks, 48000, QUrl::fromLocalFile(out), embed, {});
         const testkit::OleReport report = testkit::readOle(out);
         ASSERT_TRUE(report.ok) << report.error.toStdString();
-        const Tree tree = treeOf(report);
+        const AafTree tree = treeOf(report);
         const Schema schema = readSchema(tree);
         ASSERT_FALSE(schema.classes.empty());
         QSet<QString> seen;
@@ -1231,7 +895,7 @@ TEST(AafSchema, ExportedObjectsAreDescribedByTheSchema)
                     << path << ": pid " << std::hex << property.pid << " not defined for "
                     << c->second.name.toStdString();
                 if (property.form == 0x02) {
-                    EXPECT_TRUE(resolves(schema, property.value)) << path << ": pid " << std::hex << property.pid;
+                    EXPECT_TRUE(schema.resolves(property.value)) << path << ": pid " << std::hex << property.pid;
                 }
                 if (property.form == 0x12) {
                     const QByteArray index = tree.stream(it.key() + QLatin1Char('/') + testkit::aafText(property.value)
@@ -1240,7 +904,7 @@ TEST(AafSchema, ExportedObjectsAreDescribedByTheSchema)
                     const auto n = static_cast<qsizetype>(le(index, 0, 4));
                     ASSERT_EQ(index.size(), 9 + 16 * n) << path;
                     for (qsizetype i = 0; i < n; ++i)
-                        EXPECT_TRUE(resolves(schema, index.mid(4, 5) + index.mid(9 + 16 * i, 16))) << path;
+                        EXPECT_TRUE(schema.resolves(index.mid(4, 5) + index.mid(9 + 16 * i, 16))) << path;
                 }
             }
         }
@@ -1274,7 +938,7 @@ TEST(AafSchema, ExportedObjectsAreDescribedByTheSchema)
 TEST(AafSchema, ObjectModelProperties)
 {
     Installed schema;
-    const SchemaTables tables(schema.file);
+    const Schema tables = schema.schema();
     const struct {
         const char* owner;
         std::uint16_t pid;
@@ -1297,14 +961,8 @@ TEST(AafSchema, ObjectModelProperties)
         {"Component", 0x0203, "KLVData", "kAAFTypeID_KLVDataStrongReferenceVector", true},
         {"SourceClip", 0x1203, "FadeInType", "FadeType", true},
     };
-    for (const auto& row : rows) {
-        const auto& owner = tables.classes.value(QString::fromLatin1(row.owner));
-        ASSERT_TRUE(owner.properties.contains(row.pid)) << row.owner << " " << row.name;
-        const auto& property = owner.properties[row.pid];
-        EXPECT_EQ(property.name, QString::fromLatin1(row.name)) << row.owner;
-        EXPECT_EQ(tables.typeNames.value(property.type), QString::fromLatin1(row.type)) << row.name;
-        EXPECT_EQ(property.optional, row.optional) << row.name;
-    }
+    for (const auto& row : rows)
+        expectProperty(tables, row.owner, row.pid, row.name, nullptr, row.type, row.optional);
 }
 
 TEST(AafSchema, RecordRules)
