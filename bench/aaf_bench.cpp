@@ -6,6 +6,7 @@
 // hour-long tracks of a full song, about 8 GB of WAVs). The folder is
 // $TAPEGROVE_BENCH_DIR, else the system's temporary folder.
 
+#include "bench/bench_process.h"
 #include "exporters/aaf/aaf_exporter.h"
 
 #include <QDir>
@@ -17,42 +18,22 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <string>
 #include <vector>
 
 namespace tapegrove {
 namespace {
 
+using bench::benchFolder;
+using bench::resetPeak;
+using bench::statusKilobytes;
+
 constexpr int kTracks = 24;
 constexpr std::int64_t kSampleRate = 48000;
-
-QString benchFolder()
-{
-    const QByteArray chosen = qgetenv("TAPEGROVE_BENCH_DIR");
-    return chosen.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(chosen);
-}
 
 std::int64_t trackFrames()
 {
     const QByteArray seconds = qgetenv("TAPEGROVE_AAF_SECONDS");
     return (seconds.isEmpty() ? 60 : seconds.toLongLong()) * kSampleRate;
-}
-
-std::int64_t statusKilobytes(const std::string& key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0)
-            return std::stoll(line.substr(key.size()));
-    }
-    return 0;
-}
-
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 // 24 mono 16-bit WAVs of noise-like samples, written once per process.

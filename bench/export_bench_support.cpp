@@ -2,7 +2,6 @@
 
 #include "takecodec/takecodec.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <benchmark/benchmark.h>
@@ -11,19 +10,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <stdexcept>
 
 namespace tapegrove::bench {
-
-QString benchFolder()
-{
-    const QByteArray chosen = qgetenv("TAPEGROVE_BENCH_DIR");
-    return chosen.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(chosen);
-}
 
 testkit::SyntheticSong parallelTakes(int mode, int tracks, std::int64_t frames, std::int64_t offset, bool tempo)
 {
@@ -113,27 +104,6 @@ double PlainCopy::seconds(bool synced)
     for (const QByteArray& target : targets)
         ::unlink(target.constData());
     return elapsed;
-}
-
-std::int64_t statusKilobytes(const std::string& key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0)
-            return std::stoll(line.substr(key.size()));
-    }
-    return 0;
-}
-
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 } // namespace tapegrove::bench

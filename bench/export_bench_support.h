@@ -1,10 +1,11 @@
 #pragma once
 
-// What the WAV export benchmarks share: the folder they write to, a synthetic
-// song whose V-Tracks each play a take of their own, the yardsticks (decoding
-// the same takes with takecodec alone, and a plain copy of as many bytes as a
-// WAV holds), and the process's resident memory.
+// What the WAV export benchmarks share beside bench_process.h: a synthetic
+// song whose V-Tracks each play a take of their own, and the yardsticks
+// (decoding the same takes with takecodec alone, and a plain copy of as many
+// bytes as a WAV holds).
 
+#include "bench/bench_process.h"
 #include "testing/synthetic_song.h"
 
 #include <QByteArray>
@@ -12,13 +13,9 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace tapegrove::bench {
-
-// $TAPEGROVE_BENCH_DIR, else the system's temporary folder.
-QString benchFolder();
 
 // A song in `mode` of `tracks` V-Tracks (track t, V-Track 1), each playing
 // take t over `frames` samples from timeline zero, starting at the take's
@@ -54,14 +51,5 @@ private:
     int m_copies;
     std::vector<char> m_buffer;
 };
-
-// Kilobytes of a "VmRSS:" or "VmHWM:" line of /proc/self/status.
-std::int64_t statusKilobytes(const std::string& key);
-
-// Makes the kernel restart the peak resident size (VmHWM) from the current one.
-void resetPeak();
-
-// Seconds on the steady clock.
-double now();
 
 } // namespace tapegrove::bench
