@@ -6,7 +6,6 @@
 #include "exporters/aaf/test_support.h"
 
 #include <QHash>
-#include <QMap>
 #include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
