@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <map>
+#include <span>
 #include <vector>
 
 namespace tapegrove {
@@ -77,20 +78,32 @@ struct Installed {
     Schema schema() const { return readSchema(treeOf(file)); }
 };
 
-// One property row: the owner class defines the local identifier with this
-// name, type and optionality, and with this identifier when one is given.
-void expectProperty(const Schema& schema, const char* owner, std::uint16_t pid, const char* name, const char16_t* id,
-                    const char* type, bool optional)
+// A telling property row: the owner class defines the local identifier with
+// this name, type and optionality, and with this identifier when one is given.
+struct PropertyRow {
+    const char* owner;
+    std::uint16_t pid;
+    const char* name;
+    const char16_t* id; // null: not checked
+    const char* type;
+    bool optional;
+};
+
+void expectProperties(const Schema& schema, std::span<const PropertyRow> rows)
 {
-    const testkit::SchemaClass* cls = schema.byName(QString::fromLatin1(owner));
-    ASSERT_TRUE(cls != nullptr && cls->properties.count(pid)) << owner << " " << name;
-    const testkit::SchemaProperty& property = cls->properties.at(pid);
-    EXPECT_EQ(property.name, QString::fromLatin1(name)) << owner;
-    if (id != nullptr) {
-        EXPECT_EQ(property.id, aafAUID(id)) << name;
+    for (const PropertyRow& row : rows) {
+        const testkit::SchemaClass* owner = schema.byName(QString::fromLatin1(row.owner));
+        EXPECT_TRUE(owner != nullptr && owner->properties.count(row.pid)) << row.owner << " " << row.name;
+        if (owner == nullptr || !owner->properties.count(row.pid))
+            continue;
+        const testkit::SchemaProperty& property = owner->properties.at(row.pid);
+        EXPECT_EQ(property.name, QString::fromLatin1(row.name)) << row.owner;
+        if (row.id != nullptr) {
+            EXPECT_EQ(property.id, aafAUID(row.id)) << row.name;
+        }
+        EXPECT_EQ(schema.typeName(property.type), QString::fromLatin1(row.type)) << row.name;
+        EXPECT_EQ(property.optional, row.optional) << row.name;
     }
-    EXPECT_EQ(schema.typeName(property.type), QString::fromLatin1(type)) << name;
-    EXPECT_EQ(property.optional, optional) << name;
 }
 
 TEST(AafSchema, InstallsUnderRootAndHeader)
@@ -312,14 +325,7 @@ TEST(AafSchema, DescriptorProperties)
 {
     Installed schema;
     const Schema tables = schema.schema();
-    const struct {
-        const char* owner;
-        std::uint16_t pid;
-        const char* name;
-        const char16_t* id;
-        const char* type;
-        bool optional;
-    } rows[] = {
+    const PropertyRow rows[] = {
         {"EssenceDescriptor", 0xFFFF, "SubDescriptors", u"06010104-0610-0000-060e-2b3401010109",
          "kAAFTypeID_SubDescriptorStrongReferenceVector", true},
         {"FileDescriptor", 0x3004, "ContainerFormat", u"06010104-0102-0000-060e-2b3401010102",
@@ -347,8 +353,7 @@ TEST(AafSchema, DescriptorProperties)
         {"SoundfieldGroupLabelSubDescriptor", 0xFFBF, "GroupOfSoundfieldGroupsLinkID",
          u"01030701-0400-0000-060e-2b340101010e", "aafUUIDArray", true},
     };
-    for (const auto& row : rows)
-        expectProperty(tables, row.owner, row.pid, row.name, row.id, row.type, row.optional);
+    expectProperties(tables, rows);
     // A properties stream names a property by its local identifier alone, so
     // no two property definitions of the schema may share one.
     QSet<std::uint16_t> seen;
@@ -938,30 +943,23 @@ TEST(AafSchema, ObjectModelProperties)
 {
     Installed schema;
     const Schema tables = schema.schema();
-    const struct {
-        const char* owner;
-        std::uint16_t pid;
-        const char* name;
-        const char* type;
-        bool optional;
-    } rows[] = {
-        {"OperationGroup", 0x0B01, "Operation", "OperationDefinitionWeakReference", false},
-        {"OperationGroup", 0x0B02, "InputSegments", "kAAFTypeID_SegmentStrongReferenceVector", true},
-        {"Transition", 0x1802, "CutPoint", "aafPositionType", false},
-        {"TaggedValue", 0x5003, "Value", "aafIndirect", false},
-        {"KLVData", 0x5101, "Value", "aafOpaque", false},
-        {"VaryingValue", 0x4E02, "PointList", "kAAFTypeID_ControlPointStrongReferenceVector", false},
-        {"Parameter", 0x4C01, "Definition", "AUID", false},
-        {"DescriptiveMarker", 0x6102, "DescribedSlots", "UInt32Set", true},
-        {"PluginDefinition", 0x2216, "DefinitionObject", "AUID", false},
-        {"TypeDefinitionGenericCharacter", 0xFFBC, "CharacterSize", "aafUInt8", false},
-        {"Header", 0x3B08, "PrimaryMob", "MobWeakReference", true},
-        {"Mob", 0x4406, "UserComments", "kAAFTypeID_TaggedValueStrongReferenceVector", true},
-        {"Component", 0x0203, "KLVData", "kAAFTypeID_KLVDataStrongReferenceVector", true},
-        {"SourceClip", 0x1203, "FadeInType", "FadeType", true},
+    const PropertyRow rows[] = {
+        {"OperationGroup", 0x0B01, "Operation", nullptr, "OperationDefinitionWeakReference", false},
+        {"OperationGroup", 0x0B02, "InputSegments", nullptr, "kAAFTypeID_SegmentStrongReferenceVector", true},
+        {"Transition", 0x1802, "CutPoint", nullptr, "aafPositionType", false},
+        {"TaggedValue", 0x5003, "Value", nullptr, "aafIndirect", false},
+        {"KLVData", 0x5101, "Value", nullptr, "aafOpaque", false},
+        {"VaryingValue", 0x4E02, "PointList", nullptr, "kAAFTypeID_ControlPointStrongReferenceVector", false},
+        {"Parameter", 0x4C01, "Definition", nullptr, "AUID", false},
+        {"DescriptiveMarker", 0x6102, "DescribedSlots", nullptr, "UInt32Set", true},
+        {"PluginDefinition", 0x2216, "DefinitionObject", nullptr, "AUID", false},
+        {"TypeDefinitionGenericCharacter", 0xFFBC, "CharacterSize", nullptr, "aafUInt8", false},
+        {"Header", 0x3B08, "PrimaryMob", nullptr, "MobWeakReference", true},
+        {"Mob", 0x4406, "UserComments", nullptr, "kAAFTypeID_TaggedValueStrongReferenceVector", true},
+        {"Component", 0x0203, "KLVData", nullptr, "kAAFTypeID_KLVDataStrongReferenceVector", true},
+        {"SourceClip", 0x1203, "FadeInType", nullptr, "FadeType", true},
     };
-    for (const auto& row : rows)
-        expectProperty(tables, row.owner, row.pid, row.name, nullptr, row.type, row.optional);
+    expectProperties(tables, rows);
 }
 
 TEST(AafSchema, RecordRules)
