@@ -2,6 +2,7 @@
 
 #include "playback/audio_output.h"
 
+#include <atomic>
 #include <span>
 #include <vector>
 
@@ -25,12 +26,13 @@ public:
     std::span<const float> renderBlock(std::int64_t frames);
     // Frames pulled but not yet counted as played, as a device's queue.
     void setLatency(std::int64_t frames) { m_latency = frames; }
-    bool running() const { return m_running; }
+    bool running() const { return m_running.load(std::memory_order_acquire); }
 
 private:
     std::int64_t m_maxBlock;
     std::int64_t m_latency = 0;
-    bool m_running = false;
+    // Started and stopped on the engine's queue, pulled from the test's thread.
+    std::atomic<bool> m_running{false};
     std::vector<float> m_block;
 };
 
