@@ -51,10 +51,13 @@ TEST(ReadCDViewTest, SetupTexts)
     QLocale::setDefault(QLocale::c());
     EXPECT_EQ(discChoice({"disk4", "BACKUP 3", 681984000, "CD-R"}), "BACKUP 3 · CD-R · 682.0 MB (disk4)");
     EXPECT_EQ(noDiscText(true), "Procurando CDs…");
-    EXPECT_TRUE(noDiscText(false).startsWith("Nenhum CD encontrado."));
-    EXPECT_FALSE(noDiscText(false).contains("macOS"));
+    EXPECT_EQ(noDiscText(false),
+              "Nenhum CD encontrado. Coloque o CD do VS no drive. Se o sistema avisar que não "
+              "consegue abrir o disco, feche o aviso e clique em “Procurar de novo”.");
     EXPECT_EQ(retriesLabel(3), "Tentativas em cada setor difícil: 3");
-    EXPECT_FALSE(privilegeNote().contains("macOS"));
+    EXPECT_EQ(privilegeNote(),
+              "Se o seu usuário não puder ler o drive, o sistema vai pedir a senha de administrador: "
+              "só assim o CD é lido direto do drive.");
 
     EXPECT_EQ(setupNotice(CDPhase::idle()), std::nullopt);
     EXPECT_EQ(setupNotice(CDPhase::failed("Disco vazio.")), (Notice{"Disco vazio.", "dialog-warning", Tone::Red}));
@@ -98,7 +101,7 @@ TEST(ReadCDViewTest, DoneTexts)
              {false, false, "A imagem não foi aberta na lista de músicas; veja o relatório."},
          })
         EXPECT_EQ(openedText(c.inList, c.busy), QString::fromUtf8(c.text)) << c.inList << c.busy;
-    EXPECT_FALSE(revealTitle().contains("Finder"));
+    EXPECT_EQ(revealTitle(), "Mostrar no gerenciador de arquivos");
 }
 
 } // namespace
