@@ -1,40 +1,17 @@
 #include "model/migration_planning.h"
 
+#include "base/name_text.h"
 #include "base/number_text.h"
 #include "exporters/aaf/aaf_exporter.h"
 #include "model/export_planning.h"
 #include "model/grouping.h"
 #include "render/audio_exporter.h"
 
-#include <QTextBoundaryFinder>
-
 #include <cmath>
 
 namespace tapegrove {
 
 namespace {
-
-// Grapheme cluster ends of `text`, in order.
-std::vector<qsizetype> clusterEnds(const QString& text)
-{
-    std::vector<qsizetype> ends;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    while (finder.toNextBoundary() > 0)
-        ends.push_back(finder.position());
-    return ends;
-}
-
-// The longest run of whole clusters whose UTF-8 form fits `bytes`.
-QString cutBytes(const QString& text, qsizetype bytes)
-{
-    qsizetype keep = 0;
-    for (const qsizetype end : clusterEnds(text)) {
-        if (text.left(end).toUtf8().size() > bytes)
-            break;
-        keep = end;
-    }
-    return text.left(keep);
-}
 
 std::optional<int> firstTempo(const MusicProject& song)
 {
@@ -116,7 +93,7 @@ QStringList MigrationPlanning::songFolders(const QStringList& names)
     std::set<QString> used;
     for (const QString& name : names) {
         // Room is left for the number a repeated name gets.
-        const QString base = cutBytes(AudioExporter::safeName(name), 240);
+        const QString base = NameText::fitUtf8(AudioExporter::safeName(name), 240);
         QString candidate = base;
         for (int n = 2; used.contains(candidate.toCaseFolded()); ++n)
             candidate = base + QLatin1Char(' ') + integerText(n);
@@ -170,10 +147,9 @@ QString MigrationPlanning::trackName(const ExportItem& item, const std::optional
 
 QString MigrationPlanning::cutName(const QString& text, int count)
 {
-    const std::vector<qsizetype> ends = clusterEnds(text);
-    if (count < 0 || static_cast<std::size_t>(count) >= ends.size())
+    if (count < 0)
         return text;
-    return count == 0 ? QString() : text.left(ends[static_cast<std::size_t>(count) - 1]);
+    return count == 0 ? QString() : NameText::firstCharacters(text, count);
 }
 
 QString MigrationPlanning::projectStem(const QString& title, MigrationFormat format)
