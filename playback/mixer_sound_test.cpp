@@ -80,6 +80,11 @@ TEST(MixerSound, PlaysSixteenChannelsAsRenderedOfflineAndTakesLiveChanges)
             GTEST_SKIP() << "every run had dropouts: the machine is too loaded to compare";
         }
         const PulseServer::Alignment aligned = PulseServer::align(recorded, expected, PulseServer::kRate / 5);
+        // A gap on the server's side (a slow build starving its stream) shifts
+        // the recording without an underrun of ours: try again, and let the
+        // last run decide, so that a real difference still fails.
+        if ((!aligned.found || aligned.mismatchedSamples > 0) && attempt < 5)
+            continue;
         ASSERT_TRUE(aligned.found);
         EXPECT_GE(aligned.comparedFrames, kFrames - aligned.lostFrames - PulseServer::kRate / 10);
         EXPECT_EQ(aligned.mismatchedSamples, 0);

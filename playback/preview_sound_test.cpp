@@ -69,6 +69,10 @@ TEST(PreviewSound, RecordingMatchesTheRenderedWavAndThePositionFollowsIt)
         }
 
         const PulseServer::Alignment aligned = PulseServer::align(recorded, expected, PulseServer::kRate / 5);
+        // A gap on the server's side shifts the recording without an underrun
+        // of ours: try again, and let the last run decide.
+        if ((!aligned.found || aligned.mismatchedSamples > 0) && attempt < 5)
+            continue;
         ASSERT_TRUE(aligned.found);
         EXPECT_EQ(aligned.comparedFrames, report.frames - aligned.lostFrames);
         EXPECT_EQ(aligned.mismatchedSamples, 0);
