@@ -1,9 +1,9 @@
 #include "ui/inspector_panel.h"
 
 #include "model/tapegrove_model.h"
-#include "ui/group_inspector.h"
-#include "ui/song_inspector.h"
-#include "ui/track_inspector.h"
+#include "ui/inspector_group.h"
+#include "ui/inspector_song.h"
+#include "ui/inspector_track.h"
 #include "ui/ui_text.h"
 
 #include <QLabel>

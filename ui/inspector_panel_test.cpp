@@ -4,12 +4,12 @@
 #include "testing/model_internals.h"
 #include "testing/model_songs.h"
 #include "testing/user_folders.h"
-#include "ui/group_inspector.h"
 #include "ui/info_grid.h"
+#include "ui/inspector_group.h"
+#include "ui/inspector_song.h"
 #include "ui/inspector_title.h"
+#include "ui/inspector_track.h"
 #include "ui/name_field.h"
-#include "ui/song_inspector.h"
-#include "ui/track_inspector.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "ui/group_inspector.h"
+#include "ui/inspector_group.h"
 
 #include "model/group_colors.h"
 #include "model/grouping.h"

@@ -1,4 +1,4 @@
-#include "ui/track_inspector.h"
+#include "ui/inspector_track.h"
 
 #include "model/group_colors.h"
 #include "model/grouping.h"

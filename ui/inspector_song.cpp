@@ -1,4 +1,4 @@
-#include "ui/song_inspector.h"
+#include "ui/inspector_song.h"
 
 #include "model/tapegrove_model.h"
 #include "ui/info_grid.h"
