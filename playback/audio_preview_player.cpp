@@ -216,6 +216,11 @@ void AudioPreviewPlayer::tick()
         m_playback->pause();
         return;
     }
+    // The device went away mid-file: the file ends here, unsuccessfully.
+    if (playing() && m_playback->outputFailed()) {
+        finish(false);
+        return;
+    }
     if (playing() && m_playback->finished())
         finish(true);
 }
