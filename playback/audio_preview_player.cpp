@@ -216,13 +216,13 @@ void AudioPreviewPlayer::tick()
         m_playback->pause();
         return;
     }
-    // The device went away mid-file: the file ends here, unsuccessfully.
-    if (playing() && m_playback->outputFailed()) {
-        finish(false);
+    if (playing() && m_playback->finished()) {
+        finish(true);
         return;
     }
-    if (playing() && m_playback->finished())
-        finish(true);
+    // The device went away mid-file: the file ends here, unsuccessfully.
+    if (playing() && m_playback->outputFailed())
+        finish(false);
 }
 
 void AudioPreviewPlayer::finish(bool successfully)
