@@ -5,7 +5,6 @@
 
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -99,12 +98,10 @@ void LaneCanvas::paintEvent(QPaintEvent* event)
     m_shapes.clear();
     const QRect dirty = event->rect();
     LaneDrawing::waveColumns(lane, m_waves, m_samplesPerBin, dirty.left(), dirty.right() + 1, m_shapes);
-    if (!m_shapes.empty()) {
-        QPainterPath wave;
-        for (const QRectF& column : m_shapes)
-            wave.addRect(column);
-        painter.fillPath(wave, faded(m_color, 0.95 * alpha));
-    }
+    // One fill call for all the columns: as rectangles, not a path, which the
+    // painter would turn into one polygon of a thousand parts.
+    painter.setBrush(faded(m_color, 0.95 * alpha));
+    painter.drawRects(m_shapes.data(), static_cast<int>(m_shapes.size()));
 
     m_shapes.clear();
     LaneDrawing::damageMarks(lane, m_damage, m_shapes);

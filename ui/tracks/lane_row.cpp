@@ -225,6 +225,8 @@ void LaneRow::setLaneWidth(double width)
 
 void LaneRow::showWaves(const std::vector<AudioTrack>& tracks)
 {
+    if (&tracks != &m_waveTracks && tracks != m_waveTracks)
+        m_waveTracks = tracks;
     const WaveMap& waves = m_model.waves();
     decltype(m_waveSources) sources;
     for (const AudioTrack& track : tracks) {

@@ -53,6 +53,9 @@ public:
     const QColor& color() const { return m_color; }
     double backgroundOpacity() const { return m_background; }
 
+    // Takes the model's waves of the lane's V-Tracks again, after they changed.
+    void refreshWaves() { showWaves(m_waveTracks); }
+
     // The row's menu as a right click opens it; the caller owns it.
     virtual std::unique_ptr<QMenu> contextMenu() = 0;
 
@@ -96,6 +99,7 @@ private:
     bool m_titleBold = false;
     QColor m_color;
     double m_background = 0;
+    std::vector<AudioTrack> m_waveTracks;
     // Where the lane's waves came from: id, first bin, the model's buffer and its length.
     std::vector<std::tuple<QString, std::int64_t, const void*, std::size_t>> m_waveSources;
 };

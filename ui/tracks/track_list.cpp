@@ -60,6 +60,12 @@ void TrackList::present(const std::vector<TracksRow>& rows, const LaneRowContext
     }
 }
 
+void TrackList::refreshWaves()
+{
+    for (const auto& [id, row] : m_rows)
+        row->refreshWaves();
+}
+
 LaneRow* TrackList::row(const QString& id) const
 {
     const auto found = m_rows.find(id);

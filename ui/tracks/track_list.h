@@ -27,6 +27,9 @@ public:
     // width the rows fill (at least the header and the lane).
     void present(const std::vector<TracksRow>& rows, const LaneRowContext& context, int width);
 
+    // Only the waves changed: the rows take theirs again, nothing else.
+    void refreshWaves();
+
     QStringList rowIDs() const { return m_order; }
     LaneRow* row(const QString& id) const;
     GroupLaneRow* groupRow(const QString& groupID) const;

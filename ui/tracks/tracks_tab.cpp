@@ -108,6 +108,8 @@ TracksTab::TracksTab(TapegroveModel& model, QWidget* parent)
     // Made last so that it lies over the ruler, the rows and the slider.
     m_playhead = new PlayheadOverlay(model.previewPlayer(), m_timeline);
     m_timeline->installEventFilter(this);
+    // The rows fill the list's width, known only once the list is laid out.
+    m_scrollArea->viewport()->installEventFilter(this);
 
     connect(m_toolbar, &TracksToolbar::zoomLevelChanged, this, &TracksTab::setZoomLevel);
     connect(m_position, &QSlider::valueChanged, this,
@@ -116,10 +118,10 @@ TracksTab::TracksTab(TapegroveModel& model, QWidget* parent)
     for (const auto signal :
          {&TapegroveModel::choicesChanged, &TapegroveModel::selectedProjectChanged, &TapegroveModel::groupsChanged,
           &TapegroveModel::expandedChanged, &TapegroveModel::hideTinyChanged, &TapegroveModel::selectedTracksChanged,
-          &TapegroveModel::inspectedChanged, &TapegroveModel::wavesChanged, &TapegroveModel::damageChanged,
-          &TapegroveModel::linkedPairsChanged, &TapegroveModel::busyChanged, &TapegroveModel::scenesChanged,
-          &TapegroveModel::activeSceneChanged})
+          &TapegroveModel::inspectedChanged, &TapegroveModel::damageChanged, &TapegroveModel::linkedPairsChanged,
+          &TapegroveModel::busyChanged, &TapegroveModel::scenesChanged, &TapegroveModel::activeSceneChanged})
         connect(&model, signal, this, refresh);
+    connect(&model, &TapegroveModel::wavesChanged, m_list, &TrackList::refreshWaves);
     // Leaving the tab forgets its zoom and scroll, as a tab made anew would.
     connect(&model, &TapegroveModel::mainTabChanged, this, [this] {
         if (m_model.mainTab() != TapegroveModel::MainTab::Tracks) {
@@ -153,7 +155,7 @@ void TracksTab::setScroll(double fraction)
 
 bool TracksTab::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_timeline && event->type() == QEvent::Resize)
+    if ((watched == m_timeline || watched == m_scrollArea->viewport()) && event->type() == QEvent::Resize)
         refresh();
     return QWidget::eventFilter(watched, event);
 }

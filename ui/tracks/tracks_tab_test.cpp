@@ -51,6 +51,22 @@ TEST_F(TracksTabTest, RowsFollowTheGroupsAndAreKeptByIdentity)
     EXPECT_EQ(tab.list().row("g-g1"), first);
 }
 
+TEST_F(TracksTabTest, ArrivingWavesReachTheLanesOfTheirVTracks)
+{
+    model->setExpanded({"g1"});
+    const TrackWave wave{0, {40, 80, 120}};
+    testkit::internals(*model).previews().setWave(QStringLiteral("2-1"), wave);
+    EXPECT_EQ(tab.list().row("t-2-1")->lane().waves(), std::vector<TrackWave>{wave});
+    EXPECT_TRUE(tab.list().row("t-1-1")->lane().waves().empty());
+    // An expanded group shows bars only; collapsed, it merges its V-Tracks' waves.
+    EXPECT_TRUE(tab.list().row("g-g1")->lane().waves().empty());
+    model->setExpanded({});
+    EXPECT_EQ(tab.list().row("g-g1")->lane().waves(), std::vector<TrackWave>{wave});
+    const TrackWave louder{0, {200}};
+    testkit::internals(*model).previews().setWave(QStringLiteral("2-1"), louder);
+    EXPECT_EQ(tab.list().row("g-g1")->lane().waves(), std::vector<TrackWave>{louder});
+}
+
 TEST_F(TracksTabTest, ZoomAndScrollMoveOneWindowSharedByRulerPlayheadAndLanes)
 {
     const double length = 245000; // the latest V-Track end
