@@ -30,34 +30,38 @@ double barOpacity(bool dimmed)
     return dimmed ? 0.11 : 0.5;
 }
 
-void blocks(const Lane& lane, const std::vector<AudioTrack>& tracks, std::vector<QRectF>& out)
+namespace {
+
+// Calls `draw` with the x of each event's start and end that reaches the lane.
+template <typename Draw>
+void forEachEvent(const Lane& lane, const std::vector<AudioTrack>& tracks, Draw draw)
 {
     for (const AudioTrack& track : tracks) {
         for (const AudioEvent& event : track.events) {
             const auto a = static_cast<double>(event.start);
             const auto b = static_cast<double>(event.end);
-            if (!lane.reaches(a, b))
-                continue;
-            const double left = std::max(lane.x(a), -2.0);
-            const double width = std::max(std::min(lane.x(b), lane.width + 2) - left, 1.0);
-            out.emplace_back(left, 3, width, lane.height - 6);
+            if (lane.reaches(a, b))
+                draw(lane.x(a), lane.x(b));
         }
     }
 }
 
+} // namespace
+
+void blocks(const Lane& lane, const std::vector<AudioTrack>& tracks, std::vector<QRectF>& out)
+{
+    forEachEvent(lane, tracks, [&](double from, double to) {
+        const double left = std::max(from, -2.0);
+        out.emplace_back(left, 3, std::max(std::min(to, lane.width + 2) - left, 1.0), lane.height - 6);
+    });
+}
+
 void bars(const Lane& lane, const std::vector<AudioTrack>& tracks, std::vector<QRectF>& out)
 {
-    for (const AudioTrack& track : tracks) {
-        for (const AudioEvent& event : track.events) {
-            const auto a = static_cast<double>(event.start);
-            const auto b = static_cast<double>(event.end);
-            if (!lane.reaches(a, b))
-                continue;
-            const double left = std::max(lane.x(a), 0.0);
-            const double width = std::max(std::min(lane.x(b), lane.width) - left, 1.0);
-            out.emplace_back(left, lane.height - 5, width, 2);
-        }
-    }
+    forEachEvent(lane, tracks, [&](double from, double to) {
+        const double left = std::max(from, 0.0);
+        out.emplace_back(left, lane.height - 5, std::max(std::min(to, lane.width) - left, 1.0), 2);
+    });
 }
 
 void waveColumns(const Lane& lane, const std::vector<TrackWave>& waves, std::int64_t samplesPerBin, int from, int to,

@@ -75,9 +75,8 @@ public:
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        // The desktop's sans fonts have digits of one width, so numbers line up.
         m_detailFont = scaled(font(), 0.8, QFont::Normal);
-        m_detailFont.setStyleHint(QFont::TypeWriter);
-        m_detailFont.setFixedPitch(true);
     }
 
     void setTexts(const QString& title, bool bold, const QString& detail)

@@ -3,11 +3,9 @@
 #include "testing/model_internals.h"
 #include "testing/model_songs.h"
 #include "testing/user_folders.h"
+#include "ui/screenshot_support.h"
 #include "ui/tracks/tracks_tab.h"
-
-#include <QDir>
-#include <QPixmap>
-#include <QTest>
+#include "ui/tracks/tracks_test_song.h"
 
 #include <gtest/gtest.h>
 
@@ -17,18 +15,9 @@ namespace tapegrove {
 namespace {
 
 using testkit::event;
+using testkit::shoot;
 using testkit::song;
 using testkit::vtrack;
-
-void shoot(QWidget& widget, const QString& name)
-{
-    QTest::qWait(30);
-    const QPixmap picture = widget.grab();
-    const QString folder = QStringLiteral(TG_SCREENSHOT_DIR);
-    QDir().mkpath(folder);
-    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
-    EXPECT_TRUE(picture.save(path)) << path.toStdString();
-}
 
 // A wave that swells and fades, as a take of a few phrases would.
 TrackWave phrases(std::int64_t first, std::size_t bins, double seed)
@@ -67,20 +56,11 @@ TEST(TracksScreenshots, TimelineCollapsedExpandedAndZoomed)
     model.waveforms->setCache(project.id, waves);
     testkit::listAndSelect(*model, {project}, project.id);
     auto& selected = testkit::internals(*model).selectedSong();
-    TrackGroup drums;
-    drums.id = QStringLiteral("g1");
+    TrackGroup drums = testkit::TracksFixture::group("g1", {"1-1", "2-1"}, 0, 1);
     drums.name = QStringLiteral("Bateria");
-    drums.trackIDs = {QStringLiteral("1-1"), QStringLiteral("2-1")};
-    drums.simultaneousPasses = 1;
-    TrackGroup guitar;
-    guitar.id = QStringLiteral("g3");
-    guitar.trackIDs = {QStringLiteral("3-1"), QStringLiteral("3-2")};
-    guitar.colorIndex = 3;
+    TrackGroup guitar = testkit::TracksFixture::group("g3", {"3-1", "3-2"}, 3, 0);
     guitar.copiedTrackIDs = {QStringLiteral("3-2")};
-    TrackGroup voice;
-    voice.id = QStringLiteral("5-1");
-    voice.trackIDs = {QStringLiteral("5-1")};
-    voice.colorIndex = 6;
+    const TrackGroup voice = testkit::TracksFixture::group("5-1", {"5-1"}, 6, 0);
     selected.setGroups({drums, guitar, voice});
     selected.setLinkedPairs({1});
     selected.setDamage({{QStringLiteral("3-1"), {{40 * second, 41 * second}}}});
