@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
@@ -39,11 +40,21 @@ QFrame* divider(QWidget* parent)
     return line;
 }
 
-// The counts give way first when the strip is narrow: they may shrink to nothing.
+// The counts give way first when the strip is narrow: they may shrink to
+// nothing, cut with an ellipsis.
 class CountsLabel : public QLabel {
 public:
     using QLabel::QLabel;
     QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+    }
 };
 
 QLabel* magnifier(QWidget* parent, const char* symbol)
