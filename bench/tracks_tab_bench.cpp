@@ -71,6 +71,18 @@ void BM_OneWaveArrives(benchmark::State& state)
 }
 BENCHMARK(BM_OneWaveArrives)->Unit(benchmark::kMicrosecond);
 
+void BM_OpenAndCloseEveryGroup(benchmark::State& state)
+{
+    FullSong song;
+    const IdSet all = song.model->expanded();
+    for (auto _ : state) {
+        song.model->setExpanded({});
+        song.model->setExpanded(all);
+        QCoreApplication::processEvents(); // the closed rows go
+    }
+}
+BENCHMARK(BM_OpenAndCloseEveryGroup)->Unit(benchmark::kMillisecond);
+
 void BM_ZoomAndPaint(benchmark::State& state)
 {
     FullSong song;

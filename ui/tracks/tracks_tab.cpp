@@ -122,6 +122,7 @@ TracksTab::TracksTab(TapegroveModel& model, QWidget* parent)
           &TapegroveModel::busyChanged, &TapegroveModel::scenesChanged, &TapegroveModel::activeSceneChanged})
         connect(&model, signal, this, refresh);
     connect(&model, &TapegroveModel::wavesChanged, m_list, &TrackList::refreshWaves);
+    connect(m_scrollArea->verticalScrollBar(), &QScrollBar::valueChanged, this, &TracksTab::revealRows);
     // Leaving the tab forgets its zoom and scroll, as a tab made anew would.
     connect(&model, &TapegroveModel::mainTabChanged, this, [this] {
         if (m_model.mainTab() != TapegroveModel::MainTab::Tracks) {
@@ -158,6 +159,11 @@ bool TracksTab::eventFilter(QObject* watched, QEvent* event)
     if ((watched == m_timeline || watched == m_scrollArea->viewport()) && event->type() == QEvent::Resize)
         refresh();
     return QWidget::eventFilter(watched, event);
+}
+
+void TracksTab::revealRows()
+{
+    m_list->reveal(m_scrollArea->verticalScrollBar()->value(), m_scrollArea->viewport()->height());
 }
 
 void TracksTab::refresh()
@@ -199,7 +205,8 @@ void TracksTab::refresh()
     context.laneWidth = m_laneWidth;
     context.sceneIDs = TracksTabRules::sceneTrackIDs(scene);
     const int width = std::max(m_scrollArea->viewport()->width(), kHeader + lane);
-    m_list->present(rows, context, width);
+    m_list->present(std::move(rows), context, width);
+    revealRows();
 }
 
 } // namespace tapegrove

@@ -50,6 +50,8 @@ protected:
 
 private:
     void refresh();
+    // Makes the rows that scroll into view.
+    void revealRows();
 
     TapegroveModel& m_model;
     TracksToolbar* m_toolbar;

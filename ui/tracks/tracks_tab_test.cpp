@@ -3,6 +3,7 @@
 #include "ui/timeline/lane_canvas.h"
 #include "ui/timeline/playhead_overlay.h"
 #include "ui/timeline/ruler_view.h"
+#include "ui/tracks/check_box.h"
 #include "ui/tracks/group_lane_row.h"
 #include "ui/tracks/track_lane_row.h"
 #include "ui/tracks/track_list.h"
@@ -157,12 +158,18 @@ TEST_F(TracksTabTest, ASongWithoutGroupsShowsNoRowsAndAnotherSongStartsAtTheTop)
         all.insert(group.id);
     model->setExpanded(all);
     EXPECT_EQ(tab.list().rowIDs().size(), 256u + model->groups().size());
-    tab.scrollArea().verticalScrollBar()->setValue(2000);
-    EXPECT_GT(tab.scrollArea().verticalScrollBar()->value(), 0);
-    // Marking one V-Track refreshes the rows in place.
+    // Only the rows in view (and a few around it) are made.
+    EXPECT_LT(tab.list().findChildren<LaneRow*>().size(), 40);
+    EXPECT_FALSE(tab.list().row("t-16-16"));
+    QScrollBar& bar = *tab.scrollArea().verticalScrollBar();
+    bar.setValue(bar.maximum());
     LaneRow* row = tab.list().row("t-16-16");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->y() + row->height() + 1, tab.list().height());
+    // Marking one V-Track refreshes the rows in place.
     model->setSelectedTracks({"16-16"});
     EXPECT_EQ(tab.list().row("t-16-16"), row);
+    EXPECT_EQ(row->checkBox().mark(), CheckMark::On);
 
     model->setSelectedProject(empty.id);
     model->loadGroups();
