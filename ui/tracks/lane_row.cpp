@@ -136,7 +136,6 @@ LaneRow::LaneRow(TapegroveModel& model, int height, QWidget* parent)
     header->addWidget(m_check);
     header->addWidget(m_swatch);
     header->addWidget(m_text, 1);
-    header->addSpacing(2 - header->spacing());
     m_icons->setSpacing(6);
     m_icons->setContentsMargins(0, 0, 0, 0);
     header->addLayout(m_icons);
