@@ -37,6 +37,22 @@ QFrame* divider(QWidget* parent)
     return line;
 }
 
+// A vertical scroll bar no wider than a given room.
+class NarrowScrollBar : public QScrollBar {
+public:
+    explicit NarrowScrollBar(int room) : QScrollBar(Qt::Vertical), m_room(room) {}
+
+    QSize sizeHint() const override
+    {
+        QSize size = QScrollBar::sizeHint();
+        size.setWidth(std::min(size.width(), m_room));
+        return size;
+    }
+
+private:
+    int m_room;
+};
+
 QFont caption(const QFont& base)
 {
     QFont font = base;
@@ -89,6 +105,8 @@ TracksTab::TracksTab(TapegroveModel& model, QWidget* parent)
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The scroll bar fits the room right of the lanes, so it never hides their ends.
+    m_scrollArea->setVerticalScrollBar(new NarrowScrollBar(static_cast<int>(TracksTabRules::kTrailingRoom)));
     m_scrollArea->setWidget(m_list);
     m_scrollArea->setWidgetResizable(false);
     m_scrollArea->setBackgroundRole(QPalette::Base);
@@ -105,10 +123,12 @@ TracksTab::TracksTab(TapegroveModel& model, QWidget* parent)
     m_positionRow->hide();
     area->addWidget(m_positionRow);
 
-    // Made last so that it lies over the ruler, the rows and the slider.
+    // Made last so that it lies over the ruler, the rows and the
+    // slider.
     m_playhead = new PlayheadOverlay(model.previewPlayer(), m_timeline);
     m_timeline->installEventFilter(this);
-    // The rows fill the list's width, known only once the list is laid out.
+    // The rows fill the list's width, known only once the list is laid
+    // out.
     m_scrollArea->viewport()->installEventFilter(this);
 
     connect(m_toolbar, &TracksToolbar::zoomLevelChanged, this, &TracksTab::setZoomLevel);
@@ -123,7 +143,8 @@ TracksTab::TracksTab(TapegroveModel& model, QWidget* parent)
         connect(&model, signal, this, refresh);
     connect(&model, &TapegroveModel::wavesChanged, m_list, &TrackList::refreshWaves);
     connect(m_scrollArea->verticalScrollBar(), &QScrollBar::valueChanged, this, &TracksTab::revealRows);
-    // Leaving the tab forgets its zoom and scroll, as a tab made anew would.
+    // Leaving the tab forgets its zoom and scroll, as a tab made anew
+    // would.
     connect(&model, &TapegroveModel::mainTabChanged, this, [this] {
         if (m_model.mainTab() != TapegroveModel::MainTab::Tracks) {
             setZoomLevel(0);

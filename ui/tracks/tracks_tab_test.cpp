@@ -158,6 +158,10 @@ TEST_F(TracksTabTest, ASongWithoutGroupsShowsNoRowsAndAnotherSongStartsAtTheTop)
         all.insert(group.id);
     model->setExpanded(all);
     EXPECT_EQ(tab.list().rowIDs().size(), 256u + model->groups().size());
+    // The scroll bar keeps to the room right of the lanes.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(tab.scrollArea().verticalScrollBar()->isVisible());
+    EXPECT_GE(tab.scrollArea().viewport()->width(), 240 + tab.laneWidth());
     // Only the rows in view (and a few around it) are made.
     EXPECT_LT(tab.list().findChildren<LaneRow*>().size(), 40);
     EXPECT_FALSE(tab.list().row("t-16-16"));
