@@ -30,7 +30,6 @@ MixerConsole::MixerConsole(TapegroveModel& model, QWidget* parent)
     m_scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroller->setWidgetResizable(false);
     m_scroller->viewport()->setAutoFillBackground(false);
-    m_row->setAutoFillBackground(false);
     auto* strips = new QHBoxLayout(m_row);
     strips->setContentsMargins(0, 0, 0, 0);
     strips->setSpacing(0);
@@ -39,6 +38,9 @@ MixerConsole::MixerConsole(TapegroveModel& model, QWidget* parent)
         strips->addWidget(m_strips[static_cast<std::size_t>(index)]);
     }
     m_scroller->setWidget(m_row);
+    // The console's face shows through the scroller and the row.
+    m_scroller->setAutoFillBackground(false);
+    m_row->setAutoFillBackground(false);
     m_scroller->viewport()->installEventFilter(this);
     row->addWidget(m_scroller, 1);
     m_master->setFixedWidth(static_cast<int>(MixerTabRules::kMasterWidth));
