@@ -9,13 +9,14 @@
 #include "ui/inspector_title.h"
 #include "ui/name_field.h"
 #include "ui/symbol_icons.h"
+#include "ui/timeline/lane_canvas.h"
 #include "ui/ui_text.h"
-#include "ui/wave_strip.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -29,6 +30,28 @@ QColor colourOf(std::int64_t index)
     return QColor::fromRgb(groupColor(index).rgb);
 }
 
+// The faint rounded card the waveform lies on.
+class WaveCard : public QWidget {
+public:
+    explicit WaveCard(QWidget* parent) : QWidget(parent)
+    {
+        setFixedHeight(70);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor card = palette().color(QPalette::PlaceholderText);
+        card.setAlphaF(0.07f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(card);
+        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+};
+
 } // namespace
 
 TrackInspector::TrackInspector(TapegroveModel& model, QWidget* parent)
@@ -38,7 +61,7 @@ TrackInspector::TrackInspector(TapegroveModel& model, QWidget* parent)
           uiText("V-Track"), [this] { m_model.setInspected(std::nullopt); }, this))
     , m_name(
           new NameField([this](const QString& track, const QString& text) { m_model.renameTrack(track, text); }, this))
-    , m_wave(new WaveStrip(this))
+    , m_wave(new LaneCanvas(new WaveCard(this)))
     , m_info(new InfoGrid(this))
     , m_group(new QComboBox(this))
     , m_mark(new QCheckBox(uiText("Marcar para exportar"), this))
@@ -56,7 +79,11 @@ TrackInspector::TrackInspector(TapegroveModel& model, QWidget* parent)
     hint->setFont(small);
     hint->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(hint);
-    column->addWidget(m_wave);
+    auto* card = m_wave->parentWidget();
+    auto* cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(0, 0, 0, 0);
+    cardLayout->addWidget(m_wave);
+    column->addWidget(card);
     column->addWidget(m_info);
     auto* groupRow = new QHBoxLayout;
     groupRow->addWidget(new QLabel(uiText("Grupo"), this));
@@ -121,8 +148,12 @@ void TrackInspector::refreshWave()
             colour = group.colorIndex;
     }
     const auto [first, last] = InspectorRules::waveWindow(*track);
-    m_wave->setContent(std::move(wave), std::move(damage), colourOf(colour), first, last,
-                       choice ? WaveformBuilder::samplesPerBin(choice->project) : 1);
+    m_wave->setTracks({*track}, false, {});
+    m_wave->setWaves(wave ? std::vector<TrackWave>{std::move(*wave)} : std::vector<TrackWave>{});
+    m_wave->setDamage(std::move(damage));
+    m_wave->setLook(colourOf(colour), false);
+    m_wave->setWindow({static_cast<double>(first), static_cast<double>(last)},
+                      choice ? WaveformBuilder::samplesPerBin(choice->project) : 1);
 }
 
 void TrackInspector::fillGroups(const ProjectChoice& choice, const QString& current)

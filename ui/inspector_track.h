@@ -13,7 +13,7 @@ class InfoGrid;
 class InspectorTitle;
 class NameField;
 class TapegroveModel;
-class WaveStrip;
+class LaneCanvas;
 struct AudioTrack;
 struct ProjectChoice;
 struct TrackGroup;
@@ -34,7 +34,7 @@ public:
     const QString& trackID() const { return m_trackID; }
     InspectorTitle* title() const { return m_title; }
     NameField* nameField() const { return m_name; }
-    WaveStrip* wave() const { return m_wave; }
+    LaneCanvas* wave() const { return m_wave; }
     InfoGrid* info() const { return m_info; }
     QComboBox* groupPicker() const { return m_group; }
     QCheckBox* exportMark() const { return m_mark; }
@@ -50,7 +50,7 @@ private:
     QString m_groupColourID;
     InspectorTitle* m_title;
     NameField* m_name;
-    WaveStrip* m_wave;
+    LaneCanvas* m_wave;
     InfoGrid* m_info;
     QComboBox* m_group;
     QCheckBox* m_mark;

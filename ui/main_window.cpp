@@ -12,6 +12,7 @@
 #include "ui/song_detail.h"
 #include "ui/song_sidebar.h"
 #include "ui/symbol_icons.h"
+#include "ui/tracks/tracks_tab.h"
 #include "ui/transport_view.h"
 #include "ui/ui_text.h"
 
@@ -145,7 +146,9 @@ QWidget* MainWindow::buildDetailColumn()
     layout->setSpacing(0);
     m_detail = new QStackedWidget(column);
     m_emptyState = new EmptyState(m_model, m_services.features, m_detail);
-    m_songPane = new SongDetail(m_model, m_detail);
+    auto* song = new SongDetail(m_model, m_detail);
+    song->setTabPage(TapegroveModel::MainTab::Tracks, new TracksTab(m_model, song));
+    m_songPane = song;
     m_detail->addWidget(m_emptyState);
     m_detail->addWidget(m_songPane);
     layout->addWidget(m_detail, 1);
