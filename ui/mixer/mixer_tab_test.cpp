@@ -13,7 +13,9 @@
 #include "ui/mixer/mixer_transport_bar.h"
 #include "ui/mixer/scene_button.h"
 #include "ui/recorder_clock.h"
+#include "ui/song_detail.h"
 #include "ui/timeline/ruler_view.h"
+#include "ui/widget_test_support.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -299,6 +301,32 @@ TEST_F(TabTest, MasterFaderIsHeardOnAReadyMixerAndStoredOnRelease)
     EXPECT_EQ(model->mixerStates().at(QStringLiteral("s")).masterDB, model.mixer->state().masterDB);
     // The scene mark stays.
     EXPECT_EQ(model->currentMixerState().scene, 1);
+}
+
+} // namespace
+} // namespace tapegrove
+
+namespace tapegrove {
+namespace {
+
+using MixerWindowTest = testkit::WindowFixture;
+
+TEST_F(MixerWindowTest, ShowsTheMixerTabAndItsInspectorRule)
+{
+    window = makeWindow();
+    listTwoSongs();
+    window->show();
+    auto* detail = qobject_cast<SongDetail*>(window->songPane());
+    ASSERT_NE(detail, nullptr);
+    auto* tab = qobject_cast<MixerTab*>(detail->page(TapegroveModel::MainTab::Mixer));
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(model->showInspector());
+    model->setMainTab(TapegroveModel::MainTab::Mixer);
+    EXPECT_TRUE(tab->isVisible());
+    EXPECT_FALSE(model->showInspector());
+    EXPECT_TRUE(model->mixerTransport());
+    model->setMainTab(TapegroveModel::MainTab::Tracks);
+    EXPECT_TRUE(model->showInspector());
 }
 
 } // namespace
