@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QPainter>
+#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -36,7 +37,8 @@ QAccessibleInterface* meterAccessible(const QString& className, QObject* object)
 
 } // namespace
 
-MixerMeter::MixerMeter(MixerMeterReading& reading, QWidget* parent) : QWidget(parent), m_reading(&reading)
+MixerMeter::MixerMeter(MixerMeterReading& reading, QWidget* parent)
+    : QWidget(parent), m_reading(&reading), m_glide(new QVariantAnimation(this))
 {
     static const bool installed = [] {
         QAccessible::installFactory(meterAccessible);
@@ -46,7 +48,16 @@ MixerMeter::MixerMeter(MixerMeterReading& reading, QWidget* parent) : QWidget(pa
     setAccessibleName(uiText("Medidor de pico"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setMinimumSize(2, 12);
+    m_glide->setDuration(35);
+    m_glide->setStartValue(0.0);
+    m_glide->setEndValue(1.0);
+    connect(m_glide, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_progress = value.toDouble();
+        repaintIfMoved();
+    });
     connect(&reading, &MixerMeterReading::envelopeChanged, this, &MixerMeter::follow);
+    m_lastPeak = reading.peak();
+    m_from = m_to = target();
     m_shown = measure();
 }
 
@@ -60,17 +71,48 @@ QString MixerMeter::valueText() const
     return MixerMeterRules::valueText(m_reading ? m_reading->peak() : 0.0f);
 }
 
-MixerMeter::Shown MixerMeter::measure() const
+MixerMeter::Levels MixerMeter::target() const
 {
     if (!m_reading)
         return {};
+    return {MixerMeterRules::level(m_reading->peak()), MixerMeterRules::level(m_reading->heldPeak())};
+}
+
+MixerMeter::Levels MixerMeter::current() const
+{
+    return {m_from.bar + (m_to.bar - m_from.bar) * m_progress, m_from.held + (m_to.held - m_from.held) * m_progress};
+}
+
+MixerMeter::Shown MixerMeter::measure() const
+{
     const double h = height();
-    return {static_cast<int>(std::lround(MixerMeterRules::barHeight(h, m_reading->peak()))),
-            static_cast<int>(std::lround(MixerMeterRules::heldLineLift(h, m_reading->heldPeak()))),
-            m_reading->clipped()};
+    const Levels now = current();
+    return {static_cast<int>(std::lround(h * now.bar)),
+            static_cast<int>(std::lround(std::max(h * now.held - 2.0, 0.0))), m_reading && m_reading->clipped()};
 }
 
 void MixerMeter::follow()
+{
+    if (!m_reading)
+        return;
+    const float peak = m_reading->peak();
+    if (peak != m_lastPeak) {
+        // Glide from where the meter stands now.
+        m_lastPeak = peak;
+        m_from = current();
+        m_to = target();
+        m_progress = 0;
+        m_glide->stop();
+        m_glide->start();
+    } else {
+        m_to = target();
+        if (m_glide->state() != QAbstractAnimation::Running)
+            m_from = m_to;
+    }
+    repaintIfMoved();
+}
+
+void MixerMeter::repaintIfMoved()
 {
     const Shown now = measure();
     if (now == m_shown)

@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QVariantAnimation;
+
 namespace tapegrove {
 
 class MixerMeterReading;
@@ -10,7 +12,8 @@ class MixerMeterReading;
 // A vertical peak meter over one reading of the mixer: scale lines every
 // 10 dB, a blue bar, and a held-peak line that turns red while the reading
 // reports clipping. It repaints only when what it shows moved by a pixel or
-// changed colour, so a meter at rest costs nothing.
+// changed colour, so a meter at rest costs nothing. A new peak is reached in
+// a short linear glide rather than a jump.
 class MixerMeter : public QWidget {
     Q_OBJECT
 
@@ -34,10 +37,23 @@ private:
         bool clipped = false;
         friend bool operator==(const Shown&, const Shown&) = default;
     };
+    // Bar and held-peak levels as fractions of the height.
+    struct Levels {
+        double bar = 0;
+        double held = 0;
+    };
+    Levels target() const;
+    Levels current() const;
     Shown measure() const;
     void follow();
+    void repaintIfMoved();
 
     QPointer<MixerMeterReading> m_reading;
+    QVariantAnimation* m_glide;
+    Levels m_from;
+    Levels m_to;
+    double m_progress = 1;
+    float m_lastPeak = 0;
     Shown m_shown;
     int m_paints = 0;
 };

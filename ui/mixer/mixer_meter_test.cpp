@@ -61,8 +61,12 @@ TEST(MixerMeter, DrawsTheReadingAndRepaintsOnlyWhenItMoves)
 
     reading.update(1.0f, 0.2);
     EXPECT_EQ(face->text(QAccessible::Value), QStringLiteral("0.0 dB"));
+    // The bar glides to its level in 35 ms.
+    EXPECT_NE(pixelAbove(meter, 40).rgb(), meterInk().rgb());
+    // (Waiting for the colour, not a time: a loaded machine may run the glide late.)
+    // The held line, clipped, ends at the top.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pixelAbove(meter, 89).rgb() == consoleRed().rgb(); }, 5000));
     EXPECT_EQ(pixelAbove(meter, 40).rgb(), meterInk().rgb());
-    EXPECT_EQ(pixelAbove(meter, 89).rgb(), consoleRed().rgb()); // the held line, clipped
     QTest::qWait(5);
     const int paints = meter.paints();
     // A change smaller than a pixel is not repainted.
@@ -73,7 +77,7 @@ TEST(MixerMeter, DrawsTheReadingAndRepaintsOnlyWhenItMoves)
     for (int i = 0; i < 20; ++i)
         reading.update(0.0f, 0.2);
     EXPECT_FALSE(reading.clipped());
-    EXPECT_NE(pixelAbove(meter, 40).rgb(), meterInk().rgb());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pixelAbove(meter, 40).rgb() != meterInk().rgb(); }, 5000));
     QTest::qWait(5);
     EXPECT_GT(meter.paints(), paints);
 }

@@ -23,7 +23,7 @@ using testkit::vtrack;
 
 void shoot(QWidget& widget, const QString& name)
 {
-    QTest::qWait(30);
+    QTest::qWait(60); // meters glide for 35 ms
     const QPixmap picture = widget.grab();
     const QString folder = QStringLiteral(TG_SCREENSHOT_DIR);
     QDir().mkpath(folder);
