@@ -7,6 +7,7 @@
 #include "ui/app_menus.h"
 #include "ui/empty_state.h"
 #include "ui/inspector_panel.h"
+#include "ui/mixer/mixer_tab.h"
 #include "ui/shell_colors.h"
 #include "ui/shell_state.h"
 #include "ui/song_detail.h"
@@ -160,6 +161,7 @@ QWidget* MainWindow::buildDetailColumn()
     m_emptyState = new EmptyState(m_model, m_services.features, m_detail);
     auto* song = new SongDetail(m_model, m_detail);
     song->setTabPage(TapegroveModel::MainTab::Tracks, new TracksTab(m_model, song));
+    song->setTabPage(TapegroveModel::MainTab::Mixer, new MixerTab(m_model, song));
     m_songPane = song;
     m_detail->addWidget(m_emptyState);
     m_detail->addWidget(m_songPane);

@@ -1,0 +1,116 @@
+#include "ui/mixer/channel_strip_rules.h"
+
+#include "model/grouping.h"
+#include "ui/mixer/console_text.h"
+
+namespace tapegrove {
+
+std::vector<AudioTrack> ChannelStripRules::channelTracks(const MusicProject& project, int track)
+{
+    std::vector<AudioTrack> found;
+    for (const AudioTrack& candidate : project.tracks) {
+        if (candidate.track == track && !candidate.events.empty())
+            found.push_back(candidate);
+    }
+    return found;
+}
+
+ChannelStripRules::StripView ChannelStripRules::strip(const MixerChannel& channel, int index,
+                                                      const MusicProject* project, const GroupLookup& groupOf,
+                                                      bool busy)
+{
+    const int n = index + 1;
+    StripView view;
+    view.meterNumber = QString::asprintf("%02d", n);
+    view.plateNumber = integerText(n);
+    view.panCaption = n == 1 ? QStringLiteral("PAN") : QString();
+    view.trackCaption = n == 1 ? QStringLiteral("TRACK") : QString();
+    view.vtrackID = integerText(n) + QLatin1Char('-') + integerText(channel.vtrack);
+    view.panPosition = panPosition(channel.pan);
+    view.decibels = channel.decibels;
+    view.mute = channel.mute;
+    view.solo = channel.solo;
+
+    const std::vector<AudioTrack> tracks = project ? channelTracks(*project, n) : std::vector<AudioTrack>();
+    const AudioTrack* current = nullptr;
+    for (const AudioTrack& track : tracks) {
+        if (!current && track.vtrack == channel.vtrack)
+            current = &track;
+        view.items.push_back(
+            {track.vtrack,
+             QLatin1Char('V') + integerText(track.vtrack) + QStringLiteral(" · ") + track.name.value_or(QString()),
+             track.vtrack == channel.vtrack});
+    }
+    const std::optional<TrackGroup> group = groupOf ? groupOf(view.vtrackID) : std::nullopt;
+    if (group)
+        view.colorIndex = group->colorIndex;
+
+    if (tracks.empty())
+        view.selectorLabel = QString::fromUtf8("\u2014");
+    else
+        view.selectorLabel =
+            QString::asprintf("V%02d", channel.vtrack) + (current ? QString() : QString::fromUtf8(" \u2205"));
+
+    if (current && current->name)
+        view.title = *current->name;
+    else if (group && project)
+        view.title = Grouping::displayName(*group, *project);
+    else
+        view.title = consoleText("Pista %lld", n);
+
+    view.enabled = !tracks.empty() && !busy;
+    view.selectorEnabled = !tracks.empty();
+    return view;
+}
+
+double ChannelStripRules::panPosition(float pan)
+{
+    return (static_cast<double>(pan) + 1.0) / 2.0;
+}
+
+float ChannelStripRules::pan(double position)
+{
+    return static_cast<float>(position * 2.0 - 1.0);
+}
+
+QString ChannelStripRules::channelLabel(int n)
+{
+    return consoleText("Canal %lld", n);
+}
+
+QString ChannelStripRules::channelIdentifier(int n)
+{
+    return QStringLiteral("mixer-channel-") + integerText(n);
+}
+
+QString ChannelStripRules::panTitle(int n)
+{
+    return consoleText("Pan do canal %lld", n);
+}
+
+QString ChannelStripRules::faderTitle(int n)
+{
+    return consoleText("Fader do canal %lld", n);
+}
+
+QString ChannelStripRules::selectorLabel(int n)
+{
+    return consoleText("V-Track do canal %lld", n);
+}
+
+QString ChannelStripRules::muteLabel(int n)
+{
+    return consoleText("Mute, canal %lld", n);
+}
+
+QString ChannelStripRules::soloLabel(int n)
+{
+    return consoleText("Solo, canal %lld", n);
+}
+
+QString ChannelStripRules::keyValue(bool active)
+{
+    return active ? uiText("Ativo") : uiText("Inativo");
+}
+
+} // namespace tapegrove

@@ -1,0 +1,38 @@
+#include "ui/mixer/mixer_clip_indicator.h"
+
+#include "playback/mixer_meter_reading.h"
+#include "ui/mixer/console_palette.h"
+
+#include <QFontDatabase>
+
+namespace tapegrove {
+
+MixerClipIndicator::MixerClipIndicator(MixerMeterReading& reading, QWidget* parent)
+    : QLabel(QStringLiteral("CLIP"), parent), m_reading(&reading), m_lit(reading.clipped())
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(8);
+    font.setBold(true);
+    setFont(font);
+    setAlignment(Qt::AlignCenter);
+    paintLamp();
+    connect(&reading, &MixerMeterReading::envelopeChanged, this, &MixerClipIndicator::follow);
+}
+
+void MixerClipIndicator::follow()
+{
+    const bool lit = m_reading && m_reading->clipped();
+    if (lit == m_lit)
+        return;
+    m_lit = lit;
+    paintLamp();
+}
+
+void MixerClipIndicator::paintLamp()
+{
+    QPalette lamp = palette();
+    lamp.setColor(QPalette::WindowText, m_lit ? consoleRed() : meterInk(0.25f));
+    setPalette(lamp);
+}
+
+} // namespace tapegrove

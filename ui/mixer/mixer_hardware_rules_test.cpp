@@ -1,0 +1,164 @@
+#include "ui/mixer/mixer_hardware_rules.h"
+
+#include "testing/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace tapegrove {
+namespace {
+
+namespace Rules = MixerHardwareRules;
+
+TEST(MixerHardwareRules, FaderTravelAndCapLine)
+{
+    struct Row {
+        double height;
+        double travel;
+        double top;    // cap line at position 1
+        double bottom; // cap line at position 0
+    };
+    const Row rows[] = {
+        {300, 226, 24, 250},
+        {125, 51, 24, 75},
+        {75, 1, 24, 25}, // short controls keep one point of travel
+        {20, 1, 24, 25},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.height);
+        EXPECT_DOUBLE_EQ(Rules::faderTravel(row.height), row.travel);
+        EXPECT_DOUBLE_EQ(Rules::capCentre(1.0, row.height), row.top);
+        EXPECT_DOUBLE_EQ(Rules::capCentre(0.0, row.height), row.bottom);
+    }
+    EXPECT_DOUBLE_EQ(Rules::capCentre(0.9, 300), 24 + 226 * 0.1);
+}
+
+TEST(MixerHardwareRules, FaderClickGrabsTheCapWithin23Points)
+{
+    const double h = 300;
+    const double line = Rules::capCentre(0.5, h); // 137
+    struct Row {
+        double y;
+        double offset;
+    };
+    const Row rows[] = {{line, 0}, {line + 23, 23}, {line - 23, -23}, {line + 24, 0}, {line - 24, 0}, {line + 5, 5}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.y);
+        const double offset = Rules::grabOffset(row.y, 0.5, h);
+        EXPECT_DOUBLE_EQ(offset, row.offset);
+        // A grabbed cap stays where it is; otherwise its line jumps to the click.
+        const double moved = Rules::faderPosition(row.y, offset, h);
+        EXPECT_NEAR(Rules::capCentre(moved, h), row.offset != 0 || row.y == line ? line : row.y, 1e-9);
+    }
+    EXPECT_DOUBLE_EQ(Rules::faderPosition(-100, 0, h), 1.0);
+    EXPECT_DOUBLE_EQ(Rules::faderPosition(1000, 0, h), 0.0);
+}
+
+TEST(MixerHardwareRules, PanDragSweepsTheRangeIn180Points)
+{
+    struct Row {
+        double initial;
+        QPointF to; // from (0, 0)
+        double position;
+    };
+    const Row rows[] = {
+        {0.5, {90, 0}, 1.0},
+        {0.5, {45, -45}, 1.0},
+        {0.5, {200, 0}, 1.0},
+        {0.5, {-90, 0}, 0.0},
+        {0.5, {0, 90}, 0.0},
+        {0.5, {18, 0}, 0.6},
+        {0.2, {-10, 10}, 0.2 - 20.0 / 180},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.to.x());
+        EXPECT_NEAR(Rules::panDrag(row.initial, {0, 0}, row.to), row.position, 1e-12);
+    }
+    EXPECT_DOUBLE_EQ(Rules::doubleClickPosition(MixerHardwareKind::Pan), 0.5);
+    EXPECT_DOUBLE_EQ(Rules::doubleClickPosition(MixerHardwareKind::Fader), 0.9);
+}
+
+TEST(MixerHardwareRules, ValueTexts)
+{
+    struct Row {
+        MixerHardwareKind kind;
+        double position;
+        const char* text;
+    };
+    const Row rows[] = {
+        {MixerHardwareKind::Pan, 0.0, "L100"},
+        {MixerHardwareKind::Pan, 1.0, "R100"},
+        {MixerHardwareKind::Pan, 0.5, "C"},
+        {MixerHardwareKind::Pan, 0.51, "R2"},
+        {MixerHardwareKind::Pan, 0.49, "L2"},
+        {MixerHardwareKind::Pan, 0.504, "R1"},
+        {MixerHardwareKind::Pan, 0.5024, "C"},
+        {MixerHardwareKind::Pan, std::numeric_limits<double>::quiet_NaN(), "L100"},
+        {MixerHardwareKind::Fader, 0.9, "0.0 dB"},
+        {MixerHardwareKind::Fader, 1.0, "+6.0 dB"},
+        {MixerHardwareKind::Fader, 0.58, "-12.0 dB"},
+        {MixerHardwareKind::Fader, 0.0, "\u2212\u221E dB"},
+        {MixerHardwareKind::Fader, 0.007, "\u2212\u221E dB"},
+        {MixerHardwareKind::Fader, 0.01, "-96.0 dB"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.position);
+        EXPECT_EQ(Rules::valueText(row.kind, row.position), QString::fromUtf8(row.text));
+    }
+}
+
+TEST(MixerHardwareRules, PanHalvesRoundAwayFromZero)
+{
+    // Positions whose computed value lands exactly on a half (12.5, 37.5 …).
+    int halves = 0;
+    for (double p = 0.0; p <= 1.0; p += 1.0 / 4096) {
+        const double n = (2.0 * p - 1.0) * 100.0;
+        if (n - std::floor(n) != 0.5)
+            continue;
+        ++halves;
+        const long long expected = n > 0 ? static_cast<long long>(std::ceil(n)) : static_cast<long long>(std::floor(n));
+        const QString text = Rules::panText(p);
+        EXPECT_EQ(text, expected < 0 ? QStringLiteral("L%1").arg(-expected) : QStringLiteral("R%1").arg(expected)) << p;
+    }
+    EXPECT_EQ(halves, 8);
+}
+
+TEST(MixerHardwareRules, FaderScaleTicksAndLabels)
+{
+    const auto wide = Rules::faderTicks(60);
+    ASSERT_EQ(wide.size(), 34u);
+    EXPECT_EQ(wide.front().decibels, -60);
+    EXPECT_EQ(wide.back().decibels, 6);
+    QStringList labels;
+    int wideTicks = 0;
+    for (const auto& tick : wide) {
+        wideTicks += tick.wide ? 1 : 0;
+        if (tick.label)
+            labels.append(*tick.label);
+        EXPECT_TRUE(!tick.label || tick.wide);
+    }
+    EXPECT_EQ(wideTicks, 11);
+    EXPECT_EQ(labels, (QStringList{"-60", "-48", "-36", "-24", "-18", "-12", "-8", "-4", "0", "+4", "+6"}));
+
+    labels.clear();
+    for (const auto& tick : Rules::faderTicks(54)) {
+        if (tick.label)
+            labels.append(*tick.label);
+    }
+    EXPECT_EQ(labels, (QStringList{"-60", "-48", "-24", "-12", "0", "+6"}));
+}
+
+TEST(MixerHardwareRules, KnobAngles)
+{
+    EXPECT_DOUBLE_EQ(Rules::panPointerAngle(0), -225);
+    EXPECT_DOUBLE_EQ(Rules::panPointerAngle(0.5), -90);
+    EXPECT_DOUBLE_EQ(Rules::panPointerAngle(1), 45);
+    EXPECT_DOUBLE_EQ(Rules::panMarkAngle(-4), -210);
+    EXPECT_DOUBLE_EQ(Rules::panMarkAngle(0), -90);
+    EXPECT_DOUBLE_EQ(Rules::panMarkAngle(4), 30);
+}
+
+} // namespace
+} // namespace tapegrove

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "archive/mix_scene.h"
+#include "archive/song_model.h"
+#include "ui/timeline/timeline_window.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace tapegrove {
+
+// What the mixer tab shows, as pure functions of the song, the mixer's flags
+// and the tab's zoom and scroll.
+namespace MixerTabRules {
+
+inline constexpr double kMasterWidth = 76;
+inline constexpr double kMinStripWidth = 49;
+inline constexpr double kMaxZoom = 5;
+
+// The song's timeline in samples: its tracks' last end, at least 1.
+double songLength(const MusicProject& project);
+// 1/2^zoom of the song, starting `scroll` (0-1) of the way through the rest.
+TimelineWindow window(double total, double zoom, double scroll);
+// The scroll slider is there only while zoomed in.
+bool showsScroll(double zoom);
+// Each of the sixteen strips' width in a console `width` points wide.
+double stripWidth(double width);
+
+// The preparation bar.
+enum class StateButton { None, Prepare, Cancel };
+struct Preparation {
+    QString status;
+    StateButton button = StateButton::None;
+    bool buttonEnabled = false;
+    bool clearEnabled = false;
+
+    friend bool operator==(const Preparation&, const Preparation&) = default;
+};
+Preparation preparation(bool preparing, bool ready, bool busy, bool supported);
+
+// A scene button: selected when the mixer's state came from that scene.
+struct SceneFace {
+    QString title;
+    bool star = false; // the scene last used on the recorder
+    bool selected = false;
+    QString accessibleValue; // "Selecionada" or empty
+
+    friend bool operator==(const SceneFace&, const SceneFace&) = default;
+};
+SceneFace sceneFace(const MixScene& scene, std::optional<int> stateScene);
+
+} // namespace MixerTabRules
+} // namespace tapegrove
