@@ -4,9 +4,11 @@
 #include "base/errors.h"
 #include "render/integrity.h"
 #include "render/take_cache.h"
+#include "render/track_layout.h"
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace tapegrove {
 
@@ -127,35 +129,79 @@ RenderedTrack AudioExporter::renderMono(const ArchiveImage& image, const MusicPr
     return rendered;
 }
 
-void TrackDecoder::samples(const ArchiveImage& image, const MusicProject& project, const AudioTrack& track,
-                           std::int64_t origin, std::int64_t frames, std::span<float> into,
-                           const CancelCheck& cancelled, RenderScratch* scratch)
-{
-    require(project.supported(), QStringLiteral("Modo ") + project.modeName() + QStringLiteral(" não suportado."));
-    require(frames >= 0 && static_cast<std::uint64_t>(frames) <= into.size(),
-            "Buffer de amostras menor que o trecho pedido.");
-    const RenderedTrack rendered = AudioExporter::renderMono(image, project, track, origin, frames, cancelled, scratch);
-    const auto* pcm = reinterpret_cast<const std::uint8_t*>(rendered.data());
-    float* target = into.data();
+namespace {
 
-    const float scale = 1.0f / project.recordingMode().fullScale();
-    if (project.recordingMode().bytesPerSample() == 3) {
-        for (std::int64_t i = 0; i < frames; ++i) {
-            const std::uint8_t* s = pcm + i * 3;
+// Element i of `target` gets PCM sample i scaled to -1…1 in single
+// precision: added where the sample is not zero (Add), else set.
+template <bool Add>
+void scaleInto(const char* pcm, int width, float scale, std::int64_t count, float* target)
+{
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(pcm);
+    if (width == 3) {
+        for (std::int64_t i = 0; i < count; ++i) {
+            const std::uint8_t* s = bytes + i * 3;
             // Sign-extend 24 bits through the top of a 32-bit word.
             const auto value =
                 static_cast<std::int32_t>(static_cast<std::uint32_t>(s[0]) << 8 | static_cast<std::uint32_t>(s[1]) << 16
                                           | static_cast<std::uint32_t>(s[2]) << 24)
                 >> 8;
-            if (value != 0)
-                target[i] += static_cast<float>(value) * scale;
+            if constexpr (Add) {
+                if (value != 0)
+                    target[i] += static_cast<float>(value) * scale;
+            } else {
+                target[i] = static_cast<float>(value) * scale;
+            }
         }
     } else {
-        for (std::int64_t i = 0; i < frames; ++i) {
-            const auto value = static_cast<std::int16_t>(pcm[i * 2] | pcm[i * 2 + 1] << 8);
-            if (value != 0)
-                target[i] += static_cast<float>(value) * scale;
+        for (std::int64_t i = 0; i < count; ++i) {
+            const auto value = static_cast<std::int16_t>(bytes[i * 2] | bytes[i * 2 + 1] << 8);
+            if constexpr (Add) {
+                if (value != 0)
+                    target[i] += static_cast<float>(value) * scale;
+            } else {
+                target[i] = static_cast<float>(value) * scale;
+            }
         }
+    }
+}
+
+void checkWindow(const MusicProject& project, std::int64_t frames, std::span<float> into)
+{
+    require(project.supported(), QStringLiteral("Modo ") + project.modeName() + QStringLiteral(" não suportado."));
+    require(frames >= 0 && static_cast<std::uint64_t>(frames) <= into.size(),
+            "Buffer de amostras menor que o trecho pedido.");
+}
+
+} // namespace
+
+void TrackDecoder::samples(const ArchiveImage& image, const MusicProject& project, const AudioTrack& track,
+                           std::int64_t origin, std::int64_t frames, std::span<float> into,
+                           const CancelCheck& cancelled, RenderScratch* scratch)
+{
+    checkWindow(project, frames, into);
+    const RenderedTrack rendered = AudioExporter::renderMono(image, project, track, origin, frames, cancelled, scratch);
+    scaleInto<true>(rendered.data(), project.recordingMode().bytesPerSample(),
+                    1.0f / project.recordingMode().fullScale(), frames, into.data());
+}
+
+void TrackDecoder::fill(const ArchiveImage& image, const MusicProject& project, const AudioTrack& track,
+                        std::int64_t origin, std::int64_t frames, std::span<float> into,
+                        const std::function<void(std::int64_t)>& written, const CancelCheck& cancelled,
+                        RenderScratch* scratch)
+{
+    checkWindow(project, frames, into);
+    const TrackLayout layout(image, project, track, origin, frames, cancelled, scratch);
+    const int width = layout.width();
+    const float scale = 1.0f / project.recordingMode().fullScale();
+    // Small enough for the packed chunk to stay in the cache until it is scaled.
+    constexpr std::int64_t kChunkFrames = 65536;
+    std::vector<char> pcm(static_cast<std::size_t>(std::min(frames, kChunkFrames) * width));
+    for (std::int64_t first = 0; first < frames; first += kChunkFrames) {
+        const std::int64_t count = std::min(kChunkFrames, frames - first);
+        layout.copy(first, count, pcm.data(), width);
+        scaleInto<false>(pcm.data(), width, scale, count, into.data() + first);
+        if (written)
+            written(first + count);
     }
 }
 
