@@ -39,7 +39,7 @@ TEST(ExclusiveFileTest, WritesHiddenPartialThenMovesIntoPlace)
 TEST(ExclusiveFileTest, LargeWritesArriveWholeAcrossSliceEdges)
 {
     // Writes that end just before, on and past the 8 MiB slices the file
-    // hands on to the disk, and one that spans several.
+    // hands on to the disk, and one longer than a slice.
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("grande.wav"));
     QByteArray expected;
