@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -66,7 +67,23 @@ ExclusiveFile::~ExclusiveFile()
 void ExclusiveFile::write(QByteArrayView bytes)
 {
     require(m_fd >= 0 && !m_committed, "Arquivo temporário já fechado.");
-    writeAll(m_fd, bytes, m_temporary);
+    // Every whole slice written is sent on to the disk at once: the flush
+    // before the rename then finds little left to wait for, and the kernel
+    // never holds the writer back for piling up unwritten pages. Slices are
+    // page-aligned and written once, so no write waits for a page on its way
+    // to the disk. Only a hint: where it is not supported nothing changes.
+    constexpr qint64 kSlice = qint64{8} << 20;
+    for (qsizetype at = 0; at < bytes.size();) {
+        const qsizetype length = std::min<qint64>(bytes.size() - at, kSlice - m_written % kSlice);
+        writeAll(m_fd, bytes.sliced(at, length), m_temporary);
+        at += length;
+        m_written += length;
+        const qint64 whole = m_written / kSlice * kSlice;
+        if (whole > m_sent) {
+            ::sync_file_range(m_fd, m_sent, whole - m_sent, SYNC_FILE_RANGE_WRITE);
+            m_sent = whole;
+        }
+    }
 }
 
 void ExclusiveFile::commit(const QString& target, const QString& existsMessage)

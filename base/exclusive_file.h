@@ -32,6 +32,8 @@ private:
 
     QString m_temporary;
     int m_fd = -1;
+    qint64 m_written = 0;
+    qint64 m_sent = 0; // bytes handed on to the disk
     bool m_committed = false;
 };
 

@@ -36,6 +36,27 @@ TEST(ExclusiveFileTest, WritesHiddenPartialThenMovesIntoPlace)
     EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("a.wav")});
 }
 
+TEST(ExclusiveFileTest, LargeWritesArriveWholeAcrossSliceEdges)
+{
+    // Writes that end just before, on and past the 8 MiB slices the file
+    // hands on to the disk, and one longer than a slice.
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("grande.wav"));
+    QByteArray expected;
+    ExclusiveFile file(dir.path());
+    int seed = 0;
+    for (const qsizetype size :
+         {qsizetype{3}, (qsizetype{8} << 20) - 4, qsizetype{1}, qsizetype{5}, (qsizetype{9} << 20) + 7}) {
+        QByteArray bytes(size, '\0');
+        for (char& c : bytes)
+            c = static_cast<char>(++seed * 31);
+        file.write(bytes);
+        expected += bytes;
+    }
+    file.commit(target, QStringLiteral("existe"));
+    EXPECT_TRUE(readAll(target) == expected);
+}
+
 TEST(ExclusiveFileTest, NeverReplacesAndRemovesItsTemporary)
 {
     QTemporaryDir dir;

@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <random>
 #include <vector>
 
@@ -74,31 +75,41 @@ const testkit::SyntheticSong& oneMinuteSong()
     return song;
 }
 
+// Each iteration builds the cache of a one-minute V-Track from nothing (a
+// fresh preparation, as when a song is first opened in the mixer) and, as the
+// yardstick, decodes the same V-Track to floats with TrackDecoder::samples
+// into memory faulted in beforehand; x_decode is the build's time over the
+// yardstick's, summed over the iterations (target: at most 1.1).
 void BM_CacheBuildPerVTrackMinute(benchmark::State& state)
 {
     const testkit::SyntheticSong& song = oneMinuteSong();
-    QTemporaryDir root;
-    for (auto _ : state) {
-        state.PauseTiming();
-        MixerCache::clear(*song.image, song.project, root.path());
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(MixerCache::prepare(*song.image, song.project, root.path(), {}, {}));
-    }
-}
-BENCHMARK(BM_CacheBuildPerVTrackMinute)->Unit(benchmark::kMillisecond);
-
-void BM_DecodeOfTheSameTakePerMinute(benchmark::State& state)
-{
-    const testkit::SyntheticSong& song = oneMinuteSong();
     const AudioTrack& track = song.project.tracks[0];
-    std::vector<float> samples(static_cast<std::size_t>(track.end() - track.start()));
+    const std::int64_t frames = track.end() - track.start();
+    std::vector<float> samples(static_cast<std::size_t>(frames), 1.0f);
+    QTemporaryDir root;
+    double building = 0;
+    double decoding = 0;
+    const auto now = [] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    };
     for (auto _ : state) {
+        MixerCache::clear(*song.image, song.project, root.path());
+        double start = now();
+        benchmark::DoNotOptimize(MixerCache::prepare(*song.image, song.project, root.path(), {}, {}));
+        const double built = now() - start;
+        building += built;
+        state.SetIterationTime(built);
+
         std::fill(samples.begin(), samples.end(), 0.0f);
-        TrackDecoder::samples(*song.image, song.project, track, track.start(), track.end() - track.start(), samples);
+        start = now();
+        TrackDecoder::samples(*song.image, song.project, track, track.start(), frames, samples);
         benchmark::DoNotOptimize(samples.data());
+        decoding += now() - start;
     }
+    state.counters["x_decode"] = building / decoding;
+    state.counters["decode_ms"] = decoding * 1000 / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_DecodeOfTheSameTakePerMinute)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CacheBuildPerVTrackMinute)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_WarmPreparationOfTenMinutesSixteenVTracks(benchmark::State& state)
 {

@@ -1,5 +1,6 @@
 #include "playback/mixer_cache.h"
 
+#include "archive/background_sha256.h"
 #include "base/app_folders.h"
 #include "base/atomic_file.h"
 #include "base/errors.h"
@@ -249,22 +250,33 @@ CachedMixAudio rebuild(const ArchiveImage& image, const MusicProject& project, c
 
     const LargeBufferRef memory = scratch.take(static_cast<std::size_t>(bytes));
     const std::span<float> samples(reinterpret_cast<float*>(memory->data()), static_cast<std::size_t>(expected.frames));
-    std::fill(samples.begin(), samples.end(), 0.0f);
-    TrackDecoder::samples(image, project, track, track.start(), expected.frames, samples, cancelled, &scratch);
+    // The digest is taken on a thread of its own while the samples are still
+    // being decoded and written: hashing four bytes a sample costs about as
+    // much as decoding them.
+    BackgroundSha256 digest(memory->data());
+    std::int64_t checked = 0;
+    TrackDecoder::fill(
+        image, project, track, track.start(), expected.frames, samples,
+        [&](std::int64_t done) {
+            bool finite = true;
+            for (; checked < done; ++checked)
+                finite &= std::isfinite(samples[static_cast<std::size_t>(checked)]);
+            require(finite, "O cache contém amostras inválidas.");
+            digest.filled(static_cast<std::size_t>(done) * 4);
+        },
+        cancelled, &scratch);
     if (cancelled && cancelled())
         throw CancellationError();
-    for (const float sample : samples)
-        require(std::isfinite(sample), "O cache contém amostras inválidas.");
 
     const QByteArrayView pcm(reinterpret_cast<const char*>(samples.data()), bytes);
     MixerCacheEntry entry = expected;
-    entry.pcmSHA256 = hash(pcm);
     const QString base = folder + QLatin1Char('/') + entry.key;
     try {
         // Not flushed to the disk: a pair cut short by a power loss fails
         // the sidecar's or the samples' check when it is next read and is
         // made again, so the wait would buy nothing.
         writeAtomically(base + QStringLiteral(".f32"), pcm, Durability::Unflushed);
+        entry.pcmSHA256 = hexDigest(digest.finish());
         writeAtomically(base + QStringLiteral(".json"), toJson(entry), Durability::Unflushed);
     } catch (const ArchiveError&) {
         // Nothing half-written stays: the temporary is gone, and a sample

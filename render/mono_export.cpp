@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "base/exclusive_file.h"
 #include "render/export_result.h"
+#include "render/layout_writer.h"
 #include "render/wav_export.h"
 
 namespace tapegrove {
@@ -22,7 +23,7 @@ QString AudioExporter::exportTrack(const ArchiveImage& image, const MusicProject
     const QString base = baseName.value_or(QString::asprintf("Track%02d_VTrack%02d", track.track, track.vtrack));
     const WavExport::Targets targets = WavExport::targets(folder, base, reportFolder, !collectInfo);
 
-    const RenderedTrack rendered = renderMono(image, project, track, origin, frames, cancelled, scratch);
+    const TrackLayout layout(image, project, track, origin, frames, cancelled, scratch);
 
     QString description =
         project.name + QStringLiteral(" - ") + QString::asprintf("Track %02d V-Track %02d", track.track, track.vtrack);
@@ -34,12 +35,13 @@ QString AudioExporter::exportTrack(const ArchiveImage& image, const MusicProject
         throw CancellationError();
     ExclusiveFile wav(folder);
     wav.write(header);
-    wav.write(rendered.pcm());
+    LayoutWriter::writeMono(
+        layout, [&wav](QByteArrayView bytes) { wav.write(bytes); }, scratch);
 
     ExportResult result;
     WavExport::describeSource(result, image, project, width, origin, frames);
     result.track = track;
-    result.warnings = WavExport::warnings(image, project, QString(), image.damage(project, track), rendered.clamped);
+    result.warnings = WavExport::warnings(image, project, QString(), image.damage(project, track), layout.clamped());
 
     return WavExport::deliver(wav, targets, WavExport::sidecar(toJson(result), extraJSON), collectInfo);
 }

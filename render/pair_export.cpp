@@ -4,8 +4,8 @@
 #include "base/exclusive_file.h"
 #include "base/number_text.h"
 #include "render/export_result.h"
+#include "render/layout_writer.h"
 #include "render/wav_export.h"
-#include "render/wav_writer.h"
 
 #include <algorithm>
 
@@ -25,8 +25,8 @@ QString AudioExporter::exportPair(const ArchiveImage& image, const MusicProject&
 
     const WavExport::Targets targets = WavExport::targets(folder, baseName, reportFolder, !collectInfo);
 
-    const RenderedTrack leftPcm = renderMono(image, project, left, origin, frames, cancelled, scratch);
-    const RenderedTrack rightPcm = renderMono(image, project, right, origin, frames, cancelled, scratch);
+    const TrackLayout leftLayout(image, project, left, origin, frames, cancelled, scratch);
+    const TrackLayout rightLayout(image, project, right, origin, frames, cancelled, scratch);
 
     QString description = project.name + QStringLiteral(" - ")
                           + QString::asprintf("Tracks %02d/%02d V-Track %02d", left.track, right.track, left.vtrack);
@@ -38,7 +38,8 @@ QString AudioExporter::exportPair(const ArchiveImage& image, const MusicProject&
         throw CancellationError();
     ExclusiveFile wav(folder);
     wav.write(header);
-    WavWriter::writeInterleaved(wav, leftPcm.pcm(), rightPcm.pcm(), width, frames);
+    LayoutWriter::writePair(
+        leftLayout, rightLayout, [&wav](QByteArrayView bytes) { wav.write(bytes); }, scratch);
 
     std::vector<DamageRange> damage = image.damage(project, left);
     const std::vector<DamageRange> rightDamage = image.damage(project, right);
@@ -52,7 +53,7 @@ QString AudioExporter::exportPair(const ArchiveImage& image, const MusicProject&
     result.left = left;
     result.right = right;
     result.warnings = WavExport::warnings(image, project, stereoNote, Integrity::merge(std::move(damage)),
-                                          leftPcm.clamped + rightPcm.clamped);
+                                          leftLayout.clamped() + rightLayout.clamped());
 
     return WavExport::deliver(wav, targets, WavExport::sidecar(toJson(result), extraJSON), collectInfo);
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -21,6 +22,15 @@ namespace TrackDecoder {
 void samples(const ArchiveImage& image, const MusicProject& project, const AudioTrack& track, std::int64_t origin,
              std::int64_t frames, std::span<float> into, const CancelCheck& cancelled = {},
              RenderScratch* scratch = nullptr);
+
+// Sets the first `frames` elements of `into` to the window's samples, scaled
+// as by `samples` (silence is 0), a chunk at a time front to back, without a
+// rendering of the whole window; `written`, when given, is told after each
+// chunk how many elements from the first on are done. Refuses what `samples`
+// refuses.
+void fill(const ArchiveImage& image, const MusicProject& project, const AudioTrack& track, std::int64_t origin,
+          std::int64_t frames, std::span<float> into, const std::function<void(std::int64_t)>& written = {},
+          const CancelCheck& cancelled = {}, RenderScratch* scratch = nullptr);
 
 // Mixes `tracks` over their joint span into `folder`/"grupo.wav" (mono 32-bit
 // float, replacing an existing file), scaled down to a peak of 0.98 when

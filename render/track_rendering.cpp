@@ -2,123 +2,17 @@
 #include "render/track_decoder.h"
 
 #include "base/errors.h"
-#include "base/number_text.h"
 #include "render/integrity.h"
-#include "render/render_scratch.h"
-#include "takecodec/takecodec.h"
+#include "render/take_cache.h"
+#include "render/track_layout.h"
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
-#include <map>
-#include <new>
+#include <vector>
 
 namespace tapegrove {
 
 namespace {
-
-// Event lists come from disc data and can ask for billions of samples: a
-// rendering that cannot be held is refused instead of failing the allocation.
-// `extra` samples more are allocated, beyond what the message counts.
-LargeBufferRef allocateSamples(std::int64_t count, int width, RenderScratch* scratch, std::int64_t extra = 0)
-{
-    const auto tooLarge = [count] {
-        return ArchiveError(QStringLiteral("Trecho grande demais para renderizar: ") + integerText(count)
-                            + QStringLiteral(" amostras."));
-    };
-    std::int64_t bytes = 0;
-    std::int64_t total = 0;
-    if (count < 0 || extra < 0 || __builtin_add_overflow(count, extra, &total)
-        || __builtin_mul_overflow(total, width, &bytes) || bytes > std::numeric_limits<qsizetype>::max() / 2)
-        throw tooLarge();
-    try {
-        const auto size = static_cast<std::size_t>(bytes);
-        return scratch != nullptr ? scratch->take(size) : LargeBuffer::allocate(size);
-    } catch (const ArchiveError&) {
-        throw tooLarge();
-    } catch (const std::bad_alloc&) {
-        throw tooLarge();
-    }
-}
-
-// One take decoded from its first sample on.
-struct DecodedTake {
-    LargeBufferRef memory;
-    std::int64_t samples = 0;
-};
-
-// The decoded-take cache of one rendering: each take once, from its first
-// sample up to the farthest sample any event of the track plays.
-class TakeCache {
-public:
-    TakeCache(const ArchiveImage& image, const MusicProject& project, const AudioTrack& track, RenderScratch* scratch)
-        : m_image(image)
-        , m_project(project)
-        , m_track(track)
-        , m_scratch(scratch)
-        , m_width(project.recordingMode().bytesPerSample())
-    {
-        for (const AudioEvent& event : track.events)
-            ++m_plays[event.take];
-    }
-
-    const DecodedTake& decoded(const ArchiveRecord& take)
-    {
-        const auto cached = m_cache.find(take.name);
-        if (cached != m_cache.end())
-            return cached->second;
-        DecodedTake samples;
-        samples.samples = decodeLength(take);
-        samples.memory = allocateSamples(samples.samples, m_width, m_scratch);
-        decodeInto(take, samples.memory->data(), samples.samples);
-        return m_cache.emplace(take.name, std::move(samples)).first->second;
-    }
-
-    // The smaller of the take's capacity and the farthest sample any event of
-    // the track plays from it.
-    std::int64_t decodeLength(const ArchiveRecord& take) const
-    {
-        const std::int64_t capacity = m_project.recordingMode().capacity(take.size);
-        std::int64_t reach = 0;
-        for (const AudioEvent& event : m_track.events) {
-            std::int64_t eventReach = 0;
-            if (event.take == take.name && !__builtin_add_overflow(event.offset, event.end - event.start, &eventReach))
-                reach = std::max(reach, eventReach);
-        }
-        return std::min(capacity, reach);
-    }
-
-    // True when no other event of the track plays this event's take.
-    bool playedOnlyBy(const AudioEvent& event) const { return m_plays.at(event.take) == 1; }
-
-    // Decodes the take's first `count` samples into `destination`; on success
-    // every one of them is written.
-    void decodeInto(const ArchiveRecord& take, char* destination, std::int64_t count)
-    {
-        const QByteArrayView payload = ArchiveImage::readRecord(take, m_image.data());
-        std::size_t clipped = 0;
-        const int result = vs_decode_counting(
-            reinterpret_cast<const unsigned char*>(payload.data()), static_cast<std::size_t>(payload.size()),
-            static_cast<std::int32_t>(m_project.mode), static_cast<std::size_t>(count),
-            reinterpret_cast<unsigned char*>(destination), static_cast<std::size_t>(count * m_width), &clipped);
-        if (result != 0)
-            throw ArchiveError(QStringLiteral("Falha RDAC ") + integerText(result) + QStringLiteral(" em ") + take.name
-                               + QLatin1Char('.'));
-        m_clamped += static_cast<std::int64_t>(clipped);
-    }
-
-    std::int64_t clamped() const { return m_clamped; }
-
-private:
-    const ArchiveImage& m_image;
-    const MusicProject& m_project;
-    const AudioTrack& m_track;
-    RenderScratch* const m_scratch;
-    const int m_width;
-    std::map<QString, DecodedTake> m_cache;
-    std::map<QString, int> m_plays; // events per take
-    std::int64_t m_clamped = 0;
-};
 
 // Zero-fills the output behind the writes: a stretch that no event writes is
 // cleared when a write beyond it comes (or at the end), so each byte is
@@ -235,35 +129,79 @@ RenderedTrack AudioExporter::renderMono(const ArchiveImage& image, const MusicPr
     return rendered;
 }
 
-void TrackDecoder::samples(const ArchiveImage& image, const MusicProject& project, const AudioTrack& track,
-                           std::int64_t origin, std::int64_t frames, std::span<float> into,
-                           const CancelCheck& cancelled, RenderScratch* scratch)
-{
-    require(project.supported(), QStringLiteral("Modo ") + project.modeName() + QStringLiteral(" não suportado."));
-    require(frames >= 0 && static_cast<std::uint64_t>(frames) <= into.size(),
-            "Buffer de amostras menor que o trecho pedido.");
-    const RenderedTrack rendered = AudioExporter::renderMono(image, project, track, origin, frames, cancelled, scratch);
-    const auto* pcm = reinterpret_cast<const std::uint8_t*>(rendered.data());
-    float* target = into.data();
+namespace {
 
-    const float scale = 1.0f / project.recordingMode().fullScale();
-    if (project.recordingMode().bytesPerSample() == 3) {
-        for (std::int64_t i = 0; i < frames; ++i) {
-            const std::uint8_t* s = pcm + i * 3;
+// Element i of `target` gets PCM sample i scaled to -1…1 in single
+// precision: added where the sample is not zero (Add), else set.
+template <bool Add>
+void scaleInto(const char* pcm, int width, float scale, std::int64_t count, float* target)
+{
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(pcm);
+    if (width == 3) {
+        for (std::int64_t i = 0; i < count; ++i) {
+            const std::uint8_t* s = bytes + i * 3;
             // Sign-extend 24 bits through the top of a 32-bit word.
             const auto value =
                 static_cast<std::int32_t>(static_cast<std::uint32_t>(s[0]) << 8 | static_cast<std::uint32_t>(s[1]) << 16
                                           | static_cast<std::uint32_t>(s[2]) << 24)
                 >> 8;
-            if (value != 0)
-                target[i] += static_cast<float>(value) * scale;
+            if constexpr (Add) {
+                if (value != 0)
+                    target[i] += static_cast<float>(value) * scale;
+            } else {
+                target[i] = static_cast<float>(value) * scale;
+            }
         }
     } else {
-        for (std::int64_t i = 0; i < frames; ++i) {
-            const auto value = static_cast<std::int16_t>(pcm[i * 2] | pcm[i * 2 + 1] << 8);
-            if (value != 0)
-                target[i] += static_cast<float>(value) * scale;
+        for (std::int64_t i = 0; i < count; ++i) {
+            const auto value = static_cast<std::int16_t>(bytes[i * 2] | bytes[i * 2 + 1] << 8);
+            if constexpr (Add) {
+                if (value != 0)
+                    target[i] += static_cast<float>(value) * scale;
+            } else {
+                target[i] = static_cast<float>(value) * scale;
+            }
         }
+    }
+}
+
+void checkWindow(const MusicProject& project, std::int64_t frames, std::span<float> into)
+{
+    require(project.supported(), QStringLiteral("Modo ") + project.modeName() + QStringLiteral(" não suportado."));
+    require(frames >= 0 && static_cast<std::uint64_t>(frames) <= into.size(),
+            "Buffer de amostras menor que o trecho pedido.");
+}
+
+} // namespace
+
+void TrackDecoder::samples(const ArchiveImage& image, const MusicProject& project, const AudioTrack& track,
+                           std::int64_t origin, std::int64_t frames, std::span<float> into,
+                           const CancelCheck& cancelled, RenderScratch* scratch)
+{
+    checkWindow(project, frames, into);
+    const RenderedTrack rendered = AudioExporter::renderMono(image, project, track, origin, frames, cancelled, scratch);
+    scaleInto<true>(rendered.data(), project.recordingMode().bytesPerSample(),
+                    1.0f / project.recordingMode().fullScale(), frames, into.data());
+}
+
+void TrackDecoder::fill(const ArchiveImage& image, const MusicProject& project, const AudioTrack& track,
+                        std::int64_t origin, std::int64_t frames, std::span<float> into,
+                        const std::function<void(std::int64_t)>& written, const CancelCheck& cancelled,
+                        RenderScratch* scratch)
+{
+    checkWindow(project, frames, into);
+    const TrackLayout layout(image, project, track, origin, frames, cancelled, scratch);
+    const int width = layout.width();
+    const float scale = 1.0f / project.recordingMode().fullScale();
+    // Small enough for the packed chunk to stay in the cache until it is scaled.
+    constexpr std::int64_t kChunkFrames = 65536;
+    std::vector<char> pcm(static_cast<std::size_t>(std::min(frames, kChunkFrames) * width));
+    for (std::int64_t first = 0; first < frames; first += kChunkFrames) {
+        const std::int64_t count = std::min(kChunkFrames, frames - first);
+        layout.copy(first, count, pcm.data(), width);
+        scaleInto<false>(pcm.data(), width, scale, count, into.data() + first);
+        if (written)
+            written(first + count);
     }
 }
 

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tapegrove {
 namespace {
@@ -204,6 +206,32 @@ TEST_P(TrackRenderingTest, SamplesAddScaledFloats)
         ASSERT_EQ(buffer[i], expected) << i;
     }
     EXPECT_EQ(buffer[2100], 0.25f); // beyond the window: untouched
+}
+
+TEST_P(TrackRenderingTest, FillSetsWhatSamplesAddsToSilence)
+{
+    const SyntheticSong s = song({3, 20});
+    // Overlapping events, a damaged stretch and silence, over more than one chunk.
+    const AudioTrack track =
+        trackWith({takeEvent(10, 70000, 0, 1), takeEvent(60000, 90000, 5, 2), takeEvent(100000, 100010, 0, 9)});
+    const std::int64_t frames = 140000;
+    std::vector<float> added(frames + 1, 0.0f);
+    TrackDecoder::samples(*s.image, s.project, track, 0, frames, added);
+
+    std::vector<float> filled(frames + 1, 0.25f);
+    std::vector<std::int64_t> progress;
+    TrackDecoder::fill(*s.image, s.project, track, 0, frames, filled,
+                       [&](std::int64_t done) { progress.push_back(done); });
+    EXPECT_EQ(filled[frames], 0.25f); // beyond the window: untouched
+    filled[frames] = 0.0f;
+    EXPECT_TRUE(std::memcmp(filled.data(), added.data(), added.size() * sizeof(float)) == 0);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_EQ(progress.back(), frames);
+
+    std::vector<float> tooShort(10);
+    EXPECT_EQ(errorOf([&] { TrackDecoder::fill(*s.image, s.project, track, 0, 11, tooShort); }),
+              QStringLiteral("Buffer de amostras menor que o trecho pedido."));
 }
 
 // One RDAC group of pattern 31 (a clamping row in every mode) whose fields all

@@ -1,7 +1,6 @@
 #include "render/wav_writer.h"
 
 #include "base/errors.h"
-#include "base/exclusive_file.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -79,26 +78,6 @@ QByteArray plainHeader(SampleFormat format, int channels, int sampleRate, int bi
     out.tag("data");
     out.u32(static_cast<std::uint64_t>(dataSize));
     return out.take();
-}
-
-void writeInterleaved(ExclusiveFile& file, QByteArrayView left, QByteArrayView right, int width, std::int64_t frames)
-{
-    require(width >= 1 && frames >= 0 && left.size() / width >= frames && right.size() / width >= frames,
-            "Trecho estéreo incompleto.");
-    constexpr std::int64_t kSliceFrames = 65536;
-    QByteArray slice(std::min(frames, kSliceFrames) * 2 * width, Qt::Uninitialized);
-    for (std::int64_t first = 0; first < frames; first += kSliceFrames) {
-        const std::int64_t count = std::min(kSliceFrames, frames - first);
-        const char* l = left.data() + first * width;
-        const char* r = right.data() + first * width;
-        char* out = slice.data();
-        for (std::int64_t i = 0; i < count; ++i) {
-            std::memcpy(out, l + i * width, static_cast<std::size_t>(width));
-            std::memcpy(out + width, r + i * width, static_cast<std::size_t>(width));
-            out += 2 * width;
-        }
-        file.write(QByteArrayView(slice.constData(), count * 2 * width));
-    }
 }
 
 void writeFloatFile(const QString& path, int sampleRate, std::span<const float> samples)

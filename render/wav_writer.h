@@ -9,8 +9,6 @@
 
 namespace tapegrove {
 
-class ExclusiveFile;
-
 // Little-endian RIFF fields appended to a byte buffer, for the headers every
 // WAV of ours starts with.
 class RiffBuilder {
@@ -40,10 +38,6 @@ enum class SampleFormat { Integer, Float };
 // frames. The RIFF size counts the pad byte that must follow odd-sized data.
 // Throws ArchiveError when the data does not fit a 32-bit RIFF size.
 QByteArray plainHeader(SampleFormat format, int channels, int sampleRate, int bitsPerSample, std::int64_t frames);
-
-// Appends two mono PCM buffers of `width`-byte samples as interleaved stereo,
-// a slice at a time, so memory never holds a third copy of the audio.
-void writeInterleaved(ExclusiveFile& file, QByteArrayView left, QByteArrayView right, int width, std::int64_t frames);
 
 // Writes mono 32-bit float samples as a plain WAV at `path`, replacing what
 // is there. Throws ArchiveError "Falha ao gravar <path>: <reason>.".
