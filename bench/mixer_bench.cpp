@@ -2,8 +2,8 @@
 // - the output callback for 16 channels at 48 kHz, per 10 ms block with the
 //   queue's top-up beside it (target: under 2 % of a core, i.e. under 200 us);
 // - building the decoded-audio cache per V-Track minute, beside decoding the
-//   same take (target: within 1.1 times);
-// - a warm preparation of a 10-minute, 16-V-Track song (target: under 1.5 s).
+//   same take (target: within 1.1 times).
+// The warm preparation has a program of its own (mixer_warm_preparation_bench).
 
 #include "playback/manual_audio_output.h"
 #include "playback/mixer_cache.h"
@@ -110,16 +110,6 @@ void BM_CacheBuildPerVTrackMinute(benchmark::State& state)
     state.counters["decode_ms"] = decoding * 1000 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_CacheBuildPerVTrackMinute)->Unit(benchmark::kMillisecond)->UseManualTime();
-
-void BM_WarmPreparationOfTenMinutesSixteenVTracks(benchmark::State& state)
-{
-    static const testkit::SyntheticSong song = songOf(16, 10 * 60 * kRate);
-    QTemporaryDir root;
-    MixerCache::prepare(*song.image, song.project, root.path(), {}, {});
-    for (auto _ : state)
-        benchmark::DoNotOptimize(MixerCache::prepare(*song.image, song.project, root.path(), {}, {}));
-}
-BENCHMARK(BM_WarmPreparationOfTenMinutesSixteenVTracks)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 } // namespace tapegrove

@@ -16,10 +16,17 @@
 #include <QJsonObject>
 #include <QStorageInfo>
 
+#include <algorithm>
+#include <atomic>
 #include <bit>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
+#include <optional>
 #include <span>
+#include <thread>
 #include <vector>
 
 namespace tapegrove {
@@ -293,6 +300,79 @@ CachedMixAudio rebuild(const ArchiveImage& image, const MusicProject& project, c
     return *audio;
 }
 
+// The reuse checks of a song's V-Tracks, run side by side on a few threads:
+// each reads and hashes up to gigabytes of samples and none depends on
+// another, so a warm preparation costs about one V-Track's check per core.
+// Results are taken in the song's order; a rebuild proceeds while later
+// checks go on.
+class ReuseChecks {
+public:
+    ReuseChecks(const QString& folder, const std::vector<std::optional<MixerCacheEntry>>& expected)
+        : m_folder(folder), m_expected(expected), m_results(expected.size()), m_ready(expected.size(), false)
+    {
+        const std::size_t threads =
+            std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), expected.size());
+        for (std::size_t t = 0; t < threads; ++t)
+            m_threads.emplace_back([this] { work(); });
+    }
+
+    ~ReuseChecks()
+    {
+        m_stop = true;
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+
+    ReuseChecks(const ReuseChecks&) = delete;
+    ReuseChecks& operator=(const ReuseChecks&) = delete;
+
+    // Waits for check i, looking for a cancellation meanwhile.
+    std::optional<CachedMixAudio> take(std::size_t i, const std::function<bool()>& cancelled)
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_ready[i]) {
+            m_done.wait_for(lock, std::chrono::milliseconds(20));
+            if (!m_ready[i] && cancelled && cancelled())
+                throw CancellationError();
+        }
+        return std::move(m_results[i]);
+    }
+
+private:
+    void work()
+    {
+        for (;;) {
+            const std::size_t i = m_next.fetch_add(1);
+            if (i >= m_expected.size() || m_stop)
+                return;
+            std::optional<CachedMixAudio> audio;
+            try {
+                if (m_expected[i])
+                    audio = reusable(m_folder + QLatin1Char('/') + m_expected[i]->key, *m_expected[i]);
+            } catch (...) {
+                // A pair that cannot even be checked is made again.
+                audio.reset();
+            }
+            {
+                const std::lock_guard lock(m_mutex);
+                m_results[i] = std::move(audio);
+                m_ready[i] = true;
+            }
+            m_done.notify_all();
+        }
+    }
+
+    const QString m_folder;
+    const std::vector<std::optional<MixerCacheEntry>>& m_expected;
+    std::vector<std::optional<CachedMixAudio>> m_results;
+    std::vector<bool> m_ready;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    std::atomic<std::size_t> m_next{0};
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
+
 } // namespace
 
 Prepared prepare(const ArchiveImage& image, const MusicProject& project, const QString& root,
@@ -308,39 +388,44 @@ Prepared prepare(const ArchiveImage& image, const MusicProject& project, const Q
             kept.push_back(&track);
     const int total = static_cast<int>(kept.size());
 
+    std::vector<std::optional<MixerCacheEntry>> expected(kept.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const AudioTrack& track = *kept[i];
+        if (!fitsTheCache(track))
+            continue;
+        MixerCacheEntry& entry = expected[i].emplace();
+        entry.version = kVersion;
+        entry.key = key(image, project, track);
+        entry.sourceDigest = image.digest();
+        entry.projectID = project.id;
+        entry.trackID = track.id();
+        entry.sampleRate = project.sampleRate;
+        entry.origin = track.start();
+        entry.frames = track.end() - track.start();
+    }
+    ReuseChecks checks(songFolder, expected);
+
     Prepared result;
     int done = 0;
     // Every V-Track decodes into the memory the one before it used.
     RenderScratch scratch;
-    for (const AudioTrack* track : kept) {
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const AudioTrack& track = *kept[i];
         ++done;
         if (cancelled && cancelled())
             throw CancellationError();
-        if (!fitsTheCache(*track)) {
+        if (!expected[i]) {
             result.skipped.append(
-                QStringLiteral("A V-Track %1 é longa demais para o mixer e ficou em silêncio.").arg(track->id()));
+                QStringLiteral("A V-Track %1 é longa demais para o mixer e ficou em silêncio.").arg(track.id()));
             continue;
         }
-        MixerCacheEntry expected;
-        expected.version = kVersion;
-        expected.key = key(image, project, *track);
-        expected.sourceDigest = image.digest();
-        expected.projectID = project.id;
-        expected.trackID = track->id();
-        expected.sampleRate = project.sampleRate;
-        expected.origin = track->start();
-        expected.frames = track->end() - track->start();
-
-        const QString base = songFolder + QLatin1Char('/') + expected.key;
-        bool reused = true;
-        std::optional<CachedMixAudio> audio = reusable(base, expected);
-        if (!audio) {
-            reused = false;
-            audio = rebuild(image, project, *track, songFolder, expected, cancelled, scratch);
-        }
-        result.audio.insert_or_assign(track->id(), std::move(*audio));
+        std::optional<CachedMixAudio> audio = checks.take(i, cancelled);
+        const bool reused = audio.has_value();
+        if (!audio)
+            audio = rebuild(image, project, track, songFolder, *expected[i], cancelled, scratch);
+        result.audio.insert_or_assign(track.id(), std::move(*audio));
         if (progress)
-            progress(done, total, track->id(), reused);
+            progress(done, total, track.id(), reused);
     }
     if (cancelled && cancelled())
         throw CancellationError();
