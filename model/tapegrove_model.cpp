@@ -3,8 +3,8 @@
 #include "base/assign_changed.h"
 #include "cdread/cd_reader.h"
 #include "model/export_runs.h"
-#include "model/migrations.h"
 #include "model/job_status.h"
+#include "model/migrations.h"
 #include "model/mixer_wiring.h"
 #include "model/model_text.h"
 #include "model/selected_song.h"
@@ -217,6 +217,11 @@ void TapegroveModel::setActiveScene(OptionalIndex value)
 void TapegroveModel::setInspected(OptionalInspected value)
 {
     m_selectedSong->setInspected(std::move(value));
+}
+
+void TapegroveModel::clearLog()
+{
+    m_jobStatus->clearLog();
 }
 
 // Published state kept by the parts.

@@ -7,6 +7,8 @@
 #include "ui/app_menus.h"
 #include "ui/empty_state.h"
 #include "ui/inspector_panel.h"
+#include "ui/report/report_tab.h"
+#include "ui/scenes/scenes_tab.h"
 #include "ui/shell_colors.h"
 #include "ui/shell_state.h"
 #include "ui/song_detail.h"
@@ -145,7 +147,10 @@ QWidget* MainWindow::buildDetailColumn()
     layout->setSpacing(0);
     m_detail = new QStackedWidget(column);
     m_emptyState = new EmptyState(m_model, m_services.features, m_detail);
-    m_songPane = new SongDetail(m_model, m_detail);
+    auto* song = new SongDetail(m_model, m_detail);
+    song->setTabPage(TapegroveModel::MainTab::Scenes, new ScenesTab(m_model));
+    song->setTabPage(TapegroveModel::MainTab::Report, new ReportTab(m_model));
+    m_songPane = song;
     m_detail->addWidget(m_emptyState);
     m_detail->addWidget(m_songPane);
     layout->addWidget(m_detail, 1);
