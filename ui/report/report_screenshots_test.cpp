@@ -4,10 +4,7 @@
 #include "testing/model_songs.h"
 #include "testing/user_folders.h"
 #include "ui/report/report_tab.h"
-
-#include <QDir>
-#include <QPixmap>
-#include <QTest>
+#include "ui/screenshot_support.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +17,8 @@ using testkit::vtrack;
 
 void shoot(QWidget& widget, const QString& name)
 {
-    QTest::qWait(30);
-    const QPixmap picture = widget.grab();
-    const QString folder = QStringLiteral(TG_SCREENSHOT_DIR);
-    QDir().mkpath(folder);
-    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
-    EXPECT_TRUE(picture.save(path)) << path.toStdString();
+    EXPECT_FALSE(testkit::saveScreenshot(widget, QStringLiteral(TG_SCREENSHOT_DIR), name).isEmpty())
+        << name.toStdString();
 }
 
 TEST(ReportScreenshots, SoundAndDamagedSongs)

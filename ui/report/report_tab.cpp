@@ -4,6 +4,8 @@
 #include "model/tapegrove_model.h"
 #include "ui/report/report_rules.h"
 #include "ui/report/report_section.h"
+#include "ui/scrolling_page.h"
+#include "ui/shell_colors.h"
 #include "ui/symbol_icons.h"
 #include "ui/text_styles.h"
 #include "ui/ui_text.h"
@@ -49,16 +51,6 @@ void setShownText(QLabel* label, const QString& text)
     label->setVisible(!text.isEmpty());
 }
 
-QColor orange()
-{
-    return QColor::fromRgbF(1.0f, 0.58f, 0.0f);
-}
-
-QColor green()
-{
-    return QColor::fromRgbF(0.16f, 0.65f, 0.27f);
-}
-
 } // namespace
 
 ReportTab::ReportTab(TapegroveModel& model, QWidget* parent)
@@ -69,17 +61,10 @@ ReportTab::ReportTab(TapegroveModel& model, QWidget* parent)
     , m_image(new ReportSection(uiText("Imagem do CD")))
     , m_logSection(new ReportSection(uiText("Registro")))
 {
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    auto* page = new QWidget;
-    page->setBackgroundRole(QPalette::Base);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    QVBoxLayout* column = scrollingColumn(*this, 12);
     for (ReportSection* section : {m_integrity, m_tempo, m_image, m_logSection})
         column->addWidget(section);
     column->addStretch(1);
-    setWidget(page);
 
     const QFont base = font();
     const QFont caption = TextStyles::caption(base);
@@ -147,7 +132,7 @@ void ReportTab::refreshSong()
         song, damage, {image.url(), image.sectorMapFound(), static_cast<std::int64_t>(image.badSectors().size())});
     m_status->setText(status.text);
     if (!m_statusStyled || status.warning != m_statusWarning) {
-        const QColor colour = status.warning ? orange() : green();
+        const QColor colour = status.warning ? systemOrange() : systemGreen();
         m_status->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(colour.name()));
         const int size = QFontMetrics(m_status->font()).height();
         m_statusIcon->setPixmap(symbolIcon(status.symbol).pixmap(QSize(size, size), devicePixelRatioF()));

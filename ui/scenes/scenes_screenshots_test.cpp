@@ -4,10 +4,7 @@
 #include "testing/model_songs.h"
 #include "testing/user_folders.h"
 #include "ui/scenes/scenes_tab.h"
-
-#include <QDir>
-#include <QPixmap>
-#include <QTest>
+#include "ui/screenshot_support.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +17,8 @@ using testkit::vtrack;
 
 void shoot(QWidget& widget, const QString& name)
 {
-    QTest::qWait(30);
-    const QPixmap picture = widget.grab();
-    const QString folder = QStringLiteral(TG_SCREENSHOT_DIR);
-    QDir().mkpath(folder);
-    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
-    EXPECT_TRUE(picture.save(path)) << path.toStdString();
+    EXPECT_FALSE(testkit::saveScreenshot(widget, QStringLiteral(TG_SCREENSHOT_DIR), name).isEmpty())
+        << name.toStdString();
 }
 
 TEST(ScenesScreenshots, CardsAndTheActiveScene)
@@ -37,8 +30,8 @@ TEST(ScenesScreenshots, CardsAndTheActiveScene)
         for (int v = 1; v <= (t <= 4 ? 2 : 1); ++v)
             tracks.push_back(vtrack(t, v, {event(0, 441000, 0, QStringLiteral("T%1-%2").arg(t).arg(v))}));
     }
-    tracks[0].name = QStringLiteral("Bumbo");
-    tracks[2].name = QStringLiteral("Caixa");
+    tracks[1].name = QStringLiteral("Bumbo");
+    tracks[3].name = QStringLiteral("Caixa");
     testkit::listAndSelect(*model, {song(QStringLiteral("s"), tracks)}, QStringLiteral("s"));
     auto& selected = testkit::internals(*model).selectedSong();
     TrackGroup drums;

@@ -5,6 +5,7 @@
 #include "ui/scenes/scene_card.h"
 #include "ui/scenes/scene_detail.h"
 #include "ui/scenes/scene_rules.h"
+#include "ui/scrolling_page.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -21,20 +22,13 @@ ScenesTab::ScenesTab(TapegroveModel& model, QWidget* parent)
     , m_cardGrid(new AdaptiveGridLayout(170, 10, AdaptiveGrid::CellAlignment::Centre, m_cardBox))
     , m_detail(new SceneDetail(model))
 {
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    auto* page = new QWidget;
-    page->setBackgroundRole(QPalette::Base);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(16);
+    QVBoxLayout* column = scrollingColumn(*this, 16);
     m_notice->setForegroundRole(QPalette::PlaceholderText);
     m_notice->setWordWrap(true);
     column->addWidget(m_notice);
     column->addWidget(m_cardBox);
     column->addWidget(m_detail);
     column->addStretch(1);
-    setWidget(page);
 
     for (const auto signal :
          {&TapegroveModel::scenesChanged, &TapegroveModel::activeSceneChanged, &TapegroveModel::groupsChanged,
