@@ -153,7 +153,8 @@ TEST_F(ScenesTabTest, ClickingCardsMovesAndClearsTheActiveScene)
     EXPECT_EQ(view.detail()->missing()->text(),
               QStringLiteral("Cena quase toda vazia — provavelmente herdada de outra música. Sem áudio nesta cena: "
                              "P5·V2  P6·V2  P7·V2  P8·V2  P9·V2  P10·V2"));
-    EXPECT_EQ(view.detail()->chips().size(), 4u);
+    ASSERT_EQ(view.detail()->chips().size(), 4u);
+    QWidget* firstChip = view.detail()->chips()[0];
 
     view.card(1)->click();
     EXPECT_EQ(model->activeScene(), 1);
@@ -161,6 +162,7 @@ TEST_F(ScenesTabTest, ClickingCardsMovesAndClearsTheActiveScene)
     EXPECT_EQ(view.detail()->title()->text(), QStringLiteral("Cena 1"));
     EXPECT_TRUE(view.detail()->missing()->isHidden());
     ASSERT_EQ(view.detail()->chips().size(), 10u);
+    EXPECT_EQ(view.detail()->chips()[0], firstChip);
     EXPECT_EQ(view.detail()->chips()[0]->accessibleName(), QStringLiteral("Bumbo"));
     EXPECT_EQ(view.detail()->chips()[1]->accessibleName(), QStringLiteral("P02 · V01"));
 
@@ -204,6 +206,11 @@ TEST_F(ScenesTabTest, WhileBusyOnlyListeningAndExportingAreOff)
     EXPECT_FALSE(detail.exportButton()->isEnabled());
     EXPECT_TRUE(detail.markButton()->isEnabled());
     EXPECT_TRUE(detail.showInTracksButton()->isEnabled());
+    detail.markButton()->click();
+    EXPECT_EQ(model->selectedTracks().size(), 10u);
+    model->setMainTab(TapegroveModel::MainTab::Scenes);
+    detail.showInTracksButton()->click();
+    EXPECT_EQ(model->mainTab(), TapegroveModel::MainTab::Tracks);
     view.card(0)->click();
     EXPECT_EQ(model->activeScene(), 0);
     view.card(0)->click();
