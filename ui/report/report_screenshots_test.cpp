@@ -12,14 +12,9 @@ namespace tapegrove {
 namespace {
 
 using testkit::event;
+using testkit::shoot;
 using testkit::song;
 using testkit::vtrack;
-
-void shoot(QWidget& widget, const QString& name)
-{
-    EXPECT_FALSE(testkit::saveScreenshot(widget, QStringLiteral(TG_SCREENSHOT_DIR), name).isEmpty())
-        << name.toStdString();
-}
 
 TEST(ReportScreenshots, SoundAndDamagedSongs)
 {
