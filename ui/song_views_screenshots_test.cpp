@@ -6,13 +6,10 @@
 #include "testing/user_folders.h"
 #include "ui/inspector_panel.h"
 #include "ui/rename_popover.h"
+#include "ui/screenshot_support.h"
 #include "ui/song_detail.h"
 #include "ui/song_header.h"
 #include "ui/song_sidebar.h"
-
-#include <QDir>
-#include <QPixmap>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -20,18 +17,9 @@ namespace tapegrove {
 namespace {
 
 using testkit::event;
+using testkit::shoot;
 using testkit::song;
 using testkit::vtrack;
-
-void shoot(QWidget& widget, const QString& name)
-{
-    QTest::qWait(30);
-    const QPixmap picture = widget.grab();
-    const QString folder = QStringLiteral(TG_SCREENSHOT_DIR);
-    QDir().mkpath(folder);
-    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
-    EXPECT_TRUE(picture.save(path)) << path.toStdString();
-}
 
 TEST(SongViewsScreenshots, ListHeaderPopoverAndInspectors)
 {
