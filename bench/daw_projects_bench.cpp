@@ -8,6 +8,7 @@
 // system's temporary folder. The project steps read sparse WAVs: their sizes
 // and headers are real, their audio is a hole.
 
+#include "bench/bench_process.h"
 #include "exporters/ableton_exporter.h"
 #include "exporters/dawproject_exporter.h"
 #include "exporters/fcpxml_exporter.h"
@@ -28,6 +29,8 @@
 namespace tapegrove {
 namespace {
 
+using bench::benchFolder;
+
 constexpr int kTracks = 64;
 constexpr std::int64_t kSampleRate = 48000;
 
@@ -36,12 +39,6 @@ std::int64_t frames()
     const QByteArray chosen = qgetenv("TAPEGROVE_BENCH_SECONDS");
     const std::int64_t seconds = chosen.isEmpty() ? 30 : chosen.toLongLong();
     return std::max<std::int64_t>(seconds, 1) * kSampleRate;
-}
-
-QString benchFolder()
-{
-    const QByteArray chosen = qgetenv("TAPEGROVE_BENCH_DIR");
-    return chosen.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(chosen);
 }
 
 QByteArray wavHeader(std::int64_t frameCount)

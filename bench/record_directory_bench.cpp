@@ -4,6 +4,7 @@
 // two in turn and reports the ratio itself.
 #include "archive/archive_image.h"
 #include "base/sha256.h"
+#include "bench/bench_process.h"
 #include "testing/image_files.h"
 #include "testing/large_backup.h"
 
@@ -13,7 +14,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -85,38 +85,6 @@ void BM_OpensslDgst(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * image().size());
 }
 
-// The process's resident memory now and at its peak, in bytes (Linux).
-struct Resident {
-    double now = 0;
-    double peak = 0;
-};
-
-Resident resident()
-{
-    Resident r;
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return r;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        const auto kib = [&](const char* key) {
-            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toDouble() * 1024;
-        };
-        if (line.startsWith("VmRSS:"))
-            r.now = kib("VmRSS:");
-        else if (line.startsWith("VmHWM:"))
-            r.peak = kib("VmHWM:");
-    }
-    return r;
-}
-
-// Starts a new peak of resident memory from the current level.
-void resetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
-
 // Opening an image from its file and `openssl dgst -sha256` of the same file,
 // in turn in every iteration, so that both meet the same load on a shared
 // machine. The time is the opening's (the image is released outside it);
@@ -132,28 +100,27 @@ void BM_OpenVersusOpenssl(benchmark::State& state)
         state.SkipWithError("openssl failed");
         return;
     }
-    using Clock = std::chrono::steady_clock;
     double opensslSeconds = 0;
     double openSeconds = 0;
     double peakGrowth = 0;
     for (auto _ : state) {
-        const Clock::time_point t0 = Clock::now();
+        const double t0 = bench::now();
         if (std::system(command.c_str()) != 0) {
             state.SkipWithError("openssl failed");
             return;
         }
-        const Resident before = resident();
-        resetPeak();
-        const Clock::time_point t1 = Clock::now();
+        const double before = static_cast<double>(bench::statusKilobytes("VmRSS:")) * 1024;
+        bench::resetPeak();
+        const double t1 = bench::now();
         ImageRef opened = ArchiveImage::open(iso);
-        const Clock::time_point t2 = Clock::now();
-        peakGrowth = std::max(peakGrowth, resident().peak - before.now);
+        const double t2 = bench::now();
+        peakGrowth = std::max(peakGrowth, static_cast<double>(bench::statusKilobytes("VmHWM:")) * 1024 - before);
         benchmark::DoNotOptimize(opened);
         opened.reset();
-        const double openTime = std::chrono::duration<double>(t2 - t1).count();
+        const double openTime = t2 - t1;
         state.SetIterationTime(openTime);
         openSeconds += openTime;
-        opensslSeconds += std::chrono::duration<double>(t1 - t0).count();
+        opensslSeconds += t1 - t0;
     }
     state.counters["vs_openssl"] = openSeconds / opensslSeconds;
     state.counters["openssl_ms"] = opensslSeconds * 1000 / static_cast<double>(state.iterations());

@@ -17,6 +17,9 @@ function(tg_tests name)
   cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  # Test files are mostly assertion macros that take long to optimise and
+  # little time to run; the code under test keeps its own flags.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
   if(ARG_QT)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} tg_qt_test_main GTest::gtest GTest::gmock)
   else()

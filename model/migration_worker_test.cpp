@@ -3,6 +3,7 @@
 #include "exporters/ableton_exporter.h"
 #include "model/export_planning.h"
 #include "model/grouping.h"
+#include "model/migration_test_readers.h"
 #include "testing/qt_printers.h"
 #include "testing/synthetic_song.h"
 
@@ -10,7 +11,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -18,53 +18,13 @@
 namespace tapegrove {
 namespace {
 
+using testkit::checkInfoAndWavs;
+using testkit::checkProjectFile;
 using testkit::randomTakePayload;
 using testkit::SongBuilder;
 using testkit::StoredEvent;
 using testkit::SyntheticSong;
-
-struct ToolRun {
-    int exitCode = -1;
-    QString out;
-};
-
-ToolRun tool(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000))
-        return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAll()).trimmed()};
-}
-
-ToolRun shell(const QString& command)
-{
-    return tool(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
-}
-
-QString quoted(const QString& path)
-{
-    return QLatin1Char('\'') + QString(path).replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
-}
-
-QStringList lines(const QString& text)
-{
-    QStringList result = text.split(QLatin1Char('\n'));
-    EXPECT_EQ(result.back(), QString());
-    result.removeLast();
-    return result;
-}
-
-QStringList wavsBelow(const QString& root)
-{
-    QStringList paths;
-    QDirIterator it(root, {QStringLiteral("*.wav")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        paths.append(QDir(root).relativeFilePath(it.next()));
-    paths.sort();
-    return paths;
-}
+using testkit::wavsBelow;
 
 // Tracks 1 and 2 play take 1, track 3 take 2; `seed` picks the audio.
 SyntheticSong song(const QString& name, std::uint32_t seed, std::uint16_t tenths = 1200)
@@ -157,54 +117,6 @@ protected:
             });
     }
 
-    // Reads the project file back with the format's own reader.
-    void checkProject(const Target& target, const QString& file, int tracks)
-    {
-        SCOPED_TRACE(file.toStdString());
-        switch (target.format) {
-            case MigrationFormat::Ableton: {
-                EXPECT_EQ(tool("gzip", {"-t", file}).exitCode, 0);
-                const ToolRun xml = shell("gzip -dc " + quoted(file) + " | xmllint --xpath 'count(//AudioTrack)' -");
-                EXPECT_EQ(xml.exitCode, 0) << xml.out.toStdString();
-                EXPECT_GE(xml.out.toInt(), tracks);
-                break;
-            }
-            case MigrationFormat::Dawproject: {
-                EXPECT_EQ(tool("unzip", {"-tq", file}).exitCode, 0);
-                const ToolRun xml = shell("unzip -p " + quoted(file) + " project.xml | xmllint --noout - && unzip -l "
-                                          + quoted(file) + " | grep -c '\\.wav$'");
-                EXPECT_EQ(xml.exitCode, 0) << xml.out.toStdString();
-                EXPECT_EQ(xml.out.toInt(), tracks);
-                break;
-            }
-            case MigrationFormat::Logic: {
-                const ToolRun xml = tool("xmllint", {"--noout", file});
-                EXPECT_EQ(xml.exitCode, 0) << xml.out.toStdString();
-                break;
-            }
-            case MigrationFormat::Aaf: {
-                const ToolRun ole =
-                    tool("/usr/bin/python3",
-                         {"-c", "import olefile,sys; f=olefile.OleFileIO(sys.argv[1]); print(len(f.listdir()))", file});
-                EXPECT_EQ(ole.exitCode, 0) << ole.out.toStdString();
-                EXPECT_GT(ole.out.toInt(), 0);
-                break;
-            }
-        }
-    }
-
-    void checkCommonFiles(const MigrationJob& j, int records)
-    {
-        const QString info = QDir(j.infoFolder).filePath("info.json");
-        const ToolRun count = tool("jq", {"length", info});
-        EXPECT_EQ(count.exitCode, 0) << count.out.toStdString();
-        EXPECT_EQ(count.out.toInt(), records);
-        for (const QString& wav : wavsBelow(j.root)) {
-            const ToolRun sox = tool("soxi", {"-r", QDir(j.root).filePath(wav)});
-            EXPECT_EQ(sox.exitCode, 0) << wav.toStdString() << sox.out.toStdString();
-        }
-    }
-
     QTemporaryDir m_dir;
     QStringList m_statuses;
     std::vector<double> m_progress;
@@ -230,11 +142,11 @@ TEST_F(MigrationWorkerTest, OneSongToEveryTarget)
         EXPECT_EQ(outcome.status, head + QString::number(count) + " pista(s).");
         EXPECT_EQ(outcome.lastLiveSet, std::optional<QString>(j.projectFile));
         EXPECT_EQ(outcome.lastExport, std::optional<QString>(j.root));
-        checkProject(target, j.projectFile, 3);
-        checkCommonFiles(j, 3);
+        checkProjectFile(target.format, j.projectFile, 3);
+        checkInfoAndWavs(j.root, j.infoFolder, 3);
         EXPECT_EQ(m_progress, (std::vector<double>{0.25, 0.5, 0.75}));
 
-        const QStringList report = lines(outcome.logText);
+        const QStringList report = testkit::reportLines(outcome.logText);
         EXPECT_EQ(report.front(), "Migrar para " + MigrationPlanning::label(target.format) + " — DEMO");
         EXPECT_TRUE(report.contains(QString::fromUtf8("— DEMO (") + s.image->folderLabel() + ")"));
         EXPECT_TRUE(report.contains("Mapa de tempo em MIDI: " + QFileInfo(j.root).dir().relativeFilePath(j.root),
@@ -247,15 +159,7 @@ TEST_F(MigrationWorkerTest, OneSongToEveryTarget)
         EXPECT_EQ(QString::fromUtf8(file.readAll()), outcome.logText);
 
         // The tempo map is a MIDI file of its own reader's liking.
-        QDirIterator midi(j.root, {"*.mid"}, QDir::Files);
-        ASSERT_TRUE(midi.hasNext());
-        const ToolRun mido =
-            tool("/usr/bin/python3", {"-c",
-                                      "import mido,sys; m=mido.MidiFile(sys.argv[1]); print(sum(1 for t "
-                                      "in m.tracks for x in t if x.type=='set_tempo'))",
-                                      midi.next()});
-        EXPECT_EQ(mido.exitCode, 0) << mido.out.toStdString();
-        EXPECT_GE(mido.out.toInt(), 1);
+        EXPECT_GE(testkit::tempoEventsInMidi(j.root), 1);
 
         // Nothing loose is left where the format moves or embeds the audio.
         if (target.format == MigrationFormat::Dawproject) {
@@ -295,10 +199,10 @@ TEST_F(MigrationWorkerTest, ThreeCombinedSongsToEveryTarget)
         EXPECT_TRUE(outcome.status.endsWith("criada: 4 pista(s).") || outcome.status.endsWith("criado: 4 pista(s)."))
             << outcome.logText.toStdString();
         EXPECT_EQ(outcome.lastLiveSet, std::optional<QString>(j.projectFile));
-        checkProject(target, j.projectFile, tracks);
-        checkCommonFiles(j, 9);
+        checkProjectFile(target.format, j.projectFile, tracks);
+        checkInfoAndWavs(j.root, j.infoFolder, 9);
 
-        const QStringList report = lines(outcome.logText);
+        const QStringList report = testkit::reportLines(outcome.logText);
         EXPECT_TRUE(report.contains(QString::fromUtf8("— Tema (") + b.image->folderLabel() + "), deslocada 1.000 s"));
         EXPECT_TRUE(report.contains(QString::fromUtf8("— Outra (") + c.image->folderLabel() + "), deslocada -0.500 s"));
         const QLocale locale = QLocale::system();
@@ -390,7 +294,7 @@ TEST_F(MigrationWorkerTest, CancellationLeavesNoProjectAndSaysSo)
         EXPECT_EQ(outcome.lastLiveSet, std::nullopt);
         EXPECT_EQ(outcome.lastExport, std::optional<QString>(j.root));
         EXPECT_FALSE(QFileInfo::exists(j.projectFile));
-        const QStringList report = lines(outcome.logText);
+        const QStringList report = testkit::reportLines(outcome.logText);
         EXPECT_EQ(report.back(), "Cancelado pelo usuário.");
         EXPECT_EQ(wavsBelow(j.root).size(), c.wavsLeft);
         EXPECT_TRUE(QFileInfo::exists(QDir(j.infoFolder).filePath("Relatorio.txt")));
@@ -420,7 +324,7 @@ TEST_F(MigrationWorkerTest, MissingOrDamagedTemplateEndsWithoutAProject)
         MigrationJob j = job(targets[0], {partOf(s)});
         j.templatePath = path;
         const MigrationOutcome outcome = run(j);
-        EXPECT_EQ(lines(outcome.logText).back(), line);
+        EXPECT_EQ(testkit::reportLines(outcome.logText).back(), line);
         EXPECT_EQ(outcome.status, "A migração não terminou — veja o relatório.");
         EXPECT_EQ(outcome.lastLiveSet, std::nullopt);
         EXPECT_FALSE(QFileInfo::exists(j.projectFile));
@@ -435,7 +339,7 @@ TEST_F(MigrationWorkerTest, SingleSongKeepsIdenticalTakesAndSongWithoutTempoWrit
                                          partOf(s),
                                      });
     const MigrationOutcome outcome = run(j);
-    const QStringList report = lines(outcome.logText);
+    const QStringList report = testkit::reportLines(outcome.logText);
     EXPECT_FALSE(std::any_of(report.begin(), report.end(), [](const QString& l) { return l.contains("MIDI"); }));
     QDirIterator midi(j.root, {"*.mid"}, QDir::Files);
     EXPECT_FALSE(midi.hasNext());

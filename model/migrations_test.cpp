@@ -2,6 +2,7 @@
 
 #include "exporters/ableton_exporter.h"
 #include "model/job_status.h"
+#include "model/migration_test_readers.h"
 #include "testing/fake_services.h"
 #include "testing/model_internals.h"
 #include "testing/model_songs.h"
@@ -11,10 +12,18 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThreadPool>
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +48,70 @@ SyntheticSong twoTracks(std::uint8_t mode = 0)
         .build();
 }
 
+// Tracks 1 and 2 play take 1, track 3 take 2, each `units` × 16 samples long
+// from the song's start; `seed` picks the audio, `tenths` the tempo.
+SyntheticSong combinedSong(const QString& name, std::uint32_t seed, std::uint16_t tenths = 1200,
+                           std::uint32_t units = 750, int blocks = 1)
+{
+    return SongBuilder(0)
+        .name(name)
+        .tempo(testkit::TempoEntry{0, 0, tenths})
+        .take(1, randomTakePayload(blocks, seed))
+        .take(2, randomTakePayload(blocks, seed + 1))
+        .event(StoredEvent{1, 1, 1500, 1500 + units, 0, 1})
+        .event(StoredEvent{2, 1, 1500, 1500 + units, 0, 1})
+        .event(StoredEvent{3, 1, 3000, 3000 + units, 0, 2})
+        .build();
+}
+
+// Cancels a run the moment an entry named `name` appears in `folder`: a
+// watcher thread on inotify, so the request lands while the step that
+// creates the entry is still at work.
+class CancelOnEntry {
+public:
+    CancelOnEntry(const QString& folder, const QString& name, std::shared_ptr<CancellationFlag> flag)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        EXPECT_GE(m_fd, 0);
+        EXPECT_GE(::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_TO), 0);
+        const QString entry = QDir(folder).filePath(name);
+        m_thread = std::thread([this, entry, name = QFile::encodeName(name), flag = std::move(flag)] {
+            alignas(inotify_event) char buffer[4096];
+            while (!m_quit.load() && !QFileInfo::exists(entry)) {
+                pollfd wait{m_fd, POLLIN, 0};
+                if (::poll(&wait, 1, 20) <= 0)
+                    continue;
+                const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
+                bool seen = false;
+                for (ssize_t at = 0; at < got;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                    seen = seen || (event->len > 0 && name == event->name);
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                }
+                if (seen)
+                    break;
+            }
+            if (!m_quit.load()) {
+                flag->cancel();
+                m_fired = true;
+            }
+        });
+    }
+    ~CancelOnEntry()
+    {
+        m_quit = true;
+        m_thread.join();
+        ::close(m_fd);
+    }
+    bool fired() const { return m_fired.load(); }
+
+private:
+    int m_fd;
+    std::atomic<bool> m_quit{false};
+    std::atomic<bool> m_fired{false};
+    std::thread m_thread;
+};
+
 class MigrationsTest : public ::testing::Test {
 protected:
     MigrationsTest() { model->setAbletonDestination(m_destination.path()); }
@@ -53,6 +126,28 @@ protected:
         QCoreApplication::processEvents();
         testkit::internals(*model).migrations().waitForWorker();
         ASSERT_TRUE(testkit::waitUntil([&] { return !model->busy(); }));
+    }
+
+    // Lists the songs, each with its own image, selects the first and asks
+    // for all of them combined with these offsets (seconds).
+    void combine(const std::vector<const SyntheticSong*>& songs, const std::vector<double>& offsets)
+    {
+        ChoiceList choices;
+        for (const SyntheticSong* song : songs)
+            choices.push_back(ProjectChoice{song->image, song->project});
+        testkit::internals(*model).library().setChoices(std::move(choices));
+        model->setSelectedProject(songs.front()->project.id);
+        model->setSelectedTracks({});
+        model->loadGroups();
+        model->prepareCombine();
+        CombinePartList rows = model->combineParts();
+        EXPECT_EQ(rows.size(), songs.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            rows[i].include = true;
+            rows[i].offset = offsets[i];
+        }
+        model->setCombineParts(rows);
+        model->setCombineName(QStringLiteral("Combinada"));
     }
 
     testkit::UserFolders m_folders;
@@ -89,6 +184,149 @@ TEST_F(MigrationsTest, TheExportSheetMigratesTheSelectedSongToEachFormat)
         EXPECT_EQ(model->lastLiveSet(), std::optional<QString>(QDir(root).filePath(c.file)));
         EXPECT_TRUE(QFileInfo(QDir(root).filePath(c.file)).isFile());
         EXPECT_EQ(model->progress(), 1.0);
+    }
+}
+
+TEST_F(MigrationsTest, ThreeCombinedSongsToEveryTarget)
+{
+    // Two songs named alike with the same audio, the second a second later;
+    // a third half a second before the first.
+    const SyntheticSong a = combinedSong("Tema", 21);
+    const SyntheticSong b = combinedSong("Tema", 21, 1201);
+    const SyntheticSong c = combinedSong("Outra", 31);
+    combine({&a, &b, &c}, {0, 1.0, -0.5});
+    EXPECT_EQ(model->combineName(), QStringLiteral("Combinada"));
+    model->setExportTempoMIDI(true);
+
+    const struct {
+        TapegroveModel::MigrationTarget target;
+        MigrationFormat format;
+        bool embed;
+        QString folder;
+        QString file;
+        QString status;
+        QString audio; // the folder the WAVs stay in, empty when none stay loose
+    } cases[] = {
+        {TapegroveModel::MigrationTarget::Ableton, MigrationFormat::Ableton, false, "Combinada Project",
+         "Combinada.als", "Sessão do Ableton criada: 4 pista(s).", "Samples/VS-1680"},
+        {TapegroveModel::MigrationTarget::Dawproject, MigrationFormat::Dawproject, false,
+         "Combinada - 120 BPM (DAWproject)", "Combinada.dawproject", "DAWproject criado: 4 pista(s).", ""},
+        {TapegroveModel::MigrationTarget::Logic, MigrationFormat::Logic, false, "Combinada - 120 BPM (Logic)",
+         "Combinada.fcpxml", "Projeto para o Logic criado: 4 pista(s).", "Audio Files"},
+        {TapegroveModel::MigrationTarget::Aaf, MigrationFormat::Aaf, false, "Combinada - 120 BPM (AAF)",
+         "Combinada.aaf", "Projeto AAF criado: 4 pista(s).", "Audio Files"},
+        {TapegroveModel::MigrationTarget::Aaf, MigrationFormat::Aaf, true, "Combinada - 120 BPM 2 (AAF)",
+         "Combinada.aaf", "Projeto AAF criado: 4 pista(s).", ""},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.folder.toStdString());
+        model->setAafEmbedAudio(t.embed);
+        model->setCombineTarget(t.target);
+        model->migrateCombined();
+        EXPECT_TRUE(model->busy());
+        waitForRun();
+        const QString root = QDir(m_destination.path()).filePath(t.folder);
+        const QString project = QDir(root).filePath(t.file);
+        EXPECT_EQ(model->status(), t.status) << model->log().toStdString();
+        EXPECT_EQ(model->lastExport(), std::optional<QString>(root));
+        EXPECT_EQ(model->lastLiveSet(), std::optional<QString>(project));
+        testkit::checkProjectFile(t.format, project, 4);
+        testkit::checkInfoAndWavs(root, QDir(root).filePath("VS-1680 Info"), 9);
+        EXPECT_GE(testkit::tempoEventsInMidi(root), 1);
+        if (t.audio.isEmpty()) {
+            EXPECT_TRUE(testkit::wavsBelow(root).isEmpty());
+        } else {
+            // Of nine WAVs four remain: tracks 1 and 2 of each song are the
+            // same take, and the second "Tema" repeats the first.
+            const QString audio = QDir(root).filePath(t.audio);
+            EXPECT_EQ(testkit::wavsBelow(audio).size(), 4) << testkit::wavsBelow(root).join(' ').toStdString();
+            if (t.format != MigrationFormat::Aaf) {
+                // Each song has its own folder; the repeated name is numbered.
+                for (const char* folder : {"Tema", "Tema 2", "Outra"})
+                    EXPECT_TRUE(QFileInfo(QDir(audio).filePath(folder)).isDir()) << folder;
+            }
+        }
+
+        // The report, as written beside the project.
+        QFile report(QDir(root).filePath("VS-1680 Info/Relatorio.txt"));
+        ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+        const QStringList lines = testkit::reportLines(QString::fromUtf8(report.readAll()));
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines.front(),
+                  "Migrar para " + MigrationPlanning::label(t.format) + QString::fromUtf8(" — Combinada"));
+        EXPECT_TRUE(lines.contains(QString::fromUtf8("— Tema (") + a.image->folderLabel() + ")"));
+        EXPECT_TRUE(lines.contains(QString::fromUtf8("— Tema (") + b.image->folderLabel() + "), deslocada 1.000 s"));
+        EXPECT_TRUE(lines.contains(QString::fromUtf8("— Outra (") + c.image->folderLabel() + "), deslocada -0.500 s"));
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const QString& l) { return l.contains(QString::fromUtf8(": idêntica a ")); }),
+                  5);
+        EXPECT_FALSE(lines.join('\n').contains("ERRO")) << lines.join('\n').toStdString();
+    }
+}
+
+TEST_F(MigrationsTest, CombinedRunCancelledAtTheFirstItemOrInTheProjectStep)
+{
+    // Twenty seconds per V-Track, so that copying the audio for a linked AAF
+    // takes a while.
+    const SyntheticSong a = combinedSong("Tema", 21, 1200, 60000, 30);
+    const SyntheticSong b = combinedSong("Tema", 23, 1200, 60000, 30);
+    const SyntheticSong c = combinedSong("Outra", 31, 1200, 60000, 30);
+    combine({&a, &b, &c}, {0, 1.0, -0.5});
+    model->setAafEmbedAudio(false);
+    model->setCombineTarget(TapegroveModel::MigrationTarget::Aaf);
+
+    const auto checkCancelled = [&](const QString& root) {
+        EXPECT_EQ(model->status(), QString::fromUtf8("A migração não terminou — veja o relatório."));
+        EXPECT_EQ(model->lastLiveSet(), std::nullopt);
+        EXPECT_EQ(model->lastExport(), std::optional<QString>(root));
+        EXPECT_FALSE(QFileInfo::exists(QDir(root).filePath("Combinada.aaf")));
+        EXPECT_TRUE(model->log().endsWith(QStringLiteral("Cancelado pelo usuário.\n"))) << model->log().toStdString();
+        // Nothing half-written: no project, no temporary folder or file.
+        QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString name = QFileInfo(it.next()).fileName();
+            EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
+            EXPECT_FALSE(name.endsWith(".aaf")) << name.toStdString();
+        }
+    };
+
+    // At once: the first item is not converted.
+    model->migrateCombined();
+    model->cancellation()->cancel();
+    waitForRun();
+    const QString first = QDir(m_destination.path()).filePath("Combinada - 120 BPM (AAF)");
+    checkCancelled(first);
+    EXPECT_TRUE(testkit::wavsBelow(first).isEmpty());
+
+    // In the project step: the linked AAF writer has made its audio folder.
+    // A writer that wins the race against the watcher is tried again.
+    for (int attempt = 2; attempt <= 4; ++attempt) {
+        SCOPED_TRACE(attempt);
+        model->migrateCombined();
+        const QString root =
+            QDir(m_destination.path()).filePath("Combinada - 120 BPM " + QString::number(attempt) + " (AAF)");
+        ASSERT_TRUE(QFileInfo(root).isDir());
+        bool fired = false;
+        {
+            const CancelOnEntry watcher(root, "Audio Files", model->cancellation());
+            waitForRun();
+            fired = watcher.fired();
+        }
+        ASSERT_TRUE(fired);
+        if (model->lastLiveSet() && attempt < 4)
+            continue;
+        checkCancelled(root);
+        // Every item was converted before the cancel: the report has all of
+        // them, and the writer's copies are gone.
+        QFile report(QDir(root).filePath("VS-1680 Info/Relatorio.txt"));
+        ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+        const QStringList lines = testkit::reportLines(QString::fromUtf8(report.readAll()));
+        EXPECT_EQ(lines.back(), QStringLiteral("Cancelado pelo usuário."));
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const QString& l) { return l.startsWith(QString::fromUtf8("   OK — ")); }),
+                  6);
+        EXPECT_TRUE(testkit::wavsBelow(root).isEmpty()) << testkit::wavsBelow(root).join(' ').toStdString();
+        break;
     }
 }
 

@@ -17,6 +17,7 @@ void AudioOutput::resetCounters()
 {
     m_rendered.store(0, std::memory_order_release);
     m_underruns.store(0, std::memory_order_release);
+    m_failed.store(false, std::memory_order_release);
 }
 
 void AudioOutput::pull(float* out, std::int64_t frames)

@@ -35,6 +35,9 @@ public:
     std::int64_t renderedFrames() const { return m_rendered.load(std::memory_order_acquire); }
     // Blocks that `render` could not fill since start().
     std::int64_t underruns() const { return m_underruns.load(std::memory_order_acquire); }
+    // The device went away or broke since start() (unplugged, sound server
+    // gone): nothing more will be played until the next start().
+    bool failed() const { return m_failed.load(std::memory_order_acquire); }
     int sampleRate() const { return m_sampleRate; }
     int channels() const { return m_channels; }
 
@@ -46,6 +49,8 @@ protected:
     void pull(float* out, std::int64_t frames);
     // A shortage the device itself reported.
     void countUnderrun() { m_underruns.fetch_add(1, std::memory_order_acq_rel); }
+    // The device stopped for good; any thread.
+    void reportFailure() { m_failed.store(true, std::memory_order_release); }
 
 private:
     Render m_render;
@@ -53,6 +58,7 @@ private:
     int m_channels = 0;
     std::atomic<std::int64_t> m_rendered{0};
     std::atomic<std::int64_t> m_underruns{0};
+    std::atomic<bool> m_failed{false};
 };
 
 } // namespace tapegrove

@@ -216,8 +216,13 @@ void AudioPreviewPlayer::tick()
         m_playback->pause();
         return;
     }
-    if (playing() && m_playback->finished())
+    if (playing() && m_playback->finished()) {
         finish(true);
+        return;
+    }
+    // The device went away mid-file: the file ends here, unsuccessfully.
+    if (playing() && m_playback->outputFailed())
+        finish(false);
 }
 
 void AudioPreviewPlayer::finish(bool successfully)

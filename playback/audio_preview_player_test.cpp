@@ -225,5 +225,51 @@ TEST_F(AudioPreviewPlayerTest, TransportSeekAndEnd)
     EXPECT_EQ(willPlay, 1); // resuming is no new preview
 }
 
+TEST_F(AudioPreviewPlayerTest, ADeviceLostMidFileEndsThePlaybackWithAnError)
+{
+    const int rate = m_song.project.sampleRate;
+    m_player->preview(m_song.image, m_song.project, trackWith({takeEvent(0, 100, 0, 1)}, 1));
+    ASSERT_TRUE(waitPlaying());
+    playFor(rate / 4);
+    ASSERT_GT(m_player->position(), 0.0);
+    ASSERT_LT(m_player->position(), 1.0);
+
+    m_output->loseDevice();
+    ASSERT_TRUE(waitUntil([this] { return !m_player->playing(); }));
+    EXPECT_EQ(m_player->errorMessage(), QStringLiteral("A reprodução terminou com erro."));
+    EXPECT_EQ(m_player->position(), m_player->duration());
+    // The position timer is gone with the stream: nothing moves any more.
+    QSignalSpy moved(m_player.get(), &PreviewPlayer::positionChanged);
+    waitUntil([] { return false; }, 250);
+    EXPECT_EQ(moved.count(), 0);
+    EXPECT_FALSE(m_output->running());
+    // The file stays for another go, on a new stream, from the start.
+    EXPECT_EQ(previewFolders().size(), 1);
+    m_player->toggle();
+    EXPECT_TRUE(m_player->playing());
+    EXPECT_TRUE(m_output->running());
+    EXPECT_FALSE(m_output->failed());
+    EXPECT_EQ(m_player->position(), 0.0);
+    playFor(rate / 4);
+    EXPECT_GT(m_player->position(), 0.0);
+    EXPECT_TRUE(m_player->playing());
+
+    // Lost while paused: resuming asks for a new stream and plays on.
+    m_player->toggle();
+    const double paused = m_player->position();
+    m_output->loseDevice();
+    waitUntil([] { return false; }, 250);
+    EXPECT_FALSE(m_player->playing());
+    EXPECT_EQ(m_player->position(), paused);
+    m_player->toggle();
+    EXPECT_TRUE(m_player->playing());
+    EXPECT_TRUE(m_output->running());
+    playFor(rate / 8);
+    EXPECT_GT(m_player->position(), paused);
+
+    m_player->stop();
+    EXPECT_TRUE(previewFolders().isEmpty());
+}
+
 } // namespace
 } // namespace tapegrove

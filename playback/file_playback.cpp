@@ -44,6 +44,8 @@ FilePlayback::~FilePlayback()
 
 bool FilePlayback::play()
 {
+    if (outputFailed())
+        halt(); // a dead stream is released and a new one asked for
     if (!m_outputRunning) {
         try {
             m_output.start();

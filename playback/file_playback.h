@@ -51,6 +51,9 @@ public:
     std::int64_t bufferedFrames() const { return static_cast<std::int64_t>(m_ring.available() / 2); }
     // The feeder could not read the source; its message.
     std::optional<QString> failure() const;
+    // The device stopped under the running stream (lost mid-file): nothing
+    // more is heard until play() starts a new stream.
+    bool outputFailed() const { return m_outputRunning && m_output.failed(); }
 
 private:
     static constexpr std::size_t kHistory = 256;

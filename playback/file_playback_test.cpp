@@ -186,6 +186,29 @@ TEST(FilePlayback, ReadFailureIsReportedAndPlaysWhatCameBefore)
     EXPECT_EQ(heard[static_cast<std::size_t>((played - 1) * 2)], MemorySource::value(played - 1, 0));
 }
 
+TEST(FilePlayback, ALostDeviceIsReportedAndPlayStartsANewStream)
+{
+    ManualAudioOutput output(4096);
+    FilePlayback playback(output, std::make_unique<MemorySource>(1, 5000));
+    ASSERT_TRUE(waitFor([&] { return playback.primed(); }));
+    EXPECT_FALSE(playback.outputFailed()); // not started yet
+    ASSERT_TRUE(playback.play());
+    pullFrames(output, playback, 1000, 250);
+    EXPECT_FALSE(playback.outputFailed());
+
+    output.loseDevice();
+    EXPECT_TRUE(playback.outputFailed());
+    EXPECT_TRUE(output.renderBlock(100).empty()); // nothing pulls any more
+    EXPECT_FALSE(playback.finished());
+
+    // A new stream goes on from what was heard.
+    ASSERT_TRUE(playback.play());
+    EXPECT_FALSE(playback.outputFailed());
+    EXPECT_TRUE(output.running());
+    const std::vector<float> more = pullFrames(output, playback, 10, 10);
+    EXPECT_EQ(more[0], MemorySource::value(1000, 0));
+}
+
 TEST(FilePlayback, UnsupportedSourceIsRefused)
 {
     ManualAudioOutput output;

@@ -22,6 +22,12 @@ void ManualAudioOutput::stop()
     m_running = false;
 }
 
+void ManualAudioOutput::loseDevice()
+{
+    m_running = false;
+    reportFailure();
+}
+
 std::int64_t ManualAudioOutput::playedFrames() const
 {
     return std::max<std::int64_t>(renderedFrames() - m_latency, 0);

@@ -27,6 +27,8 @@ public:
     // Frames pulled but not yet counted as played, as a device's queue.
     void setLatency(std::int64_t frames) { m_latency = frames; }
     bool running() const { return m_running.load(std::memory_order_acquire); }
+    // The device goes away: it reports the failure and pulls nothing more.
+    void loseDevice();
 
 private:
     std::int64_t m_maxBlock;

@@ -2,6 +2,7 @@
 #include "playback/manual_audio_output.h"
 #include "playback/qt_audio_output.h"
 #include "testing/pulse_server.h"
+#include "testing/sound_runs.h"
 #include "testing/synthetic_song.h"
 #include "testing/user_folders.h"
 
@@ -59,7 +60,7 @@ TEST(MixerSound, PlaysSixteenChannelsAsRenderedOfflineAndTakesLiveChanges)
         ASSERT_EQ(output.underruns(), 0);
     }
 
-    for (int attempt = 1; attempt <= 5; ++attempt) {
+    for (testkit::SoundRuns runs; runs.next();) {
         LiveMixerEngine engine(std::make_unique<QtAudioOutput>(), root.path());
         engine.prepare(song.image, song.project, state, {});
         ASSERT_TRUE(testkit::waitUntil([&] { return engine.ready(); }));
@@ -72,18 +73,13 @@ TEST(MixerSound, PlaysSixteenChannelsAsRenderedOfflineAndTakesLiveChanges)
         const QByteArray recorded = recording->finish();
         EXPECT_EQ(engine.position(), engine.duration());
         const std::int64_t underruns = engine.output().underruns();
-        // A dropout on a loaded machine spoils the comparison: try again, and
-        // say so if the machine never gave a clean run.
         if (underruns > 0 || !engine.errorMessage().isEmpty()) {
-            if (attempt < 5)
+            if (runs.again())
                 continue;
-            GTEST_SKIP() << "every run had dropouts: the machine is too loaded to compare";
+            GTEST_SKIP() << testkit::SoundRuns::kTooLoaded;
         }
         const PulseServer::Alignment aligned = PulseServer::align(recorded, expected, PulseServer::kRate / 5);
-        // A gap on the server's side (a slow build starving its stream) shifts
-        // the recording without an underrun of ours: try again, and let the
-        // last run decide, so that a real difference still fails.
-        if ((!aligned.found || aligned.mismatchedSamples > 0) && attempt < 5)
+        if (runs.againUnlessMatched(aligned))
             continue;
         ASSERT_TRUE(aligned.found);
         EXPECT_GE(aligned.comparedFrames, kFrames - aligned.lostFrames - PulseServer::kRate / 10);
@@ -114,7 +110,7 @@ TEST(MixerSound, PlaysSixteenChannelsAsRenderedOfflineAndTakesLiveChanges)
         // The live changes must not starve the callback; a dropout the
         // machine's load explains is told apart by trying again.
         if (engine.output().underruns() > underruns) {
-            if (attempt < 5)
+            if (runs.again())
                 continue;
             GTEST_SKIP() << "every run with live changes had dropouts: the machine is too loaded to tell";
         }

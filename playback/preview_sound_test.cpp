@@ -4,6 +4,7 @@
 
 #include "render/audio_exporter.h"
 #include "testing/pulse_server.h"
+#include "testing/sound_runs.h"
 #include "testing/synthetic_song.h"
 #include "testing/user_folders.h"
 #include "testing/wav_probe.h"
@@ -42,7 +43,7 @@ TEST(PreviewSound, RecordingMatchesTheRenderedWavAndThePositionFollowsIt)
         expected.push_back(expected.back());
     }
 
-    for (int attempt = 1; attempt <= 5; ++attempt) {
+    for (testkit::SoundRuns runs; runs.next();) {
         std::unique_ptr<PulseServer::Recording> recording = server->record();
         ASSERT_TRUE(recording);
         std::vector<std::pair<std::int64_t, double>> marks;          // (frames recorded, position) at each update
@@ -60,18 +61,14 @@ TEST(PreviewSound, RecordingMatchesTheRenderedWavAndThePositionFollowsIt)
         const std::int64_t underruns = audio->output().underruns();
         testkit::waitUntil([] { return false; }, 200);
         const QByteArray recorded = recording->finish();
-        // A dropout on a loaded machine spoils the comparison: try again, and
-        // say so if the machine never gave a clean run.
         if (underruns > 0) {
-            if (attempt < 5)
+            if (runs.again())
                 continue;
-            GTEST_SKIP() << "every run had dropouts: the machine is too loaded to compare";
+            GTEST_SKIP() << testkit::SoundRuns::kTooLoaded;
         }
 
         const PulseServer::Alignment aligned = PulseServer::align(recorded, expected, PulseServer::kRate / 5);
-        // A gap on the server's side shifts the recording without an underrun
-        // of ours: try again, and let the last run decide.
-        if ((!aligned.found || aligned.mismatchedSamples > 0) && attempt < 5)
+        if (runs.againUnlessMatched(aligned))
             continue;
         ASSERT_TRUE(aligned.found);
         EXPECT_EQ(aligned.comparedFrames, report.frames - aligned.lostFrames);

@@ -101,6 +101,7 @@ void QtAudioOutput::start()
         QObject::connect(m_sink, &QAudioSink::stateChanged, m_context.get(), [this](QAudio::State state) {
             if (state == QAudio::IdleState && m_sink && m_sink->error() == QAudio::UnderrunError)
                 countUnderrun();
+            checkDevice();
         });
         m_sink->start(m_source);
         started = m_sink->error() == QAudio::NoError;
@@ -110,6 +111,7 @@ void QtAudioOutput::start()
         QObject::connect(m_clock, &QTimer::timeout, m_context.get(), [this] {
             if (m_sink)
                 m_played.store(m_sink->processedUSecs() * sampleRate() / 1000000, std::memory_order_release);
+            checkDevice();
         });
         m_clock->start(4);
     });
@@ -122,6 +124,18 @@ void QtAudioOutput::start()
 void QtAudioOutput::stop()
 {
     runOnAudioThread([this] { stopSink(); });
+}
+
+void QtAudioOutput::checkDevice()
+{
+    if (!m_sink)
+        return;
+    // A shortage is an underrun, counted apart; anything else means the
+    // stream is gone (device unplugged, sound server ended) and will not
+    // pull again.
+    const QAudio::Error error = m_sink->error();
+    if (error != QAudio::NoError && error != QAudio::UnderrunError)
+        reportFailure();
 }
 
 void QtAudioOutput::stopSink()

@@ -36,6 +36,7 @@ private:
     class Source;
     void runOnAudioThread(const std::function<void()>& job);
     void stopSink();
+    void checkDevice();
 
     int m_bufferMilliseconds;
     QThread m_thread;

@@ -35,6 +35,15 @@ namespace tapegrove {
 
 namespace {
 
+// Opens the export sheet when the command is available now; a stale shortcut
+// of a disabled command does nothing.
+void openExport(TapegroveModel& model, const ShellFeatures& features, Command command,
+                TapegroveModel::ExportFormat format, bool combine)
+{
+    if (MenuCommands::enabled(command, shellState(model, features)))
+        model.openExport(format, combine);
+}
+
 QWidget* expandingSpacer(QWidget* parent)
 {
     auto* spacer = new QWidget(parent);
@@ -129,9 +138,12 @@ void MainWindow::buildToolbar()
     m_toolbar->addWidget(m_transport);
     m_toolbar->addWidget(expandingSpacer(m_toolbar));
 
-    // The export run opens its sheet here once it exists.
-    add(ToolbarButton::Export, "Exportar…", QStringLiteral("square.and.arrow.up"),
-        "WAVs, sessão do Ableton ou DAWproject (Cubase, Studio One, Bitwig)");
+    connect(add(ToolbarButton::Export, "Exportar…", QStringLiteral("square.and.arrow.up"),
+                "WAVs, sessão do Ableton ou DAWproject (Cubase, Studio One, Bitwig)"),
+            &QAction::triggered, this, [this] {
+                if (WindowRules::toolbarEnabled(ToolbarButton::Export, shellState(m_model, m_services.features)))
+                    m_model.openExport(m_model.exportFormat(), false);
+            });
     if (auto* button = qobject_cast<QToolButton*>(m_toolbar->widgetForAction(toolbarAction(ToolbarButton::Export))))
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(add(ToolbarButton::Inspector, "Inspetor", QStringLiteral("sidebar.trailing"),
@@ -272,14 +284,28 @@ void MainWindow::run(Command command)
             if (m_services.features.projectInfo && model.choice())
                 model.exportProjectMetadata();
             break;
-        // They open the export sheet, which is not built yet; disabled until then.
         case Command::Export:
+            openExport(model, m_services.features, Command::Export, model.exportFormat(), false);
+            break;
         case Command::ExportWavs:
+            openExport(model, m_services.features, Command::ExportWavs, TapegroveModel::ExportFormat::Wav, false);
+            break;
         case Command::MigrateAbleton:
+            openExport(model, m_services.features, Command::MigrateAbleton, TapegroveModel::ExportFormat::Ableton,
+                       false);
+            break;
         case Command::MigrateDawproject:
+            openExport(model, m_services.features, Command::MigrateDawproject, TapegroveModel::ExportFormat::Dawproject,
+                       false);
+            break;
         case Command::ExportLogic:
+            openExport(model, m_services.features, Command::ExportLogic, TapegroveModel::ExportFormat::Logic, false);
+            break;
         case Command::ExportAaf:
+            openExport(model, m_services.features, Command::ExportAaf, TapegroveModel::ExportFormat::Aaf, false);
+            break;
         case Command::Combine:
+            openExport(model, m_services.features, Command::Combine, TapegroveModel::ExportFormat::Ableton, true);
             break;
     }
 }

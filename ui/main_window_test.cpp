@@ -71,10 +71,37 @@ TEST_F(WindowFixture, ServicesNotBuiltKeepTheirCommandsDisabled)
     // Triggered anyway (say by a stale shortcut), they do nothing.
     window->run(Command::ReadCD);
     EXPECT_FALSE(model->showReadCD());
+    window->run(Command::MigrateAbleton);
+    window->run(Command::Combine);
+    EXPECT_EQ(model->exportFormat(), TapegroveModel::ExportFormat::Wav);
+    EXPECT_FALSE(model->exportCombine());
     for (const Command command :
          {Command::WavFolder, Command::AbletonFolder, Command::AbletonTemplate, Command::ProjectInfo})
         window->run(command);
     EXPECT_TRUE(model.panels->shown.empty());
+}
+
+// The export items open the sheet with their format; while a run is busy a
+// stale shortcut changes nothing.
+TEST_F(WindowFixture, ExportCommandsChooseTheFormat)
+{
+    window = makeWindow();
+    listTwoSongs();
+    using Format = TapegroveModel::ExportFormat;
+    window->run(Command::MigrateDawproject);
+    EXPECT_EQ(model->exportFormat(), Format::Dawproject);
+    window->run(Command::Combine);
+    EXPECT_EQ(model->exportFormat(), Format::Ableton);
+    EXPECT_TRUE(model->exportCombine());
+    EXPECT_EQ(model->combineParts().size(), 2u);
+    window->run(Command::Export);
+    EXPECT_EQ(model->exportFormat(), Format::Ableton);
+    EXPECT_FALSE(model->exportCombine());
+    testkit::internals(*model).jobStatus().setBusy(true);
+    window->run(Command::ExportAaf);
+    EXPECT_EQ(model->exportFormat(), Format::Ableton);
+    window->toolbarAction(ToolbarButton::Export)->trigger();
+    EXPECT_FALSE(model->showExport());
 }
 
 TEST_F(WindowFixture, EjectCDAsksTheReader)

@@ -108,7 +108,7 @@ TEST(MenuCommands, EnableRules)
     preparing.mixerPreparing = true;
     ShellState nothingBuilt = songs(2);
     nothingBuilt.features = ShellFeatures{};
-    // The application as shipped: everything but the export sheet and the migrations it starts.
+    // The application as shipped: every service, the export sheet and the migrations included.
     const auto desktop = [](ShellState state) {
         state.features = desktopFeatures();
         return state;
@@ -143,9 +143,11 @@ TEST(MenuCommands, EnableRules)
          with(exports, {C::ProjectInfo, C::OpenMixer, C::PrepareMixer, C::PlayMix, C::CancelMixerPreparation,
                         C::MixFromStart, C::ClearMixerCache}),
          false},
-        {"this build, two songs", desktop(songs(2)), with(exports, {C::CancelMixerPreparation}), true},
-        {"this build, unsupported mode", desktop(songs(1, false)),
-         with(exports, {C::PrepareMixer, C::PlayMix, C::CancelMixerPreparation}), true},
+        {"this build, two songs", desktop(songs(2)), {C::CancelMixerPreparation}, true},
+        {"this build, unsupported mode",
+         desktop(songs(1, false)),
+         {C::Combine, C::PrepareMixer, C::PlayMix, C::CancelMixerPreparation},
+         true},
         {"this build, mixer preparing", desktop(preparing),
          with(exports, {C::PrepareMixer, C::PlayMix, C::ClearMixerCache}), false},
     };

@@ -8,6 +8,7 @@
 #include "ui/cdread/read_cd_sheet.h"
 #include "ui/desktop_reveal_service.h"
 #include "ui/dialog_file_panel.h"
+#include "ui/export/export_sheet.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -20,6 +21,8 @@ ShellFeatures desktopFeatures()
     features.preview = true;
     features.mixer = true;
     features.cdReading = true;
+    features.exportSheet = true;
+    features.migrations = true;
     features.folderPanels = true;
     features.abletonTemplate = true;
     features.projectInfo = true;
@@ -49,8 +52,12 @@ TapegroveApp::TapegroveApp(AppServices services) : m_model(std::make_unique<Tape
     WindowServices window{services.features, std::move(services.open)};
     m_window = std::make_unique<MainWindow>(*m_model, std::move(window));
     m_window->resize(WindowRules::kDefaultSize);
+    TapegroveModel* model = m_model.get();
+    // Made on the first request and kept: its widgets follow the model.
+    m_window->setSheetFactory(
+        MainWindow::Sheet::Export, [model](QWidget* parent) -> QDialog* { return new ExportSheet(*model, parent); },
+        SheetPresenter::Lifetime::Kept);
     if (CDReader* reader = m_model->cdReader()) {
-        TapegroveModel* model = m_model.get();
         // Made on the first request and kept: it follows the model's flag
         // itself, and a copy in progress keeps its sheet.
         m_window->setSheetFactory(

@@ -11,12 +11,17 @@
 #include "ui/app_menus.h"
 #include "ui/cdread/read_cd_sheet.h"
 #include "ui/empty_state.h"
+#include "ui/export/combine_list.h"
+#include "ui/export/export_sheet.h"
 #include "ui/lcd_display.h"
 #include "ui/status_bar.h"
 #include "ui/transport_view.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,7 +59,7 @@ TEST_F(TapegroveAppTest, OpensOnAnEmptyList)
 }
 
 // The commands of the menus and the toolbar that the application enables
-// with a song loaded and nothing running: all but the export sheet's.
+// with a song loaded and nothing running: all but the mixer's cancel.
 TEST_F(TapegroveAppTest, ServicesOfThisBuildEnableTheirCommands)
 {
     const QString image = testkit::writeDemoBackup(folders.root() + QStringLiteral("/demo"));
@@ -71,8 +76,7 @@ TEST_F(TapegroveAppTest, ServicesOfThisBuildEnableTheirCommands)
     ASSERT_EQ(model.choices().size(), 2u);
 
     using C = Command;
-    const std::set<Command> disabled{C::Export,      C::ExportWavs, C::MigrateAbleton, C::MigrateDawproject,
-                                     C::ExportLogic, C::ExportAaf,  C::Combine,        C::CancelMixerPreparation};
+    const std::set<Command> disabled{C::CancelMixerPreparation};
     for (int c = 0; c <= static_cast<int>(Command::AboutQt); ++c) {
         const auto command = static_cast<Command>(c);
         EXPECT_EQ(window.menus().action(command)->isEnabled(), !disabled.count(command))
@@ -80,7 +84,7 @@ TEST_F(TapegroveAppTest, ServicesOfThisBuildEnableTheirCommands)
     }
     EXPECT_TRUE(window.menus().scenesMenu()->isEnabled());
     EXPECT_TRUE(window.toolbarAction(ToolbarButton::ReadCD)->isEnabled());
-    EXPECT_FALSE(window.toolbarAction(ToolbarButton::Export)->isEnabled());
+    EXPECT_TRUE(window.toolbarAction(ToolbarButton::Export)->isEnabled());
     EXPECT_TRUE(window.transport().playButton()->isEnabled());
     ASSERT_TRUE(testkit::waitUntil([&] { return model.wavesProgress() >= 1.0; }));
     // The overviews are decoded from the takes, not left empty.
@@ -118,6 +122,59 @@ TEST_F(TapegroveAppTest, ReadCDSheetIsKept)
     app.model().setShowReadCD(false);
     EXPECT_FALSE(sheet->isVisible());
     ASSERT_TRUE(testkit::waitUntil([&] { return !app.model().cdReader()->scanning(); }));
+    window.close();
+}
+
+// Every item of "Exportar" that opens the sheet opens the one kept sheet with
+// its format; the toolbar button keeps the format last chosen.
+TEST_F(TapegroveAppTest, ExportMenuOpensTheExportSheet)
+{
+    const QString image = testkit::writeDemoBackup(folders.root() + QStringLiteral("/demo"));
+    TapegroveApp app(desktopServices());
+    TapegroveModel& model = app.model();
+    MainWindow& window = app.window();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    model.load({image});
+    ASSERT_TRUE(testkit::waitUntil([&] { return !model.busy(); }));
+
+    using Format = TapegroveModel::ExportFormat;
+    struct Row {
+        Command command;
+        Format format;
+        bool combine;
+    };
+    const Row rows[] = {{Command::ExportWavs, Format::Wav, false},
+                        {Command::MigrateAbleton, Format::Ableton, false},
+                        {Command::MigrateDawproject, Format::Dawproject, false},
+                        {Command::ExportLogic, Format::Logic, false},
+                        {Command::ExportAaf, Format::Aaf, false},
+                        {Command::Export, Format::Aaf, false},
+                        {Command::Combine, Format::Ableton, true}};
+    ExportSheet* first = nullptr;
+    for (const Row& row : rows) {
+        const QString name = MenuCommands::title(row.command);
+        window.menus().action(row.command)->trigger();
+        auto* sheet = qobject_cast<ExportSheet*>(window.sheet(MainWindow::Sheet::Export).dialog());
+        ASSERT_TRUE(sheet) << name.toStdString();
+        if (!first)
+            first = sheet;
+        EXPECT_EQ(sheet, first) << name.toStdString();
+        EXPECT_TRUE(sheet->isVisible()) << name.toStdString();
+        EXPECT_EQ(model.exportFormat(), row.format) << name.toStdString();
+        EXPECT_TRUE(sheet->formatButton(row.format)->isChecked()) << name.toStdString();
+        EXPECT_EQ(model.exportCombine(), row.combine) << name.toStdString();
+        EXPECT_EQ(sheet->combineList()->isVisibleTo(sheet), row.combine) << name.toStdString();
+        sheet->cancelButton()->click();
+        EXPECT_FALSE(sheet->isVisible()) << name.toStdString();
+        EXPECT_FALSE(model.showExport()) << name.toStdString();
+    }
+    window.toolbarAction(ToolbarButton::Export)->trigger();
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(model.exportFormat(), Format::Ableton);
+    EXPECT_FALSE(model.exportCombine());
+    first->reject();
+    EXPECT_FALSE(model.showExport());
     window.close();
 }
 

@@ -57,10 +57,9 @@ TEST(WindowRules, ToolbarAndStartPage)
          state(false, true, true, true, ShellFeatures{}),
          {{B::AddImages, true}, {B::ReadCD, false}, {B::ReopenRecent, true}, {B::Export, false}, {B::Inspector, true}},
          {{A::ReadCD, false}, {A::AddImages, true}, {A::ReopenRecent, true}, {A::OpenSession, true}}},
-        // The export sheet is not built: its button waits for it, reading a CD does not.
         {"this build",
          state(false, true, true, true, desktopFeatures()),
-         {{B::AddImages, true}, {B::ReadCD, true}, {B::ReopenRecent, true}, {B::Export, false}, {B::Inspector, true}},
+         {{B::AddImages, true}, {B::ReadCD, true}, {B::ReopenRecent, true}, {B::Export, true}, {B::Inspector, true}},
          {{A::ReadCD, true}, {A::AddImages, true}, {A::ReopenRecent, true}, {A::OpenSession, true}}},
     };
     for (const Row& row : rows) {

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QWidget>
+
+#include <map>
+
+class QLineEdit;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace tapegrove {
+
+class CombineRow;
+class TapegroveModel;
+
+// The songs to combine into one project: the session's name and one row per
+// entry of the model's combine list, in list order. Rows are kept per entry
+// and updated in place.
+class CombineList : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CombineList(TapegroveModel& model, QWidget* parent = nullptr);
+
+    QLineEdit* nameField() const { return m_name; }
+    QScrollArea* scrollArea() const { return m_scroll; }
+    // The row of an entry, or null when the list has no entry of that id.
+    CombineRow* row(const QString& id) const;
+
+private:
+    void refresh();
+
+    TapegroveModel& m_model;
+    QLineEdit* m_name;
+    QScrollArea* m_scroll;
+    QVBoxLayout* m_rowsLayout;
+    std::map<QString, CombineRow*> m_rows;
+};
+
+} // namespace tapegrove

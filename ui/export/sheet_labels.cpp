@@ -1,0 +1,27 @@
+#include "ui/export/sheet_labels.h"
+
+#include <QFont>
+#include <QLabel>
+#include <QWidget>
+
+namespace tapegrove::SheetLabels {
+
+void scaleFont(QWidget& widget, double scale, int weight)
+{
+    QFont font = widget.font();
+    font.setPointSizeF(font.pointSizeF() * scale);
+    if (weight >= 0)
+        font.setWeight(static_cast<QFont::Weight>(weight));
+    widget.setFont(font);
+}
+
+QLabel* secondary(const QString& text, double scale, bool wrap, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(wrap);
+    label->setStyleSheet(QStringLiteral("color: palette(placeholder-text);"));
+    scaleFont(*label, scale);
+    return label;
+}
+
+} // namespace tapegrove::SheetLabels
