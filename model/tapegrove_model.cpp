@@ -219,6 +219,11 @@ void TapegroveModel::setInspected(OptionalInspected value)
     m_selectedSong->setInspected(std::move(value));
 }
 
+void TapegroveModel::clearLog()
+{
+    m_jobStatus->clearLog();
+}
+
 // Published state kept by the parts.
 const ChoiceList& TapegroveModel::choices() const
 {

@@ -216,6 +216,8 @@ public:
     void setCombineParts(tapegrove::CombinePartList value);
     void setCombineName(QString value);
     void setCombineTarget(MigrationTarget value);
+    // The log is only appended to by the runs; the user may empty it.
+    void clearLog();
 
     // Fixed parts.
     PreviewPlayer& previewPlayer() const { return *m_previewPlayer; }

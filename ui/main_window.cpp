@@ -8,6 +8,8 @@
 #include "ui/empty_state.h"
 #include "ui/inspector_panel.h"
 #include "ui/mixer/mixer_tab.h"
+#include "ui/report/report_tab.h"
+#include "ui/scenes/scenes_tab.h"
 #include "ui/shell_colors.h"
 #include "ui/shell_state.h"
 #include "ui/song_detail.h"
@@ -162,6 +164,8 @@ QWidget* MainWindow::buildDetailColumn()
     auto* song = new SongDetail(m_model, m_detail);
     song->setTabPage(TapegroveModel::MainTab::Tracks, new TracksTab(m_model, song));
     song->setTabPage(TapegroveModel::MainTab::Mixer, new MixerTab(m_model, song));
+    song->setTabPage(TapegroveModel::MainTab::Scenes, new ScenesTab(m_model));
+    song->setTabPage(TapegroveModel::MainTab::Report, new ReportTab(m_model));
     m_songPane = song;
     m_detail->addWidget(m_emptyState);
     m_detail->addWidget(m_songPane);

@@ -1,17 +1,21 @@
 #pragma once
 
-// For screenshot tests only: their target defines TG_SCREENSHOT_DIR.
-
 #include <QDir>
 #include <QPixmap>
+#include <QString>
 #include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#ifndef TG_SCREENSHOT_DIR
+#error "screenshot tests set TG_SCREENSHOT_DIR to the folder of their pictures"
+#endif
+
 namespace tapegrove::testkit {
 
-// Saves a picture of the widget as <name>.png in the build's screenshot folder.
+// Saves a picture of `widget`, once pending paints are done, as
+// TG_SCREENSHOT_DIR/`name`.png for review.
 inline void shoot(QWidget& widget, const QString& name)
 {
     QTest::qWait(30);

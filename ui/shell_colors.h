@@ -11,6 +11,16 @@ inline QColor vsAccent()
     return QColor::fromRgbF(0.20f, 0.64f, 0.54f);
 }
 
+// The warning and all-is-well tints of integrity marks.
+inline QColor systemOrange()
+{
+    return QColor::fromRgbF(1.0f, 0.58f, 0.0f);
+}
+inline QColor systemGreen()
+{
+    return QColor::fromRgbF(0.16f, 0.65f, 0.27f);
+}
+
 // The text of the recorder-style LCDs.
 inline QColor lcdInk()
 {

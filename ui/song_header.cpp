@@ -3,6 +3,7 @@
 #include "model/tapegrove_model.h"
 #include "ui/pill.h"
 #include "ui/rename_popover.h"
+#include "ui/shell_colors.h"
 #include "ui/song_rules.h"
 #include "ui/symbol_icons.h"
 #include "ui/ui_text.h"
@@ -19,16 +20,6 @@ namespace tapegrove {
 namespace {
 
 constexpr int kPillCount = 4; // mode, rate, tempo, V-Tracks
-
-QColor orange()
-{
-    return QColor::fromRgbF(1.0f, 0.58f, 0.0f);
-}
-
-QColor green()
-{
-    return QColor::fromRgbF(0.16f, 0.65f, 0.27f);
-}
 
 } // namespace
 
@@ -132,7 +123,7 @@ void SongHeader::refresh()
         SongRules::integrity(static_cast<int>(m_model.damage().size()), static_cast<int>(project.issues.size()));
     m_integrity->setText(badge.text);
     if (!m_integrityStyled || badge.warning != m_integrityWarning) {
-        const QColor colour = badge.warning ? orange() : green();
+        const QColor colour = badge.warning ? systemOrange() : systemGreen();
         m_integrity->setIcon(symbolIcon(badge.symbol));
         m_integrity->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: rgba(%2, %3, %4, 38);"
                                                   " border: none; border-radius: 8px; padding: 2px 7px; }")
