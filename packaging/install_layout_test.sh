@@ -40,7 +40,9 @@ xpath() { xmllint --xpath "string($1)" "$policy"; }
 [ "$(xpath '//action/defaults/allow_active')" = auth_admin_keep ] || fail "active sessions: auth_admin_keep"
 [ "$(xpath '//action/defaults/allow_inactive')" = auth_admin ] || fail "inactive sessions: auth_admin"
 [ "$(xpath '//action/defaults/allow_any')" = auth_admin ] || fail "any session: auth_admin"
-if xmllint --xpath '//defaults/*/text()' "$policy" 2>/dev/null | grep -qx 'yes'; then
+# Outputs are read whole before matching: with pipefail, a grep -q that stops
+# early would fail the pipeline through its writer's SIGPIPE.
+if grep -qx 'yes' <<<"$(xmllint --xpath '//defaults/*/text()' "$policy" 2>/dev/null)"; then
   fail "no session is allowed without authentication"
 fi
 
@@ -61,13 +63,13 @@ if [ "$has_application" = yes ]; then
   check "bin/tapegrove is executable" test -x "$prefix/bin/tapegrove"
   runpath() { readelf -d "$1" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p'; }
   [ "$(runpath "$prefix/bin/tapegrove")" = '$ORIGIN/../lib' ] || fail "installed RUNPATH is \$ORIGIN/../lib"
-  readelf -d "$prefix/bin/tapegrove" | grep -q 'NEEDED.*\[libtakecodec.so.0\]' || fail "tapegrove needs libtakecodec.so.0"
+  grep -q 'NEEDED.*\[libtakecodec.so.0\]' <<<"$(readelf -d "$prefix/bin/tapegrove")" || fail "tapegrove needs libtakecodec.so.0"
   case ":$(runpath "$build/ui/tapegrove"):" in
     *':$ORIGIN/../takecodec:'*) ;;
     *) fail "build-tree RUNPATH holds \$ORIGIN/../takecodec" ;;
   esac
   # The loader resolves the library through that run path in both places.
-  env -u LD_LIBRARY_PATH ldd "$prefix/bin/tapegrove" | grep -q "libtakecodec.so.0 => $prefix/bin/../lib/" \
+  grep -q "libtakecodec.so.0 => $prefix/bin/../lib/" <<<"$(env -u LD_LIBRARY_PATH ldd "$prefix/bin/tapegrove")" \
     || fail "the installed application loads the installed library"
 fi
 
