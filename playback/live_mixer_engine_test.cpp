@@ -209,6 +209,25 @@ TEST(LiveMixerEngine, TransportSeeksCoalesceAndSuspendIsSilentAtOnce)
     EXPECT_FALSE(e.output().running());
 }
 
+TEST(LiveMixerEngine, ADeviceLostWhilePlayingPausesAndSaysSo)
+{
+    QTemporaryDir root;
+    const SyntheticSong s = song();
+    Engine e(root.path());
+    e.engine.prepare(s.image, s.project, MixerState(), {});
+    ASSERT_TRUE(waitUntil([&] { return e.engine.ready(); }));
+    e.engine.play();
+    ASSERT_TRUE(waitUntil([&] { return e.engine.playing(); }));
+    e.output().renderBlock(256);
+
+    e.output().loseDevice();
+    const QString lost = QStringLiteral("A saída de áudio parou. A reprodução foi pausada.");
+    ASSERT_TRUE(waitUntil([&] { return !e.engine.playing() && e.engine.errorMessage() == lost; }));
+    ASSERT_FALSE(e.progress.empty());
+    EXPECT_EQ(e.progress.back(), std::make_pair(0.0, lost));
+    EXPECT_TRUE(e.engine.ready());
+}
+
 TEST(LiveMixerEngine, ClearCacheUnloadsAndRemovesTheSongFolder)
 {
     QTemporaryDir root;

@@ -19,6 +19,7 @@ namespace {
 
 const char* const kInvalidState = "Estado do mixer inválido.";
 const char* const kUnderrun = "O mixer não conseguiu alimentar o áudio a tempo. A reprodução foi pausada.";
+const char* const kDeviceLost = "A saída de áudio parou. A reprodução foi pausada.";
 
 } // namespace
 
@@ -244,6 +245,9 @@ void MixerRenderer::pump()
 {
     if (!m_running || (m_hold && m_hold->load(std::memory_order_acquire)))
         return;
+    // A device that went away takes no more audio: without this the song
+    // would seem to play on from a frozen position.
+    require(!m_output.failed(), kDeviceLost);
     const std::int64_t position = positionFrame();
     if (position < m_durationFrames) {
         require(!m_starved.load(std::memory_order_acquire) && m_queuedFrame >= position, kUnderrun);
