@@ -1,7 +1,8 @@
 #include "ui/mixer/channel_strip_rules.h"
 
+#include "base/number_text.h"
 #include "model/grouping.h"
-#include "ui/mixer/console_text.h"
+#include "ui/ui_text.h"
 
 namespace tapegrove {
 
@@ -56,7 +57,7 @@ ChannelStripRules::StripView ChannelStripRules::strip(const MixerChannel& channe
     else if (group && project)
         view.title = Grouping::displayName(*group, *project);
     else
-        view.title = consoleText("Pista %lld", n);
+        view.title = uiFormat("Pista %lld", static_cast<long long>(n));
 
     view.enabled = !tracks.empty() && !busy;
     view.selectorEnabled = !tracks.empty();
@@ -75,7 +76,7 @@ float ChannelStripRules::pan(double position)
 
 QString ChannelStripRules::channelLabel(int n)
 {
-    return consoleText("Canal %lld", n);
+    return uiFormat("Canal %lld", static_cast<long long>(n));
 }
 
 QString ChannelStripRules::channelIdentifier(int n)
@@ -85,27 +86,27 @@ QString ChannelStripRules::channelIdentifier(int n)
 
 QString ChannelStripRules::panTitle(int n)
 {
-    return consoleText("Pan do canal %lld", n);
+    return uiFormat("Pan do canal %lld", static_cast<long long>(n));
 }
 
 QString ChannelStripRules::faderTitle(int n)
 {
-    return consoleText("Fader do canal %lld", n);
+    return uiFormat("Fader do canal %lld", static_cast<long long>(n));
 }
 
 QString ChannelStripRules::selectorLabel(int n)
 {
-    return consoleText("V-Track do canal %lld", n);
+    return uiFormat("V-Track do canal %lld", static_cast<long long>(n));
 }
 
 QString ChannelStripRules::muteLabel(int n)
 {
-    return consoleText("Mute, canal %lld", n);
+    return uiFormat("Mute, canal %lld", static_cast<long long>(n));
 }
 
 QString ChannelStripRules::soloLabel(int n)
 {
-    return consoleText("Solo, canal %lld", n);
+    return uiFormat("Solo, canal %lld", static_cast<long long>(n));
 }
 
 QString ChannelStripRules::keyValue(bool active)
