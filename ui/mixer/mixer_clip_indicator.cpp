@@ -2,18 +2,14 @@
 
 #include "playback/mixer_meter_reading.h"
 #include "ui/mixer/console_palette.h"
-
-#include <QFontDatabase>
+#include "ui/mixer/console_plate.h"
 
 namespace tapegrove {
 
 MixerClipIndicator::MixerClipIndicator(MixerMeterReading& reading, QWidget* parent)
     : QLabel(QStringLiteral("CLIP"), parent), m_reading(&reading), m_lit(reading.clipped())
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(8);
-    font.setBold(true);
-    setFont(font);
+    setFont(consoleFont(8, QFont::Bold, true));
     setAlignment(Qt::AlignCenter);
     paintLamp();
     connect(&reading, &MixerMeterReading::envelopeChanged, this, &MixerClipIndicator::follow);

@@ -1,11 +1,11 @@
 #include "ui/mixer/mixer_hardware.h"
 
 #include "playback/mixer_fader_scale.h"
+#include "ui/mixer/console_plate.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -26,14 +26,6 @@ QColor grey(double white, double alpha = 1.0)
 {
     return QColor::fromRgbF(static_cast<float>(white), static_cast<float>(white), static_cast<float>(white),
                             static_cast<float>(alpha));
-}
-
-QFont consoleFont(int pixels)
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(pixels);
-    font.setWeight(QFont::Medium);
-    return font;
 }
 
 QPointF polar(QPointF centre, double radius, double degrees)
@@ -300,7 +292,7 @@ void VSHardwareControl::drawFader(QPainter& painter) const
     painter.setBrush(grey(0.06));
     painter.drawRoundedRect(QRectF(m + 2, 2, 6, travel + 44), 2, 2);
 
-    painter.setFont(consoleFont(7));
+    painter.setFont(consoleFont(7, QFont::Medium, true));
     for (const Rules::FaderTick& tick : Rules::faderTicks(w)) {
         const double y = Rules::capCentre(MixerFaderScale::position(static_cast<float>(tick.decibels)), h);
         painter.setPen(Qt::NoPen);
@@ -332,7 +324,7 @@ void VSHardwareControl::drawFader(QPainter& painter) const
     }
     painter.fillRect(QRectF(cap.left(), centre, 26, 1), m_red ? grey(0.1, 0.8) : grey(0.3));
 
-    painter.setFont(consoleFont(10));
+    painter.setFont(consoleFont(10, QFont::Medium, true));
     painter.setPen(scale);
     painter.drawText(QRectF(0, h - 22, w, 16), Qt::AlignCenter, valueText());
     if (hasFocus())
@@ -346,7 +338,7 @@ void VSHardwareControl::drawPan(QPainter& painter) const
     const QPointF centre(m, 29);
     const QColor legend = grey(0.85, isEnabled() ? 1.0 : 0.35);
 
-    painter.setFont(consoleFont(7));
+    painter.setFont(consoleFont(7, QFont::Medium, true));
     painter.setPen(legend);
     painter.drawText(QRectF(0, 0, w, 10), Qt::AlignCenter, QStringLiteral("PAN"));
     for (int i = -4; i <= 4; ++i)
@@ -367,7 +359,7 @@ void VSHardwareControl::drawPan(QPainter& painter) const
     painter.setPen(legend);
     painter.drawText(QRectF(m - 24, 36, 8, 10), Qt::AlignCenter, QStringLiteral("L"));
     painter.drawText(QRectF(m + 16, 36, 8, 10), Qt::AlignCenter, QStringLiteral("R"));
-    painter.setFont(consoleFont(8));
+    painter.setFont(consoleFont(8, QFont::Medium, true));
     painter.drawText(QRectF(0, 49, w, 13), Qt::AlignCenter, valueText());
 }
 
