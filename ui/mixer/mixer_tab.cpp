@@ -8,6 +8,7 @@
 #include "ui/mixer/scene_button.h"
 #include "ui/shell_colors.h"
 #include "ui/symbol_icons.h"
+#include "ui/text_styles.h"
 #include "ui/timeline/playhead_overlay.h"
 #include "ui/timeline/ruler_view.h"
 #include "ui/ui_text.h"
@@ -38,14 +39,6 @@ QFrame* divider(QWidget* parent)
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     return line;
-}
-
-QFont caption(const QFont& base, double scale, QFont::Weight weight)
-{
-    QFont font = base;
-    font.setPointSizeF(base.pointSizeF() * scale);
-    font.setWeight(weight);
-    return font;
 }
 
 // The ruler's faint rounded backdrop; the ruler and the playhead lie on it.
@@ -108,9 +101,9 @@ QWidget* MixerTab::buildSceneBar()
     auto* titles = new QVBoxLayout;
     titles->setSpacing(3);
     auto* heading = new QLabel(uiText("CENAS"), m_sceneBar);
-    heading->setFont(caption(font(), 0.85, QFont::Bold));
+    heading->setFont(TextStyles::scaled(font(), 0.85, true));
     auto* live = new QLabel(uiText("Troca ao vivo"), m_sceneBar);
-    live->setFont(caption(font(), 0.78, QFont::Normal));
+    live->setFont(TextStyles::caption2(font()));
     QPalette accent = live->palette();
     accent.setColor(QPalette::WindowText, vsAccent());
     live->setPalette(accent);
@@ -184,7 +177,7 @@ QWidget* MixerTab::buildPreparationBar()
     drive->setPixmap(symbolIcon(QStringLiteral("internaldrive")).pixmap(16, 16));
     row->addWidget(drive);
     m_status = new QLabel(box);
-    m_status->setFont(caption(font(), 0.85, QFont::Normal));
+    m_status->setFont(TextStyles::caption(font()));
     m_status->setForegroundRole(QPalette::PlaceholderText);
     row->addWidget(m_status);
     row->addStretch(1);
