@@ -5,9 +5,8 @@
 #include "testing/song_values.h"
 #include "testing/user_folders.h"
 #include "ui/export/export_sheet.h"
+#include "ui/screenshot_support.h"
 
-#include <QDir>
-#include <QPixmap>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,17 +17,8 @@ namespace {
 
 using Format = TapegroveModel::ExportFormat;
 using testkit::event;
+using testkit::shoot;
 using testkit::vtrack;
-
-void shoot(QWidget& widget, const QString& name)
-{
-    QTest::qWait(30);
-    const QPixmap picture = widget.grab();
-    const QString folder = QStringLiteral(TG_SCREENSHOT_DIR);
-    QDir().mkpath(folder);
-    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
-    EXPECT_TRUE(picture.save(path)) << path.toStdString();
-}
 
 TEST(ExportSheetScreenshots, FormatsCombiningAndBusy)
 {

@@ -7,9 +7,8 @@
 #include "ui/mixer/mixer_channel_strip.h"
 #include "ui/mixer/mixer_console.h"
 #include "ui/mixer/mixer_tab.h"
+#include "ui/screenshot_support.h"
 
-#include <QDir>
-#include <QPixmap>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -21,14 +20,11 @@ using testkit::event;
 using testkit::song;
 using testkit::vtrack;
 
+// Meters glide for 35 ms: a little longer than the shared pause.
 void shoot(QWidget& widget, const QString& name)
 {
-    QTest::qWait(60); // meters glide for 35 ms
-    const QPixmap picture = widget.grab();
-    const QString folder = QStringLiteral(TG_SCREENSHOT_DIR);
-    QDir().mkpath(folder);
-    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
-    EXPECT_TRUE(picture.save(path)) << path.toStdString();
+    QTest::qWait(30);
+    testkit::shoot(widget, name);
 }
 
 TEST(MixerScreenshots, TabStripsAndStates)
