@@ -18,12 +18,6 @@ constexpr int kCellSpacing = 2;
 constexpr double kCornerRadius = 10;
 constexpr double kBorder = 1.5;
 
-bool sameLook(const SceneRules::CardLook& a, const SceneRules::CardLook& b)
-{
-    return a.title == b.title && a.lastUsed == b.lastUsed && a.sparse == b.sparse && a.active == b.active
-           && a.cells == b.cells && a.count == b.count && a.help == b.help && a.opacity == b.opacity;
-}
-
 } // namespace
 
 SceneCard::SceneCard(int sceneIndex, QWidget* parent) : QAbstractButton(parent), m_sceneIndex(sceneIndex)
@@ -35,7 +29,7 @@ SceneCard::SceneCard(int sceneIndex, QWidget* parent) : QAbstractButton(parent),
 
 void SceneCard::setLook(const SceneRules::CardLook& look)
 {
-    if (sameLook(look, m_look))
+    if (look == m_look)
         return;
     const bool resized = look.title != m_look.title;
     m_look = look;

@@ -51,6 +51,8 @@ struct CardLook {
     QString count; // "4 V-Track(s) com áudio"
     QString help;  // tooltip
     double opacity = 1.0;
+
+    friend bool operator==(const CardLook&, const CardLook&) = default;
 };
 CardLook card(const MixScene& scene, const SceneContent& content, const ColorMap& colors, bool active);
 QString cardHelp(const MixScene& scene, bool sparse);

@@ -11,16 +11,6 @@
 
 namespace tapegrove {
 
-namespace {
-
-QColor faded(QColor color, double opacity)
-{
-    color.setAlphaF(static_cast<float>(opacity));
-    return color;
-}
-
-} // namespace
-
 LaneCanvas::LaneCanvas(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_NoSystemBackground);
@@ -81,14 +71,14 @@ void LaneCanvas::paintEvent(QPaintEvent* event)
     m_shapes.clear();
     if (m_outlineOnly) {
         LaneDrawing::bars(lane, m_outlineTracks, m_shapes);
-        painter.setBrush(faded(m_color, LaneDrawing::barOpacity(m_dimmed)));
+        painter.setBrush(withOpacity(m_color, LaneDrawing::barOpacity(m_dimmed)));
         for (const QRectF& bar : m_shapes)
             painter.drawRect(bar);
         return;
     }
     LaneDrawing::blocks(lane, m_tracks, m_shapes);
-    painter.setBrush(faded(m_color, 0.2 * alpha));
-    painter.setPen(QPen(faded(m_color, 0.55 * alpha), 0.6));
+    painter.setBrush(withOpacity(m_color, 0.2 * alpha));
+    painter.setPen(QPen(withOpacity(m_color, 0.55 * alpha), 0.6));
     for (const QRectF& block : m_shapes)
         painter.drawRoundedRect(block, 3, 3);
     painter.setPen(Qt::NoPen);
@@ -100,12 +90,12 @@ void LaneCanvas::paintEvent(QPaintEvent* event)
     LaneDrawing::waveColumns(lane, m_waves, m_samplesPerBin, dirty.left(), dirty.right() + 1, m_shapes);
     // One fill call for all the columns: as rectangles, not a path, which the
     // painter would turn into one polygon of a thousand parts.
-    painter.setBrush(faded(m_color, 0.95 * alpha));
+    painter.setBrush(withOpacity(m_color, 0.95 * alpha));
     painter.drawRects(m_shapes.data(), static_cast<int>(m_shapes.size()));
 
     m_shapes.clear();
     LaneDrawing::damageMarks(lane, m_damage, m_shapes);
-    const QColor lost = faded(timelineRed(), 0.75);
+    const QColor lost = withOpacity(timelineRed(), 0.75);
     for (const QRectF& mark : m_shapes)
         painter.fillRect(mark, lost);
 }

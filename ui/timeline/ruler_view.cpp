@@ -1,7 +1,6 @@
 #include "ui/timeline/ruler_view.h"
 
 #include "playback/preview_player.h"
-#include "ui/timeline/ruler_ticks.h"
 #include "ui/ui_text.h"
 
 #include <QFontDatabase>
@@ -12,10 +11,15 @@
 namespace tapegrove {
 
 RulerView::RulerView(PreviewPlayer& player, SeekAction seek, QWidget* parent)
-    : QWidget(parent), m_player(player), m_seek(std::move(seek))
+    : QWidget(parent)
+    , m_player(player)
+    , m_seek(std::move(seek))
+    , m_labelFont(QFontDatabase::systemFont(QFontDatabase::FixedFont))
 {
     setToolTip(uiText("Clique ou arraste para navegar na reprodução"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_labelFont.setPixelSize(9);
+    retick();
 }
 
 void RulerView::setWindow(const TimelineWindow& window, double rate)
@@ -24,6 +28,17 @@ void RulerView::setWindow(const TimelineWindow& window, double rate)
         return;
     m_window = window;
     m_rate = rate;
+    retick();
+}
+
+void RulerView::resizeEvent(QResizeEvent*)
+{
+    retick();
+}
+
+void RulerView::retick()
+{
+    m_ticks = RulerTicks::ticks(m_window, m_rate, width());
     update();
 }
 
@@ -33,14 +48,12 @@ void RulerView::paintEvent(QPaintEvent*)
     QColor secondary = palette().color(QPalette::PlaceholderText);
     QColor mark = secondary;
     mark.setAlphaF(0.6f);
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(9);
-    painter.setFont(font);
-    const QFontMetricsF metrics(font);
+    painter.setFont(m_labelFont);
+    const QFontMetricsF metrics(m_labelFont);
     // The label's vertical middle sits 8 points below the top.
     const double baseline = 8 + (metrics.ascent() - metrics.descent()) / 2;
     const double height = this->height();
-    for (const RulerTick& tick : RulerTicks::ticks(m_window, m_rate, width())) {
+    for (const RulerTick& tick : m_ticks) {
         painter.fillRect(QRectF(tick.x, height - 7, 1, 7), mark);
         painter.setPen(secondary);
         painter.drawText(QPointF(tick.x + 3, baseline), tick.label);

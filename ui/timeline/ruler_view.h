@@ -1,10 +1,12 @@
 #pragma once
 
+#include "ui/timeline/ruler_ticks.h"
 #include "ui/timeline/timeline_window.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 namespace tapegrove {
 
@@ -34,16 +36,22 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     void seekTo(double x);
+    // Works the ticks out again for the window, the rate and the width.
+    void retick();
 
     PreviewPlayer& m_player;
     SeekAction m_seek;
     TimelineWindow m_window;
     double m_rate = 44100;
+    QFont m_labelFont;
+    // Kept between paints: the playhead passing over the ruler repaints it often.
+    std::vector<RulerTick> m_ticks;
 };
 
 } // namespace tapegrove

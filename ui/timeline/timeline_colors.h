@@ -10,4 +10,11 @@ inline QColor timelineRed()
     return QColor::fromRgbF(1.0f, 0.23f, 0.19f);
 }
 
+// `color` at `opacity`, whatever its own alpha.
+inline QColor withOpacity(QColor color, double opacity)
+{
+    color.setAlphaF(static_cast<float>(opacity));
+    return color;
+}
+
 } // namespace tapegrove

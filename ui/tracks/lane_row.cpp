@@ -2,6 +2,7 @@
 
 #include "ui/symbol_icons.h"
 #include "ui/timeline/lane_canvas.h"
+#include "ui/timeline/timeline_colors.h"
 #include "ui/tracks/check_box.h"
 #include "ui/tracks/lane_row_rules.h"
 #include "ui/tracks/tracks_tab_rules.h"
@@ -20,12 +21,6 @@
 namespace tapegrove {
 
 namespace {
-
-QColor withOpacity(QColor color, double opacity)
-{
-    color.setAlphaF(static_cast<float>(opacity));
-    return color;
-}
 
 QFont scaled(QFont font, double factor, QFont::Weight weight)
 {

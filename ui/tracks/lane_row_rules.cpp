@@ -109,7 +109,7 @@ QString trackName(const AudioTrack& track)
 {
     if (track.name)
         return *track.name;
-    return QString::asprintf(uiText("Pista %02d · V-Track %02d").toUtf8().constData(), track.track, track.vtrack);
+    return uiFormat("Pista %02d · V-Track %02d", track.track, track.vtrack);
 }
 
 bool trackNameBold(const AudioTrack& track)
@@ -127,7 +127,7 @@ double audioSeconds(const AudioTrack& track, int rate)
 
 QString trackDetail(const AudioTrack& track, int rate)
 {
-    return QString::asprintf(uiText("P%02d · V%02d · ").toUtf8().constData(), track.track, track.vtrack)
+    return uiFormat("P%02d · V%02d · ", track.track, track.vtrack)
            + uiText("%.0f s").replace(QStringLiteral("%.0f"), fixedText(audioSeconds(track, rate), 0));
 }
 

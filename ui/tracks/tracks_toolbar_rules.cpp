@@ -10,11 +10,8 @@ namespace tapegrove::TracksToolbarRules {
 
 QString counts(std::size_t visibleGroups, std::size_t tracks)
 {
-    QString text = uiText("%lld grupos · %lld V-Tracks");
-    const int first = static_cast<int>(text.indexOf(QLatin1String("%lld")));
-    if (first >= 0)
-        text.replace(first, 4, QString::number(visibleGroups));
-    return text.replace(QLatin1String("%lld"), QString::number(tracks));
+    return uiFormat("%lld grupos · %lld V-Tracks", static_cast<long long>(visibleGroups),
+                    static_cast<long long>(tracks));
 }
 
 QString hideTinyLabel(int hiddenCount)
