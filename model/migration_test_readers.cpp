@@ -1,32 +1,40 @@
 #include "model/migration_test_readers.h"
 
+#include "testing/outside_program.h"
+
 #include <QDir>
 #include <QDirIterator>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
 namespace tapegrove::testkit {
 
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    QString out; // standard output, then standard error, trimmed
+};
+
 ToolRun tool(const QString& program, const QStringList& arguments)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000))
-        return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAll()).trimmed()};
+    const ProgramRun run = runProgram(program, arguments);
+    return {run.status, QString::fromUtf8(run.out + run.err).trimmed()};
 }
 
+// `command` through /bin/sh, for pipelines.
 ToolRun shell(const QString& command)
 {
     return tool(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
 }
 
+// `path` quoted for /bin/sh.
 QString quoted(const QString& path)
 {
     return QLatin1Char('\'') + QString(path).replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
 }
+
+} // namespace
 
 QStringList reportLines(const QString& text)
 {

@@ -5,20 +5,9 @@
 #include <QString>
 #include <QStringList>
 
-// What the migration tests share: outside programs and the independent
-// readers of each target's project file.
+// What the migration tests share: the independent readers of each target's
+// project file and of what comes with it.
 namespace tapegrove::testkit {
-
-struct ToolRun {
-    int exitCode = -1;
-    QString out; // standard output and error, merged and trimmed
-};
-
-ToolRun tool(const QString& program, const QStringList& arguments);
-// `command` through /bin/sh, for pipelines.
-ToolRun shell(const QString& command);
-// `path` quoted for /bin/sh.
-QString quoted(const QString& path);
 
 // The lines of a report that ends with a line feed.
 QStringList reportLines(const QString& text);

@@ -26,6 +26,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -312,8 +313,15 @@ public:
     {
         const std::size_t threads =
             std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), expected.size());
-        for (std::size_t t = 0; t < threads; ++t)
-            m_threads.emplace_back([this] { work(); });
+        for (std::size_t t = 0; t < threads; ++t) {
+            try {
+                m_threads.emplace_back([this] { work(); });
+            } catch (const std::system_error&) {
+                // No more threads to be had: those started do every check,
+                // and without any take() checks on the caller's thread.
+                break;
+            }
+        }
     }
 
     ~ReuseChecks()
@@ -329,6 +337,8 @@ public:
     // Waits for check i, looking for a cancellation meanwhile.
     std::optional<CachedMixAudio> take(std::size_t i, const std::function<bool()>& cancelled)
     {
+        if (m_threads.empty())
+            return check(i);
         std::unique_lock lock(m_mutex);
         while (!m_ready[i]) {
             m_done.wait_for(lock, std::chrono::milliseconds(20));
@@ -345,14 +355,7 @@ private:
             const std::size_t i = m_next.fetch_add(1);
             if (i >= m_expected.size() || m_stop)
                 return;
-            std::optional<CachedMixAudio> audio;
-            try {
-                if (m_expected[i])
-                    audio = reusable(m_folder + QLatin1Char('/') + m_expected[i]->key, *m_expected[i]);
-            } catch (...) {
-                // A pair that cannot even be checked is made again.
-                audio.reset();
-            }
+            std::optional<CachedMixAudio> audio = check(i);
             {
                 const std::lock_guard lock(m_mutex);
                 m_results[i] = std::move(audio);
@@ -360,6 +363,17 @@ private:
             }
             m_done.notify_all();
         }
+    }
+
+    std::optional<CachedMixAudio> check(std::size_t i) const
+    {
+        try {
+            if (m_expected[i])
+                return reusable(m_folder + QLatin1Char('/') + m_expected[i]->key, *m_expected[i]);
+        } catch (...) {
+            // A pair that cannot even be checked is made again.
+        }
+        return std::nullopt;
     }
 
     const QString m_folder;
