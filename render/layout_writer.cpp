@@ -4,7 +4,6 @@
 #include "render/render_scratch.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace tapegrove {
 
@@ -18,44 +17,24 @@ LargeBufferRef chunkMemory(std::int64_t bytes, RenderScratch* scratch)
 
 } // namespace
 
-void LayoutWriter::writeMono(const TrackLayout& layout, const ByteSink& sink, RenderScratch* scratch,
-                             std::int64_t chunkBytes)
+void LayoutWriter::writeMono(TrackLayout& layout, const ByteSink& sink, RenderScratch* scratch,
+                             std::int64_t chunkBytes, const CancelCheck& cancelled)
 {
     const int width = layout.width();
-    const std::int64_t capacity = std::max<std::int64_t>(chunkBytes / width, 1) * width;
-    const LargeBufferRef memory = chunkMemory(capacity, scratch);
+    const std::int64_t perChunk = std::max<std::int64_t>(chunkBytes / width, 1);
+    const LargeBufferRef memory = chunkMemory(perChunk * width, scratch);
     char* const chunk = memory->data();
-    std::int64_t used = 0;
-    const auto flush = [&] {
-        if (used > 0)
-            sink(QByteArrayView(chunk, used));
-        used = 0;
-    };
-
-    for (const TrackLayout::Piece& piece : layout.pieces()) {
-        const std::int64_t bytes = piece.count * width;
-        if (piece.samples != nullptr && bytes >= capacity) {
-            flush();
-            sink(QByteArrayView(piece.samples, bytes));
-            continue;
-        }
-        for (std::int64_t done = 0; done < bytes;) {
-            const std::int64_t n = std::min(bytes - done, capacity - used);
-            if (piece.samples != nullptr)
-                std::memcpy(chunk + used, piece.samples + done, static_cast<std::size_t>(n));
-            else
-                std::memset(chunk + used, 0, static_cast<std::size_t>(n));
-            used += n;
-            done += n;
-            if (used == capacity)
-                flush();
-        }
+    for (std::int64_t first = 0; first < layout.frames(); first += perChunk) {
+        if (cancelled && cancelled())
+            throw CancellationError();
+        const std::int64_t count = std::min(perChunk, layout.frames() - first);
+        layout.copy(first, count, chunk, width);
+        sink(QByteArrayView(chunk, count * width));
     }
-    flush();
 }
 
-void LayoutWriter::writePair(const TrackLayout& left, const TrackLayout& right, const ByteSink& sink,
-                             RenderScratch* scratch, std::int64_t chunkBytes)
+void LayoutWriter::writePair(TrackLayout& left, TrackLayout& right, const ByteSink& sink, RenderScratch* scratch,
+                             std::int64_t chunkBytes, const CancelCheck& cancelled)
 {
     require(left.frames() == right.frames() && left.width() == right.width(), "Trecho estéreo incompleto.");
     const int width = left.width();
@@ -64,6 +43,8 @@ void LayoutWriter::writePair(const TrackLayout& left, const TrackLayout& right, 
     const LargeBufferRef memory = chunkMemory(perChunk * frameBytes, scratch);
     char* const chunk = memory->data();
     for (std::int64_t first = 0; first < left.frames(); first += perChunk) {
+        if (cancelled && cancelled())
+            throw CancellationError();
         const std::int64_t count = std::min(perChunk, left.frames() - first);
         left.copy(first, count, chunk, frameBytes);
         right.copy(first, count, chunk + width, frameBytes);

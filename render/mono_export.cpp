@@ -23,7 +23,7 @@ QString AudioExporter::exportTrack(const ArchiveImage& image, const MusicProject
     const QString base = baseName.value_or(QString::asprintf("Track%02d_VTrack%02d", track.track, track.vtrack));
     const WavExport::Targets targets = WavExport::targets(folder, base, reportFolder, !collectInfo);
 
-    const TrackLayout layout(image, project, track, origin, frames, cancelled, scratch);
+    TrackLayout layout(image, project, track, origin, frames, cancelled, scratch);
 
     QString description =
         project.name + QStringLiteral(" - ") + QString::asprintf("Track %02d V-Track %02d", track.track, track.vtrack);
@@ -36,7 +36,7 @@ QString AudioExporter::exportTrack(const ArchiveImage& image, const MusicProject
     ExclusiveFile wav(folder);
     wav.write(header);
     LayoutWriter::writeMono(
-        layout, [&wav](QByteArrayView bytes) { wav.write(bytes); }, scratch);
+        layout, [&wav](QByteArrayView bytes) { wav.write(bytes); }, scratch, LayoutWriter::kChunkBytes, cancelled);
 
     ExportResult result;
     WavExport::describeSource(result, image, project, width, origin, frames);

@@ -25,8 +25,8 @@ QString AudioExporter::exportPair(const ArchiveImage& image, const MusicProject&
 
     const WavExport::Targets targets = WavExport::targets(folder, baseName, reportFolder, !collectInfo);
 
-    const TrackLayout leftLayout(image, project, left, origin, frames, cancelled, scratch);
-    const TrackLayout rightLayout(image, project, right, origin, frames, cancelled, scratch);
+    TrackLayout leftLayout(image, project, left, origin, frames, cancelled, scratch);
+    TrackLayout rightLayout(image, project, right, origin, frames, cancelled, scratch);
 
     QString description = project.name + QStringLiteral(" - ")
                           + QString::asprintf("Tracks %02d/%02d V-Track %02d", left.track, right.track, left.vtrack);
@@ -39,7 +39,8 @@ QString AudioExporter::exportPair(const ArchiveImage& image, const MusicProject&
     ExclusiveFile wav(folder);
     wav.write(header);
     LayoutWriter::writePair(
-        leftLayout, rightLayout, [&wav](QByteArrayView bytes) { wav.write(bytes); }, scratch);
+        leftLayout, rightLayout, [&wav](QByteArrayView bytes) { wav.write(bytes); }, scratch,
+        LayoutWriter::kChunkBytes, cancelled);
 
     std::vector<DamageRange> damage = image.damage(project, left);
     const std::vector<DamageRange> rightDamage = image.damage(project, right);

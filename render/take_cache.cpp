@@ -56,11 +56,11 @@ const DecodedTake& TakeCache::decoded(const ArchiveRecord& take)
     return m_cache.emplace(take.name, std::move(samples)).first->second;
 }
 
-std::int64_t TakeCache::decodeLength(const ArchiveRecord& take) const
+std::int64_t decodeLength(const MusicProject& project, const AudioTrack& track, const ArchiveRecord& take)
 {
-    const std::int64_t capacity = m_project.recordingMode().capacity(take.size);
+    const std::int64_t capacity = project.recordingMode().capacity(take.size);
     std::int64_t reach = 0;
-    for (const AudioEvent& event : m_track.events) {
+    for (const AudioEvent& event : track.events) {
         std::int64_t eventReach = 0;
         if (event.take == take.name && !__builtin_add_overflow(event.offset, event.end - event.start, &eventReach))
             reach = std::max(reach, eventReach);

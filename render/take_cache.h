@@ -16,6 +16,11 @@ namespace tapegrove {
 // instead of failing the allocation.
 LargeBufferRef allocateSamples(std::int64_t count, int width, RenderScratch* scratch, std::int64_t extra = 0);
 
+// The samples of `take` a rendering of `track` decodes: the smaller of the
+// take's capacity and the farthest sample any event of the track plays from
+// it.
+std::int64_t decodeLength(const MusicProject& project, const AudioTrack& track, const ArchiveRecord& take);
+
 // One take decoded from its first sample on.
 struct DecodedTake {
     LargeBufferRef memory;
@@ -33,9 +38,10 @@ public:
 
     const DecodedTake& decoded(const ArchiveRecord& take);
 
-    // The smaller of the take's capacity and the farthest sample any event of
-    // the track plays from it.
-    std::int64_t decodeLength(const ArchiveRecord& take) const;
+    std::int64_t decodeLength(const ArchiveRecord& take) const
+    {
+        return tapegrove::decodeLength(m_project, m_track, take);
+    }
 
     // True when no other event of the track plays this event's take.
     bool playedOnlyBy(const AudioEvent& event) const { return m_plays.at(event.take) == 1; }

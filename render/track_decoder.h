@@ -26,8 +26,8 @@ void samples(const ArchiveImage& image, const MusicProject& project, const Audio
 // Sets the first `frames` elements of `into` to the window's samples, scaled
 // as by `samples` (silence is 0), a chunk at a time front to back, without a
 // rendering of the whole window; `written`, when given, is told after each
-// chunk how many elements from the first on are done. Refuses what `samples`
-// refuses.
+// chunk how many elements from the first on are done; cancellation is also
+// polled before each chunk. Refuses what `samples` refuses.
 void fill(const ArchiveImage& image, const MusicProject& project, const AudioTrack& track, std::int64_t origin,
           std::int64_t frames, std::span<float> into, const std::function<void(std::int64_t)>& written = {},
           const CancelCheck& cancelled = {}, RenderScratch* scratch = nullptr);

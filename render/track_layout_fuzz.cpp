@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const AudioTrack other = trackWith({takeEvent(origin, origin + frames / 2, 0, 2)}, 2);
 
     const RenderedTrack whole = AudioExporter::renderMono(*song.image, song.project, track, origin, frames);
-    const TrackLayout layout(*song.image, song.project, track, origin, frames);
+    TrackLayout layout(*song.image, song.project, track, origin, frames);
     QByteArray written;
     LayoutWriter::writeMono(
         layout, [&](QByteArrayView bytes) { written += bytes; }, nullptr, chunk);
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // As the left channel of a pair beside a plain right one.
     const RenderedTrack right = AudioExporter::renderMono(*song.image, song.project, other, origin, frames);
-    const TrackLayout rightLayout(*song.image, song.project, other, origin, frames);
+    TrackLayout rightLayout(*song.image, song.project, other, origin, frames);
     QByteArray pair;
     LayoutWriter::writePair(
         layout, rightLayout, [&](QByteArrayView bytes) { pair += bytes; }, nullptr, chunk);

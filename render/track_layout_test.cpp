@@ -72,7 +72,7 @@ TEST_P(TrackLayoutTest, ChunkedExportsEqualTheWholeRendering)
     for (std::size_t t = 0; t < all.size(); ++t) {
         for (const Window& w : windows) {
             const RenderedTrack whole = AudioExporter::renderMono(*s.image, s.project, all[t], w.origin, w.frames);
-            const TrackLayout layout(*s.image, s.project, all[t], w.origin, w.frames);
+            TrackLayout layout(*s.image, s.project, all[t], w.origin, w.frames);
             EXPECT_EQ(layout.clamped(), whole.clamped);
             for (const std::int64_t chunk : chunks) {
                 QByteArray written;
@@ -85,7 +85,7 @@ TEST_P(TrackLayoutTest, ChunkedExportsEqualTheWholeRendering)
             // The same window of the next track as the right channel.
             const AudioTrack& other = all[(t + 1) % all.size()];
             const RenderedTrack right = AudioExporter::renderMono(*s.image, s.project, other, w.origin, w.frames);
-            const TrackLayout rightLayout(*s.image, s.project, other, w.origin, w.frames);
+            TrackLayout rightLayout(*s.image, s.project, other, w.origin, w.frames);
             const QByteArray expected = interleaved(whole.pcm().toByteArray(), right.pcm().toByteArray(), width());
             for (const std::int64_t chunk : chunks) {
                 QByteArray written;
@@ -113,9 +113,11 @@ TEST_P(TrackLayoutTest, PiecesCoverTheWindowAndJoinWhatContinues)
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         EXPECT_EQ(pieces[i].first, expected[i].first) << i;
         EXPECT_EQ(pieces[i].count, expected[i].second) << i;
-        EXPECT_EQ(pieces[i].samples == nullptr, i % 2 == 1) << i;
+        EXPECT_EQ(pieces[i].take == TrackLayout::Piece::kSilence, i % 2 == 1) << i;
     }
-    EXPECT_EQ(pieces[2].samples, pieces[0].samples);
+    EXPECT_EQ(pieces[0].takeFirst, 0);
+    EXPECT_EQ(pieces[2].take, pieces[0].take);
+    EXPECT_EQ(pieces[2].takeFirst, 0);
 
     EXPECT_TRUE(TrackLayout(*s.image, s.project, track, 0, 0).pieces().empty());
 }

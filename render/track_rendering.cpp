@@ -190,13 +190,15 @@ void TrackDecoder::fill(const ArchiveImage& image, const MusicProject& project, 
                         RenderScratch* scratch)
 {
     checkWindow(project, frames, into);
-    const TrackLayout layout(image, project, track, origin, frames, cancelled, scratch);
+    TrackLayout layout(image, project, track, origin, frames, cancelled, scratch);
     const int width = layout.width();
     const float scale = 1.0f / project.recordingMode().fullScale();
     // Small enough for the packed chunk to stay in the cache until it is scaled.
     constexpr std::int64_t kChunkFrames = 65536;
     std::vector<char> pcm(static_cast<std::size_t>(std::min(frames, kChunkFrames) * width));
     for (std::int64_t first = 0; first < frames; first += kChunkFrames) {
+        if (cancelled && cancelled())
+            throw CancellationError();
         const std::int64_t count = std::min(kChunkFrames, frames - first);
         layout.copy(first, count, pcm.data(), width);
         scaleInto<false>(pcm.data(), width, scale, count, into.data() + first);

@@ -16,6 +16,7 @@ namespace tapegrove {
 namespace {
 
 using testkit::errorOf;
+using testkit::extremeGroup;
 using testkit::randomTakePayload;
 using testkit::SongBuilder;
 using testkit::SyntheticSong;
@@ -232,34 +233,6 @@ TEST_P(TrackRenderingTest, FillSetsWhatSamplesAddsToSilence)
     std::vector<float> tooShort(10);
     EXPECT_EQ(errorOf([&] { TrackDecoder::fill(*s.image, s.project, track, 0, 11, tooShort); }),
               QStringLiteral("Buffer de amostras menor que o trecho pedido."));
-}
-
-// One RDAC group of pattern 31 (a clamping row in every mode) whose fields all
-// hold their most negative or most positive value: the predicted samples run
-// past the range and are clamped to its ends, sample 5 among them.
-QByteArray extremeGroup(int mode, bool negative)
-{
-    const int groupBytes = mode == 1 ? 12 : 16;
-    const std::vector<int> widths = mode == 1   ? std::vector<int>{8, 4, 6, 4, 8, 4, 6, 4}
-                                    : mode == 5 ? std::vector<int>{10, 6, 8, 6, 10, 6, 8, 6}
-                                                : std::vector<int>{10, 6, 8, 6, 10, 6, 8, 6};
-    QByteArray group(groupBytes, '\0');
-    for (int half = 0; half < 2; ++half) {
-        // Prefix 1111 (even half) and 1010 (odd half) select pattern 31.
-        std::vector<bool> bits = half == 0 ? std::vector<bool>{1, 1, 1, 1} : std::vector<bool>{1, 0, 1, 0};
-        for (const int width : widths) {
-            for (int b = 0; b < width; ++b)
-                bits.push_back(b == 0 ? negative : !negative);
-        }
-        // Half h holds words h, h + 2, ...: bytes 4k + 2h and 4k + 2h + 1.
-        for (std::size_t i = 0; i < bits.size(); ++i) {
-            const std::size_t byte = (i / 16) * 4 + static_cast<std::size_t>(half) * 2 + (i % 16) / 8;
-            if (bits[i])
-                group[static_cast<qsizetype>(byte)] =
-                    static_cast<char>(group[static_cast<qsizetype>(byte)] | 0x80 >> (i % 8));
-        }
-    }
-    return group;
 }
 
 TEST_P(TrackRenderingTest, FullScaleSamplesBecomeMinusOneAndAlmostOne)

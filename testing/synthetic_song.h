@@ -17,6 +17,11 @@ namespace tapegrove::testkit {
 // the audio it expects in a rendering.
 QByteArray randomTakePayload(int blocks, std::uint32_t seed);
 
+// One RDAC group of pattern 31 (a clamping row in every mode) whose fields all
+// hold their most negative or most positive value: the predicted samples run
+// past the range and are clamped to its ends, sample 5 among them.
+QByteArray extremeGroup(int mode, bool negative);
+
 // An event that plays take number `take` from its sample `offset` over [start, end).
 AudioEvent takeEvent(std::int64_t start, std::int64_t end, std::int64_t offset, int take = 1);
 
