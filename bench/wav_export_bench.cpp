@@ -9,9 +9,10 @@
 // the first one (the image and the yardsticks' buffers are already in), as a
 // multiple of the WAV's size (target: at most 2).
 //
-// Fresh: every export allocates its memory, as a single export does (a
+// Fresh: every export allocates its chunk, as a single export does (a
 // preview, the first item of a run). Reused: the exports share one
 // RenderScratch, as the items of a run do, after one export to warm it.
+// Takes are decoded a chunk at a time, so the two differ by one chunk.
 //
 // The folder is $TAPEGROVE_BENCH_DIR, else the system's temporary folder.
 
@@ -93,10 +94,10 @@ void BM_ExportHour(benchmark::State& state)
     state.counters["peak_x_wav"] = worstPeak;
 }
 
-// Mode (0 MT1, 1 MT2, 5 MTP), the event's offset in its take (from the
-// take's start the take is decoded straight into the rendering; from
-// further in as well, the samples before the event set aside and put back),
-// and fresh (0) or reused (1) memory.
+// Mode (0 MT1, 1 MT2, 5 MTP), the event's offset in its take (from further
+// in than the take's start, the stretch decodes from inside a group and the
+// samples before it are decoded only to count their clamps), and fresh (0)
+// or reused (1) memory.
 BENCHMARK(BM_ExportHour)
     ->ArgNames({"mode", "offset", "reused"})
     ->Args({0, 0, 0})

@@ -215,8 +215,9 @@ TEST_F(ExportFilesTest, RefusesExistingTargetsAndLeavesThemAlone)
 
 TEST_F(ExportFilesTest, CancellationAndLateFailuresLeaveNothingBehind)
 {
-    // Cancelled while rendering (before the event) or at the last poll before writing.
-    for (const int stopAt : {1, 2}) {
+    // Cancelled while laying out (before the event), at the last poll before
+    // writing, or while writing (its temporary file goes too).
+    for (const int stopAt : {1, 2, 3}) {
         int polls = 0;
         EXPECT_THROW(exportTo(QStringLiteral("c"), {}, [&] { return ++polls == stopAt; }), CancellationError);
         EXPECT_EQ(polls, stopAt);
