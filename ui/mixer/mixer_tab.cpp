@@ -270,7 +270,7 @@ void MixerTab::refreshTimeline()
     if (!m_model)
         return;
     const ProjectChoice* choice = m_model->choice();
-    const double total = choice ? MixerTabRules::songLength(choice->project) : 1.0;
+    const double total = choice ? TimelineMath::songLength(choice->project) : 1.0;
     m_rate = choice && choice->project.sampleRate > 0 ? choice->project.sampleRate : 44100.0;
     m_window = MixerTabRules::window(total, m_zoom, m_scroll);
     m_transport->setTotal(total / m_rate);

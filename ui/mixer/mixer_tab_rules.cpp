@@ -7,21 +7,11 @@
 
 namespace tapegrove {
 
-double MixerTabRules::songLength(const MusicProject& project)
-{
-    std::int64_t end = 1;
-    for (const AudioTrack& track : project.tracks)
-        end = std::max(end, track.end());
-    return static_cast<double>(end);
-}
-
 TimelineWindow MixerTabRules::window(double total, double zoom, double scroll)
 {
     const double z = std::isnan(zoom) ? 0.0 : std::clamp(zoom, 0.0, kMaxZoom);
     const double s = std::isnan(scroll) ? 0.0 : std::clamp(scroll, 0.0, 1.0);
-    const double visible = total / std::exp2(z);
-    const double start = (total - visible) * s;
-    return {start, start + visible};
+    return TimelineMath::window(total, z, s);
 }
 
 bool MixerTabRules::showsScroll(double zoom)

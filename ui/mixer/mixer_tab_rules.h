@@ -18,9 +18,8 @@ inline constexpr double kMasterWidth = 76;
 inline constexpr double kMinStripWidth = 49;
 inline constexpr double kMaxZoom = 5;
 
-// The song's timeline in samples: its tracks' last end, at least 1.
-double songLength(const MusicProject& project);
-// 1/2^zoom of the song, starting `scroll` (0-1) of the way through the rest.
+// TimelineMath::window with zoom held to 0-kMaxZoom and scroll to 0-1 (NaN
+// as 0).
 TimelineWindow window(double total, double zoom, double scroll);
 // The scroll slider is there only while zoomed in.
 bool showsScroll(double zoom);

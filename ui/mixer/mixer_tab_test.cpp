@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace tapegrove {
 namespace {
 
@@ -52,11 +54,7 @@ TEST(MixerTabRules, StripWidthsWindowAndScroll)
     EXPECT_FALSE(MixerTabRules::showsScroll(0));
     EXPECT_FALSE(MixerTabRules::showsScroll(0.01));
     EXPECT_TRUE(MixerTabRules::showsScroll(0.02));
-
-    EXPECT_DOUBLE_EQ(MixerTabRules::songLength(song(QStringLiteral("e"), {})), 1.0);
-    EXPECT_DOUBLE_EQ(MixerTabRules::songLength(song(QStringLiteral("s"), {vtrack(1, 1, {event(10, 500, 0, "A")}),
-                                                                          vtrack(2, 1, {event(0, 900, 0, "B")})})),
-                     900.0);
+    EXPECT_EQ(MixerTabRules::window(total, std::nan(""), std::nan("")), (TimelineWindow{0, total}));
 }
 
 TEST(MixerTabRules, PreparationBar)

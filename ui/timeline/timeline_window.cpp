@@ -1,8 +1,24 @@
 #include "ui/timeline/timeline_window.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tapegrove::TimelineMath {
+
+double songLength(const MusicProject& project)
+{
+    std::int64_t longest = 1;
+    for (const AudioTrack& track : project.tracks)
+        longest = std::max(longest, track.end());
+    return static_cast<double>(longest);
+}
+
+TimelineWindow window(double length, double zoom, double scroll)
+{
+    const double visible = length / std::exp2(zoom);
+    const double start = (length - visible) * scroll;
+    return {start, start + visible};
+}
 
 double x(const TimelineWindow& window, double sample, double offset, double width)
 {

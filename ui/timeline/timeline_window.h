@@ -1,5 +1,7 @@
 #pragma once
 
+#include "archive/song_model.h"
+
 #include <optional>
 
 namespace tapegrove {
@@ -15,6 +17,13 @@ struct TimelineWindow {
 };
 
 namespace TimelineMath {
+
+// The largest V-Track end of the song, hidden V-Tracks included; at least 1.
+double songLength(const MusicProject& project);
+
+// The visible part of a song `length` samples long: 1/2^zoom of it, `scroll`
+// being the fraction of the hidden rest that lies left of it.
+TimelineWindow window(double length, double zoom, double scroll);
 
 // The x of a sample position over a lane `width` wide that begins at `offset`.
 double x(const TimelineWindow& window, double sample, double offset, double width);

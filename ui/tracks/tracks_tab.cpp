@@ -200,7 +200,7 @@ void TracksTab::refresh()
     m_laneWidth = TracksTabRules::laneWidth(m_timeline->width());
     const double rate = choice ? static_cast<double>(choice->project.sampleRate) : 44100.0;
     m_window =
-        TracksTabRules::window(choice ? TracksTabRules::songLength(choice->project) : 1.0, m_zoomLevel, m_scroll);
+        TimelineMath::window(choice ? TimelineMath::songLength(choice->project) : 1.0, m_zoomLevel, m_scroll);
     const int lane = static_cast<int>(std::lround(m_laneWidth));
     m_sceneLabel->setGeometry(0, 0, kHeader, m_rulerRow->height());
     m_ruler->setGeometry(kHeader, 0, lane, m_rulerRow->height());

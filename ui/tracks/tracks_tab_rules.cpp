@@ -3,7 +3,6 @@
 #include "ui/ui_text.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace tapegrove {
 
@@ -13,21 +12,6 @@ QString TracksRow::id() const
 }
 
 namespace TracksTabRules {
-
-double songLength(const MusicProject& project)
-{
-    std::int64_t longest = 1;
-    for (const AudioTrack& track : project.tracks)
-        longest = std::max(longest, track.end());
-    return static_cast<double>(longest);
-}
-
-TimelineWindow window(double songLength, double zoomLevel, double scroll)
-{
-    const double visible = songLength / std::pow(2.0, zoomLevel);
-    const double start = (songLength - visible) * scroll;
-    return {start, start + visible};
-}
 
 double laneWidth(double areaWidth)
 {

@@ -38,11 +38,6 @@ inline constexpr double kMinimumLaneWidth = 100;
 inline constexpr double kRulerHeight = 22;
 inline constexpr double kMaximumZoom = 5;
 
-// The largest V-Track end of the song, hidden V-Tracks included; at least 1.
-double songLength(const MusicProject& project);
-// The visible part of the song: 1/2^zoom of it, `scroll` being the fraction
-// of the hidden rest that lies left of it.
-TimelineWindow window(double songLength, double zoomLevel, double scroll);
 // The lanes take the timeline area's width but the header column and the
 // room right of them, and never less than the minimum.
 double laneWidth(double areaWidth);

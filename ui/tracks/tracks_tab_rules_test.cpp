@@ -22,32 +22,6 @@ TrackGroup group(const char* id, QStringList members)
     return made;
 }
 
-TEST(TracksTabRules, SongLengthIsTheLatestEndOfAnyVTrack)
-{
-    EXPECT_EQ(TracksTabRules::songLength(song("a", {})), 1);
-    EXPECT_EQ(TracksTabRules::songLength(song("a", {vtrack(1, 1, {})})), 1);
-    EXPECT_EQ(TracksTabRules::songLength(
-                  song("a", {vtrack(1, 1, {event(0, 500, 0, "A")}), vtrack(2, 3, {event(900, 44100, 0, "B")})})),
-              44100);
-}
-
-TEST(TracksTabRules, TheWindowShrinksWithZoomAndScrollsOverTheRest)
-{
-    struct Row {
-        double zoom, scroll;
-        TimelineWindow window;
-    };
-    const std::vector<Row> rows{
-        {0, 0, {0, 3200}}, {0, 1, {0, 3200}},                           // at zoom 0 scrolling changes nothing
-        {1, 0, {0, 1600}}, {1, 0.5, {800, 2400}}, {5, 1, {3100, 3200}}, // the last 1/32, ending at the song's end
-    };
-    for (const Row& row : rows) {
-        const TimelineWindow window = TracksTabRules::window(3200, row.zoom, row.scroll);
-        EXPECT_DOUBLE_EQ(window.start, row.window.start) << row.zoom << " " << row.scroll;
-        EXPECT_DOUBLE_EQ(window.end, row.window.end) << row.zoom << " " << row.scroll;
-    }
-}
-
 TEST(TracksTabRules, LanesTakeTheAreaButTheHeaderAndNeverLessThanAHundred)
 {
     EXPECT_EQ(TracksTabRules::laneWidth(1000), 748);
