@@ -61,7 +61,7 @@ protected:
                 byte = static_cast<char>(random());
             return group;
         };
-        for (;;) {
+        for (int tries = 0; tries < 1'000'000; ++tries) {
             const QByteArray before = randomGroup();
             const QByteArray after = randomGroup();
             std::int32_t values[16];
@@ -69,6 +69,8 @@ protected:
             if (clamps(values[15], after) != clamps(0, after))
                 return {before, after};
         }
+        ADD_FAILURE() << "no such pair found";
+        return {};
     }
 
     std::int64_t capacity() const { return mode().capacity(payload.size()); }
