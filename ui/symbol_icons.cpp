@@ -1,5 +1,7 @@
 #include "ui/symbol_icons.h"
 
+#include <QToolButton>
+
 #include <map>
 
 namespace tapegrove {
@@ -25,6 +27,15 @@ QIcon symbolIcon(const QString& symbol)
     if (theme == themeNames.end())
         return fallback;
     return QIcon::fromTheme(theme->second, fallback);
+}
+
+QToolButton* symbolButton(const QString& symbol, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setIcon(symbolIcon(symbol));
+    button->setIconSize(QSize(16, 16));
+    button->setAutoRaise(true);
+    return button;
 }
 
 } // namespace tapegrove

@@ -13,25 +13,12 @@
 
 namespace tapegrove {
 
-namespace {
-
-QToolButton* transportButton(const QString& symbol, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setIcon(symbolIcon(symbol));
-    button->setIconSize(QSize(16, 16));
-    button->setAutoRaise(true);
-    return button;
-}
-
-} // namespace
-
 TransportView::TransportView(TapegroveModel& model, const ShellFeatures& features, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
     , m_features(features)
-    , m_play(transportButton(QStringLiteral("play.fill"), this))
-    , m_stop(transportButton(QStringLiteral("stop.fill"), this))
+    , m_play(symbolButton(QStringLiteral("play.fill"), this))
+    , m_stop(symbolButton(QStringLiteral("stop.fill"), this))
     , m_lcd(new LcdDisplay(this))
 {
     auto* row = new QHBoxLayout(this);

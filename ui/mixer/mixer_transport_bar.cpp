@@ -45,24 +45,15 @@ protected:
     }
 };
 
-QToolButton* iconButton(const QString& symbol, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setIcon(symbolIcon(symbol));
-    button->setIconSize(QSize(16, 16));
-    button->setAutoRaise(true);
-    return button;
-}
-
 } // namespace
 
 MixerTransportBar::MixerTransportBar(TapegroveModel& model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
     , m_engine(model.mixer())
-    , m_rewind(iconButton(QStringLiteral("backward.end.fill"), this))
-    , m_play(iconButton(QStringLiteral("play.fill"), this))
-    , m_stop(iconButton(QStringLiteral("stop.fill"), this))
+    , m_rewind(symbolButton(QStringLiteral("backward.end.fill"), this))
+    , m_play(symbolButton(QStringLiteral("play.fill"), this))
+    , m_stop(symbolButton(QStringLiteral("stop.fill"), this))
     , m_clock(new LcdClock(this))
     , m_length(new QLabel(this))
     , m_zoom(new QSlider(Qt::Horizontal, this))
