@@ -348,10 +348,14 @@ TEST(AafSchema, DescriptorProperties)
          "kAAFTypeID_FileDescriptorStrongReferenceVector", false},
         {"BWFImportDescriptor", 0x3D33, "UnknownBWFChunks", u"06010104-060f-0000-060e-2b3401010108",
          "kAAFTypeID_RIFFChunkStrongReferenceVector", true},
-        {"TapeDescriptor", 0x3A01, "FormFactor", u"04100101-0100-0000-060e-2b3401010102", "TapeCaseType", true},
+        {"TapeDescriptor", 0x3A01, "FormFactor", u"04100101-0101-0000-060e-2b3401010102", "TapeCaseType", true},
         {"MCALabelSubDescriptor", 0xFFCD, "MCALinkID", u"01030701-0500-0000-060e-2b340101010e", "aafUUID", false},
         {"SoundfieldGroupLabelSubDescriptor", 0xFFBF, "GroupOfSoundfieldGroupsLinkID",
          u"01030701-0400-0000-060e-2b340101010e", "aafUUIDArray", true},
+        {"JPEG2000SubDescriptor", 0xFFF4, "Rsiz", u"04010603-0100-0000-060e-2b340101010a", "aafUInt16", false},
+        {"JPEG2000SubDescriptor", 0xFFBE, "J2CLayout", u"04010603-0e00-0000-060e-2b340101010e", "aafRGBALayout", true},
+        {"MPEGAudioDescriptor", 0xFFBD, "MPEGAudioBitRate", u"04020403-0102-0000-060e-2b340101010a", "aafUInt32", true},
+        {"AVCSubDescriptor", 0xFFD5, "AVCMaximumBitRate", u"04010606-010b-0000-060e-2b340101010e", "aafUInt32", true},
     };
     expectProperties(tables, rows);
     // A properties stream names a property by its local identifier alone, so
@@ -485,22 +489,24 @@ TEST(AafSchema, DictionaryDefinitions)
         const char* label;
     } labels[] = {
         {"Framewrapped_SMPTE_D10_625x50I_50Mbps_DefinedTemplate", "060e2b34.04010101.0d010301.02010101"},
-        {"Framewrapped_SMPTE_D10_525x5994I_30Mbps_PictureOnly", "060e2b34.04010101.0d010301.0201067f"},
+        {"Framewrapped_SMPTE_D10_525x5994I_30Mbps_PictureOnly", "060e2b34.04010102.0d010301.0201067f"},
         {"Clipwrapped_IECDV_UndefinedSource_25Mbps", "060e2b34.04010101.0d010301.02023f02"},
         {"Framewrapped_IECDV_625x50I_25Mbps_SMPTE322M", "060e2b34.04010101.0d010301.02020401"},
         {"Framewrapped_DVbased_720x50P_100Mbps", "060e2b34.04010101.0d010301.02026301"},
         {"Clipwrapped_DVbased_UndefinedSource", "060e2b34.04010101.0d010301.02027f02"},
         {"Framewrapped_MPEGES_VideoStream0_SID", "060e2b34.04010102.0d010301.02046001"},
         {"CustomClosedGOPwrapped_MPEGES_VideoStream1_SID", "060e2b34.04010102.0d010301.02046107"},
-        {"Linewrapped_Uncompressed_625x50P_960_422", "060e2b34.04010101.0d010301.02050403"},
+        {"Linewrapped_Uncompressed_625x50P_960_422", "060e2b34.04010101.0d010301.0205011f"},
         {"Clipwrapped_Uncompressed_525x5994I_720_422", "060e2b34.04010101.0d010301.02050102"},
         {"Framewrapped_Broadcast_Wave_audio_data", "060e2b34.04010101.0d010301.02060100"},
         {"Clipwrapped_AES3_audio_data", "060e2b34.04010101.0d010301.02060400"},
         {"Customwrapped_Alaw_Audio", "060e2b34.04010103.0d010301.020a0300"},
-        {"Clipwrapped_AVCByteStream_VideoStream0_SID", "060e2b34.0401010a.0d010301.020f6002"},
+        {"Clipwrapped_AVCByteStream_VideoStream0_SID", "060e2b34.0401010a.0d010301.02106002"},
         {"Framewrapped_VC3", "060e2b34.0401010a.0d010301.02110100"},
         {"Clipwrapped_VC1", "060e2b34.0401010a.0d010301.02120200"},
         {"Generic_Essence_Multiple_Mappings", "060e2b34.04010103.0d010301.027f0100"},
+        {"Avid_DNX_36_1080p", "060e2b34.04010101.0e040301.02060104"},
+        {"Avid_DNX_145_720p", "060e2b34.04010101.0e040301.02060303"},
     };
     for (const auto& row : labels) {
         const QString name = QStringLiteral("ContainerDef_MXFGC_") + QLatin1String(row.name);
@@ -936,6 +942,110 @@ TEST(AafSchema, ExportedObjectsAreDescribedByTheSchema)
     }
 }
 
+// The definitions a reader of our clips looks up, as a reader that knows only
+// the file layout finds them in the written files (read with olefile, not with
+// our code): the identifiers, local identifiers, types and optionality the AAF
+// object model gives them (the AAF SDK's meta dictionary), and the stored
+// objects that carry them.
+TEST(AafSchema, ReaderFindsTheObjectModelDefinitions)
+{
+    QTemporaryDir dir;
+    const QString wav = dir.filePath(QStringLiteral("Take.wav"));
+    testkit::writeFile(wav, testkit::pcmWav(1, 48000, 16, QByteArray(2 * 300, '\x11')));
+    const std::vector<AAFTrack> tracks{{QStringLiteral("Take"), QUrl::fromLocalFile(wav), 1, 300, 20}};
+    std::vector<testkit::DefinitionReport> reports;
+    for (bool embed : {false, true}) {
+        const QString out = dir.filePath(embed ? QStringLiteral("embedded.aaf") : QStringLiteral("linked.aaf"));
+        AAFExporter::write(QStringLiteral("Song"), tracks, 48000, QUrl::fromLocalFile(out), embed, {});
+        reports.push_back(testkit::readDefinitions(out));
+        ASSERT_TRUE(reports.back().ok) << reports.back().error.toStdString();
+    }
+
+    const char* const lengthType = "01012002-0000-0000-060e-2b3401040101";
+    const char* const uint32 = "01010300-0000-0000-060e-2b3401040101";
+    const char* const rational = "03010100-0000-0000-060e-2b3401040101";
+    const struct {
+        const char* owner;
+        const char* property; // null: the class definition itself
+        const char* id;
+        int pid;
+        const char* type;
+        bool optional;
+        const char* heldBy; // the class of written objects that carry it; null: none
+    } rows[] = {
+        {"TypeDefinitionGenericCharacter", nullptr, "0e040101-0000-0000-060e-2b3402060101", 0, nullptr, false, nullptr},
+        {"SourceClip", nullptr, "0d010101-0101-1100-060e-2b3402060101", 0, nullptr, false, "SourceClip"},
+        {"NetworkLocator", nullptr, "0d010101-0101-3200-060e-2b3402060101", 0, nullptr, false, "NetworkLocator"},
+        {"WAVEDescriptor", nullptr, "0d010101-0101-2c00-060e-2b3402060101", 0, nullptr, false, "WAVEDescriptor"},
+        {"PCMDescriptor", nullptr, "0d010101-0101-4800-060e-2b3402060101", 0, nullptr, false, "PCMDescriptor"},
+        {"Component", "Length", "07020201-0103-0000-060e-2b3401010102", 0x0202, lengthType, true, "SourceClip"},
+        {"SourceReference", "SourceID", "06010103-0100-0000-060e-2b3401010102", 0x1101,
+         "01030200-0000-0000-060e-2b3401040101", true, "SourceClip"},
+        {"SourceReference", "SourceMobSlotID", "06010103-0200-0000-060e-2b3401010102", 0x1102, uint32, false,
+         "SourceClip"},
+        {"SourceClip", "StartTime", "07020103-0104-0000-060e-2b3401010102", 0x1201,
+         "01012001-0000-0000-060e-2b3401040101", true, "SourceClip"},
+        {"SourceClip", "FadeInLength", "07020201-0105-0200-060e-2b3401010102", 0x1202, lengthType, true, nullptr},
+        {"SourceClip", "FadeInType", "05300501-0000-0000-060e-2b3401010101", 0x1203,
+         "02010107-0000-0000-060e-2b3401040101", true, nullptr},
+        {"SourceClip", "FadeOutLength", "07020201-0105-0300-060e-2b3401010102", 0x1204, lengthType, true, nullptr},
+        {"NetworkLocator", "URLString", "01020101-0100-0000-060e-2b3401010101", 0x4001,
+         "01100200-0000-0000-060e-2b3401040101", false, "NetworkLocator"},
+        {"Mob", "UsageCode", "05010108-0000-0000-060e-2b3401010107", 0x4408, "02020104-0000-0000-060e-2b3401040101",
+         true, "CompositionMob"},
+        {"FileDescriptor", "SampleRate", "04060101-0000-0000-060e-2b3401010101", 0x3001, rational, false,
+         "WAVEDescriptor"},
+        {"FileDescriptor", "Length", "04060102-0000-0000-060e-2b3401010101", 0x3002, lengthType, false,
+         "PCMDescriptor"},
+        {"FileDescriptor", "ContainerFormat", "06010104-0102-0000-060e-2b3401010102", 0x3004,
+         "05010200-0000-0000-060e-2b3401040101", true, "WAVEDescriptor"},
+        {"WAVEDescriptor", "Summary", "03030302-0100-0000-060e-2b3401010102", 0x3801,
+         "04100100-0000-0000-060e-2b3401040101", false, "WAVEDescriptor"},
+        {"SoundDescriptor", "AudioSamplingRate", "04020301-0101-0000-060e-2b3401010105", 0x3D03, rational, false,
+         "PCMDescriptor"},
+        {"SoundDescriptor", "Channels", "04020101-0400-0000-060e-2b3401010105", 0x3D07, uint32, false,
+         "PCMDescriptor"},
+        {"SoundDescriptor", "QuantizationBits", "04020303-0400-0000-060e-2b3401010104", 0x3D01, uint32, false,
+         "PCMDescriptor"},
+        {"PCMDescriptor", "BlockAlign", "04020302-0100-0000-060e-2b3401010105", 0x3D0A,
+         "01010200-0000-0000-060e-2b3401040101", false, "PCMDescriptor"},
+        {"PCMDescriptor", "AverageBPS", "04020303-0500-0000-060e-2b3401010105", 0x3D09, uint32, false,
+         "PCMDescriptor"},
+    };
+    for (const auto& report : reports) {
+        for (const auto& row : rows) {
+            const std::string what = std::string(row.owner) + (row.property ? "." : "") + (row.property ? row.property : "");
+            ASSERT_TRUE(report.classes.contains(QLatin1String(row.owner))) << what;
+            const auto& owner = report.classes[QLatin1String(row.owner)];
+            if (row.property == nullptr) {
+                EXPECT_EQ(owner.id, QLatin1String(row.id)) << what;
+                continue;
+            }
+            ASSERT_TRUE(owner.properties.contains(QLatin1String(row.property))) << what;
+            const auto& property = owner.properties[QLatin1String(row.property)];
+            EXPECT_EQ(property.id, QLatin1String(row.id)) << what;
+            EXPECT_EQ(property.pid, row.pid) << what;
+            EXPECT_EQ(property.type, QLatin1String(row.type)) << what;
+            EXPECT_EQ(property.optional, row.optional) << what;
+        }
+    }
+    // The written objects carry those definitions: the linked file holds the
+    // WAVE descriptors and locators, the embedded one the PCM descriptors.
+    for (const auto& row : rows) {
+        if (row.heldBy == nullptr)
+            continue;
+        const std::string what = std::string(row.owner) + (row.property ? "." : "") + (row.property ? row.property : "");
+        bool held = false;
+        for (const auto& report : reports) {
+            const QString holder = report.classes.value(QLatin1String(row.heldBy)).id;
+            if (!report.objectPids.contains(holder))
+                continue;
+            held = held || row.property == nullptr || report.objectPids[holder].contains(row.pid);
+        }
+        EXPECT_TRUE(held) << what << " in a " << row.heldBy;
+    }
+}
+
 // Telling property rows of those classes, and of the properties the exporter's
 // own classes carry beside the ones it writes: local identifier, name, type and
 // whether it may be left out.
@@ -952,7 +1062,8 @@ TEST(AafSchema, ObjectModelProperties)
         {"VaryingValue", 0x4E02, "PointList", nullptr, "kAAFTypeID_ControlPointStrongReferenceVector", false},
         {"Parameter", 0x4C01, "Definition", nullptr, "AUID", false},
         {"DescriptiveMarker", 0x6102, "DescribedSlots", nullptr, "UInt32Set", true},
-        {"PluginDefinition", 0x2216, "DefinitionObject", nullptr, "AUID", false},
+        {"PluginDefinition", 0x2203, "PluginCategory", nullptr, "PluginCategoryType", false},
+        {"PluginDefinition", 0x2216, "DefinitionObject", nullptr, "AUID", true},
         {"TypeDefinitionGenericCharacter", 0xFFBC, "CharacterSize", nullptr, "aafUInt8", false},
         {"Header", 0x3B08, "PrimaryMob", nullptr, "MobWeakReference", true},
         {"Mob", 0x4406, "UserComments", nullptr, "kAAFTypeID_TaggedValueStrongReferenceVector", true},

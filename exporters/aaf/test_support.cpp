@@ -41,6 +41,45 @@ ole.close()
 json.dump(out, sys.stdout)
 )PY";
 
+const char* const kDefinitionsScript = R"PY(
+import json, struct, sys, uuid, warnings
+warnings.simplefilter('ignore')
+import olefile
+ole = olefile.OleFileIO(sys.argv[1])
+def properties(entry):
+    data = ole.openstream(entry + ['properties']).read()
+    count = struct.unpack_from('<H', data, 2)[0]
+    at, out = 4 + 6 * count, {}
+    for i in range(count):
+        pid, form, size = struct.unpack_from('<HHH', data, 4 + 6 * i)
+        out[pid] = data[at:at + size]
+        at += size
+    return out
+text = lambda v: v.decode('utf-16-le').rstrip('\0')
+auid = lambda v: str(uuid.UUID(bytes_le=bytes(v)))
+storages = ole.listdir(streams=False, storages=True)
+classes, objects = {}, {}
+for entry in storages:
+    if not ole.exists('/'.join(entry + ['properties'])):
+        continue
+    if entry[0] == 'MetaDictionary-1':
+        if len(entry) != 2 or not entry[1].startswith('ClassDefinitions-3{'):
+            continue
+        p = properties(entry)
+        members = {}
+        for sub in storages:
+            if len(sub) == 3 and sub[:2] == entry and sub[2].startswith('Properties-9{'):
+                q = properties(sub)
+                members[text(q[6])] = {'id': auid(q[5]), 'pid': struct.unpack('<H', q[13])[0],
+                                       'type': auid(q[11]), 'optional': q[12] == b'\x01'}
+        classes[text(p[6])] = {'id': auid(p[5]), 'properties': members}
+    else:
+        pids = objects.setdefault(ole.getclsid(entry).lower(), set())
+        pids.update(properties(entry).keys())
+ole.close()
+json.dump({'classes': classes, 'objects': {k: sorted(v) for k, v in objects.items()}}, sys.stdout)
+)PY";
+
 QByteArray clsidBytes(const QString& text)
 {
     // olefile prints class identifiers in the usual GUID text form.
@@ -84,6 +123,41 @@ OleReport readOle(const QString& path, qint64 contentLimit)
         }
     }
     report.ok = true;
+    return report;
+}
+
+DefinitionReport readDefinitions(const QString& path)
+{
+    DefinitionReport report;
+    QProcess process;
+    process.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kDefinitionsScript), path});
+    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        report.error = QString::fromUtf8(process.readAllStandardError());
+        return report;
+    }
+    const QJsonObject object = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+    const QJsonObject classes = object.value(QStringLiteral("classes")).toObject();
+    for (auto c = classes.begin(); c != classes.end(); ++c) {
+        DefinitionReport::ClassDefinition definition;
+        definition.id = c.value().toObject().value(QStringLiteral("id")).toString();
+        const QJsonObject properties = c.value().toObject().value(QStringLiteral("properties")).toObject();
+        for (auto p = properties.begin(); p != properties.end(); ++p) {
+            const QJsonObject item = p.value().toObject();
+            definition.properties.insert(p.key(), {item.value(QStringLiteral("id")).toString(),
+                                                   item.value(QStringLiteral("pid")).toInt(),
+                                                   item.value(QStringLiteral("type")).toString(),
+                                                   item.value(QStringLiteral("optional")).toBool()});
+        }
+        report.classes.insert(c.key(), definition);
+    }
+    const QJsonObject objects = object.value(QStringLiteral("objects")).toObject();
+    for (auto o = objects.begin(); o != objects.end(); ++o) {
+        QList<int> pids;
+        for (const QJsonValue& pid : o.value().toArray())
+            pids << pid.toInt();
+        report.objectPids.insert(o.key(), pids);
+    }
+    report.ok = !report.classes.isEmpty();
     return report;
 }
 

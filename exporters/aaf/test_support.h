@@ -29,6 +29,29 @@ struct OleReport {
 // than `contentLimit` bytes are left out (their size is still checked by olefile).
 OleReport readOle(const QString& path, qint64 contentLimit = 64 * 1024 * 1024);
 
+// The definitions an AAF file's MetaDictionary holds, as a reader that knows
+// only the Compound File layout and the properties stream form finds them
+// (olefile and a few lines of Python, none of the writer's code): each class
+// definition by name, and the local identifiers the stored objects of each
+// class carry. Identifiers are in the AAF text form, lower case.
+struct DefinitionReport {
+    struct PropertyDefinition {
+        QString id;
+        int pid = -1;
+        QString type;
+        bool optional = false;
+    };
+    struct ClassDefinition {
+        QString id;
+        QMap<QString, PropertyDefinition> properties; // by name
+    };
+    bool ok = false;
+    QString error;
+    QMap<QString, ClassDefinition> classes;    // by name
+    QMap<QString, QList<int>> objectPids;      // class identifier -> pids its objects carry
+};
+DefinitionReport readDefinitions(const QString& path);
+
 // One property of a "properties" stream.
 struct Property {
     std::uint16_t pid = 0;
