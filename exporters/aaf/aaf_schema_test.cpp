@@ -5,7 +5,9 @@
 #include "exporters/aaf/schema_reader_test_support.h"
 #include "exporters/aaf/test_support.h"
 
+#include <QFile>
 #include <QHash>
+#include <QProcess>
 #include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -1003,18 +1005,17 @@ TEST(AafSchema, ReaderFindsTheObjectModelDefinitions)
          "04100100-0000-0000-060e-2b3401040101", false, "WAVEDescriptor"},
         {"SoundDescriptor", "AudioSamplingRate", "04020301-0101-0000-060e-2b3401010105", 0x3D03, rational, false,
          "PCMDescriptor"},
-        {"SoundDescriptor", "Channels", "04020101-0400-0000-060e-2b3401010105", 0x3D07, uint32, false,
-         "PCMDescriptor"},
+        {"SoundDescriptor", "Channels", "04020101-0400-0000-060e-2b3401010105", 0x3D07, uint32, false, "PCMDescriptor"},
         {"SoundDescriptor", "QuantizationBits", "04020303-0400-0000-060e-2b3401010104", 0x3D01, uint32, false,
          "PCMDescriptor"},
         {"PCMDescriptor", "BlockAlign", "04020302-0100-0000-060e-2b3401010105", 0x3D0A,
          "01010200-0000-0000-060e-2b3401040101", false, "PCMDescriptor"},
-        {"PCMDescriptor", "AverageBPS", "04020303-0500-0000-060e-2b3401010105", 0x3D09, uint32, false,
-         "PCMDescriptor"},
+        {"PCMDescriptor", "AverageBPS", "04020303-0500-0000-060e-2b3401010105", 0x3D09, uint32, false, "PCMDescriptor"},
     };
     for (const auto& report : reports) {
         for (const auto& row : rows) {
-            const std::string what = std::string(row.owner) + (row.property ? "." : "") + (row.property ? row.property : "");
+            const std::string what =
+                std::string(row.owner) + (row.property ? "." : "") + (row.property ? row.property : "");
             ASSERT_TRUE(report.classes.contains(QLatin1String(row.owner))) << what;
             const auto& owner = report.classes[QLatin1String(row.owner)];
             if (row.property == nullptr) {
@@ -1034,7 +1035,8 @@ TEST(AafSchema, ReaderFindsTheObjectModelDefinitions)
     for (const auto& row : rows) {
         if (row.heldBy == nullptr)
             continue;
-        const std::string what = std::string(row.owner) + (row.property ? "." : "") + (row.property ? row.property : "");
+        const std::string what =
+            std::string(row.owner) + (row.property ? "." : "") + (row.property ? row.property : "");
         bool held = false;
         for (const auto& report : reports) {
             const QString holder = report.classes.value(QLatin1String(row.heldBy)).id;
@@ -1071,6 +1073,66 @@ TEST(AafSchema, ObjectModelProperties)
         {"SourceClip", 0x1203, "FadeInType", nullptr, "FadeType", true},
     };
     expectProperties(tables, rows);
+}
+
+// The generator refuses a table in which one identifier names two things, or
+// a local identifier or type is ambiguous, and builds the same table without
+// the fault.
+TEST(AafSchema, GeneratorRefusesAmbiguousTables)
+{
+    const QString base = QStringLiteral(
+        "class InterchangeObject 0d010101-0101-0100-060e-2b3402060101 InterchangeObject abstract\n"
+        "    0102 Generation 05200701-0800-0000-060e-2b3401010102 aafUInt8 optional\n"
+        "class Filler 0d010101-0101-0900-060e-2b3402060101 InterchangeObject concrete\n"
+        "    0202 Length 07020201-0103-0000-060e-2b3401010102 aafUInt8 optional\n"
+        "type integer aafUInt8 01010100-0000-0000-060e-2b3401040101 1 unsigned\n"
+        "datadef DataDef_Picture 01030202-0100-0000-060e-2b3404010101\n"
+        "datadef DataDef_Sound 01030202-0200-0000-060e-2b3404010101\n");
+    const struct {
+        const char* what;
+        const char* from; // replaced in the base table; null: the base table
+        const char* to;
+        const char* message; // null: builds
+    } cases[] = {
+        {"the base table", nullptr, nullptr, nullptr},
+        {"a property with its class's identifier", "0202 Length 07020201-0103-0000-060e-2b3401010102",
+         "0202 Length 0d010101-0101-0900-060e-2b3402060101", "identifier used twice"},
+        {"two properties with one identifier", "0202 Length 07020201-0103-0000-060e-2b3401010102",
+         "0202 Length 05200701-0800-0000-060e-2b3401010102", "identifier used twice"},
+        {"a type with a class's identifier", "aafUInt8 01010100-0000-0000-060e-2b3401040101",
+         "aafUInt8 0d010101-0101-0100-060e-2b3402060101", "identifier used twice"},
+        {"two data definitions with one key", "DataDef_Sound 01030202-0200-0000-060e-2b3404010101",
+         "DataDef_Sound 01030202-0100-0000-060e-2b3404010101", "definition identifier used twice"},
+        {"one local identifier twice in a class", "aafUInt8 optional\ntype",
+         "aafUInt8 optional\n    0202 Size 04060102-0000-0000-060e-2b3401010101 aafUInt8 optional\ntype",
+         "local identifier used twice"},
+        {"an unknown type", "0202 Length 07020201-0103-0000-060e-2b3401010102 aafUInt8",
+         "0202 Length 07020201-0103-0000-060e-2b3401010102 aafLengthType", "unknown type"},
+    };
+    QTemporaryDir dir;
+    for (const auto& row : cases) {
+        QString table = base;
+        if (row.from != nullptr) {
+            ASSERT_TRUE(table.contains(QLatin1String(row.from))) << row.what;
+            table.replace(QLatin1String(row.from), QLatin1String(row.to));
+        }
+        const QString tablePath = dir.filePath(QStringLiteral("table.txt"));
+        const QString output = dir.filePath(QStringLiteral("schema.cpp"));
+        QFile::remove(output);
+        testkit::writeFile(tablePath, table.toUtf8());
+        QProcess generator;
+        generator.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(TG_MAKE_SCHEMA), output, tablePath});
+        ASSERT_TRUE(generator.waitForFinished(60000)) << row.what;
+        const QString error = QString::fromUtf8(generator.readAllStandardError());
+        if (row.message == nullptr) {
+            EXPECT_EQ(generator.exitCode(), 0) << row.what << ": " << error.toStdString();
+            EXPECT_TRUE(QFile::exists(output)) << row.what;
+        } else {
+            EXPECT_NE(generator.exitCode(), 0) << row.what;
+            EXPECT_TRUE(error.contains(QLatin1String(row.message))) << row.what << ": " << error.toStdString();
+            EXPECT_FALSE(QFile::exists(output)) << row.what;
+        }
+    }
 }
 
 TEST(AafSchema, RecordRules)

@@ -130,7 +130,8 @@ DefinitionReport readDefinitions(const QString& path)
 {
     DefinitionReport report;
     QProcess process;
-    process.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kDefinitionsScript), path});
+    process.start(QStringLiteral("/usr/bin/python3"),
+                  {QStringLiteral("-c"), QString::fromUtf8(kDefinitionsScript), path});
     if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         report.error = QString::fromUtf8(process.readAllStandardError());
         return report;
@@ -143,10 +144,10 @@ DefinitionReport readDefinitions(const QString& path)
         const QJsonObject properties = c.value().toObject().value(QStringLiteral("properties")).toObject();
         for (auto p = properties.begin(); p != properties.end(); ++p) {
             const QJsonObject item = p.value().toObject();
-            definition.properties.insert(p.key(), {item.value(QStringLiteral("id")).toString(),
-                                                   item.value(QStringLiteral("pid")).toInt(),
-                                                   item.value(QStringLiteral("type")).toString(),
-                                                   item.value(QStringLiteral("optional")).toBool()});
+            definition.properties.insert(
+                p.key(),
+                {item.value(QStringLiteral("id")).toString(), item.value(QStringLiteral("pid")).toInt(),
+                 item.value(QStringLiteral("type")).toString(), item.value(QStringLiteral("optional")).toBool()});
         }
         report.classes.insert(c.key(), definition);
     }

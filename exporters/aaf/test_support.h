@@ -47,8 +47,8 @@ struct DefinitionReport {
     };
     bool ok = false;
     QString error;
-    QMap<QString, ClassDefinition> classes;    // by name
-    QMap<QString, QList<int>> objectPids;      // class identifier -> pids its objects carry
+    QMap<QString, ClassDefinition> classes; // by name
+    QMap<QString, QList<int>> objectPids;   // class identifier -> pids its objects carry
 };
 DefinitionReport readDefinitions(const QString& path);
 
