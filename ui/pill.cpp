@@ -4,14 +4,21 @@
 
 namespace tapegrove {
 
-Pill::Pill(QWidget* parent) : QLabel(parent), m_tint(palette().color(QPalette::PlaceholderText))
+Pill::Pill(QWidget* parent) : ElidedLabel(parent), m_tint(palette().color(QPalette::PlaceholderText))
 {
     QFont caption = font();
     caption.setPointSizeF(caption.pointSizeF() * 0.85);
     caption.setWeight(QFont::Medium);
     setFont(caption);
     setContentsMargins(7, 2, 7, 2);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+}
+
+QSize Pill::minimumSizeHint() const
+{
+    const QMargins margins = contentsMargins();
+    return {margins.left() + fontMetrics().horizontalAdvance(QChar(0x2026)) + margins.right(),
+            ElidedLabel::minimumSizeHint().height()};
 }
 
 void Pill::setTint(const QColor& tint, double opacity, bool colouredText)
@@ -39,7 +46,7 @@ void Pill::paintEvent(QPaintEvent* event)
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     }
-    QLabel::paintEvent(event);
+    ElidedLabel::paintEvent(event);
 }
 
 } // namespace tapegrove
