@@ -9,6 +9,7 @@
 #include "ui/desktop_reveal_service.h"
 #include "ui/dialog_file_panel.h"
 #include "ui/export/export_sheet.h"
+#include "ui/remembered_folder_panel.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -40,7 +41,7 @@ AppServices desktopServices()
         return std::make_unique<CDReader>(CDReaderSetup::forApplication());
     };
     services.model.waveforms = makeWaveformBuilder();
-    services.model.panels = std::make_shared<DialogFilePanel>();
+    services.model.panels = std::make_shared<RememberedFolderPanel>(std::make_shared<DialogFilePanel>());
     services.model.reveal = std::make_shared<DesktopRevealService>();
     services.features = desktopFeatures();
     services.open = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
