@@ -12,7 +12,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Tapegrove"));
     QApplication::setApplicationVersion(QStringLiteral(TAPEGROVE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("tapegrove"));
-    QApplication::setWindowIcon(tapegrove::symbolIcon(QStringLiteral("tapegrove")));
+    QApplication::setWindowIcon(tapegrove::applicationIcon());
 
     tapegrove::TapegroveApp app(tapegrove::desktopServices());
     app.window().show();

@@ -10,6 +10,7 @@
 #include "ui/dialog_file_panel.h"
 #include "ui/export/export_sheet.h"
 #include "ui/remembered_folder_panel.h"
+#include "ui/symbol_icons.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -53,6 +54,7 @@ TapegroveApp::TapegroveApp(AppServices services) : m_model(std::make_unique<Tape
     WindowServices window{services.features, std::move(services.open)};
     m_window = std::make_unique<MainWindow>(*m_model, std::move(window));
     m_window->resize(WindowRules::kDefaultSize);
+    m_window->setWindowIcon(applicationIcon());
     TapegroveModel* model = m_model.get();
     // Made on the first request and kept: its widgets follow the model.
     m_window->setSheetFactory(
