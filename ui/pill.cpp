@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace tapegrove {
 
 Pill::Pill(QWidget* parent) : ElidedLabel(parent), m_tint(palette().color(QPalette::PlaceholderText))
@@ -14,11 +16,16 @@ Pill::Pill(QWidget* parent) : ElidedLabel(parent), m_tint(palette().color(QPalet
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
+// Cut short, a capsule still keeps its first characters, so it says what it is.
 QSize Pill::minimumSizeHint() const
 {
+    constexpr int kKept = 3;
+    const QString whole = text();
+    const QString shortest = whole.size() <= kKept ? whole : whole.left(kKept) + QChar(0x2026);
+    const QFontMetrics metrics = fontMetrics();
     const QMargins margins = contentsMargins();
-    return {margins.left() + fontMetrics().horizontalAdvance(QChar(0x2026)) + margins.right(),
-            ElidedLabel::minimumSizeHint().height()};
+    const int width = std::min(metrics.horizontalAdvance(shortest), metrics.horizontalAdvance(whole));
+    return {margins.left() + width + margins.right(), ElidedLabel::minimumSizeHint().height()};
 }
 
 void Pill::setTint(const QColor& tint, double opacity, bool colouredText)

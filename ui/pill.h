@@ -7,7 +7,7 @@
 namespace tapegrove {
 
 // A small capsule label; the tint fills it faintly, the text keeps its colour.
-// Short of room it cuts its text with an ellipsis down to the bare capsule.
+// Short of room it cuts its text with an ellipsis.
 class Pill : public ElidedLabel {
     Q_OBJECT
 
