@@ -30,11 +30,11 @@ TEST(PanelFolderRules, StartFolderFallsBackToTheLastFolderThenHome)
         QString expected;
     };
     const Case cases[] = {
-        {a, b, a},          // the caller's folder first
-        {{}, b, b},         // else the last one used
-        {gone, b, b},       // a caller's folder that is gone counts as none
-        {{}, gone, home},   // a last folder that is gone: home
-        {file, {}, home},   // a file is no folder
+        {a, b, a},        // the caller's folder first
+        {{}, b, b},       // else the last one used
+        {gone, b, b},     // a caller's folder that is gone counts as none
+        {{}, gone, home}, // a last folder that is gone: home
+        {file, {}, home}, // a file is no folder
         {{}, {}, home},
     };
     for (const Case& c : cases)

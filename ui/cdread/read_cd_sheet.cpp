@@ -200,7 +200,8 @@ QWidget* ReadCDSheet::buildSetup()
     m_name->setPlaceholderText(QStringLiteral("Ex.: CD 3 - Sereia"));
     nameRow->addWidget(m_name, 1);
     imageLayout->addLayout(nameRow);
-    m_folder = new FolderPicker(QStringLiteral("Pasta das imagens"), QStringLiteral("folder"), [this] { chooseFolder(); });
+    m_folder =
+        new FolderPicker(QStringLiteral("Pasta das imagens"), QStringLiteral("folder"), [this] { chooseFolder(); });
     m_folder->button()->setAutoDefault(false);
     imageLayout->addWidget(m_folder);
     auto* retriesRow = new QHBoxLayout;
@@ -384,8 +385,8 @@ void ReadCDSheet::refresh()
 void ReadCDSheet::fitToContent()
 {
     QLayout* content = layout();
-    const int height = content->hasHeightForWidth() ? content->totalHeightForWidth(width())
-                                                    : content->totalSizeHint().height();
+    const int height =
+        content->hasHeightForWidth() ? content->totalHeightForWidth(width()) : content->totalSizeHint().height();
     if (height > 0 && height != this->height())
         resize(width(), height);
 }
