@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs a build tree into a temporary prefix and checks the layout: the
 # programs and the library in their folders, the polkit action and the desktop
-# entry naming the installed paths, and the run paths of the binaries.
+# entry naming the installed paths and the icon, and the run paths of the binaries.
 #   install_layout_test.sh <build folder> <yes|no: the application target exists>
 set -euo pipefail
 build=$1
@@ -50,9 +50,18 @@ fi
 desktop="$prefix/share/applications/tapegrove.desktop"
 check "the desktop entry exists" test -f "$desktop"
 [ "$(head -n 1 "$desktop")" = "[Desktop Entry]" ] || fail "the desktop entry opens with its group"
-for line in "Type=Application" "Name=Tapegrove" "Exec=$prefix/bin/tapegrove %F" "Terminal=false"; do
+for line in "Type=Application" "Name=Tapegrove" "Exec=$prefix/bin/tapegrove %F" "Icon=tapegrove" "Terminal=false"; do
   grep -qxF "$line" "$desktop" || fail "desktop entry line: $line"
 done
+
+# The icon the entry names, where the desktop's icon theme looks for it: a
+# scalable drawing with its own view box.
+icon="$prefix/share/icons/hicolor/scalable/apps/tapegrove.svg"
+check "the icon is installed under hicolor/scalable/apps" test -f "$icon"
+check "the icon is well-formed XML" xmllint --noout "$icon"
+svg() { xmllint --xpath "string($1)" "$icon" 2>/dev/null; }
+[ "$(svg 'local-name(/*)')" = svg ] || fail "the icon is an SVG drawing"
+[ -n "$(svg '/*/@viewBox')" ] || fail "the icon has a view box, so it scales"
 if command -v desktop-file-validate >/dev/null; then
   check "desktop-file-validate accepts the entry" desktop-file-validate "$desktop"
 fi

@@ -2,16 +2,30 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace tapegrove {
 
-Pill::Pill(QWidget* parent) : QLabel(parent), m_tint(palette().color(QPalette::PlaceholderText))
+Pill::Pill(QWidget* parent) : ElidedLabel(parent), m_tint(palette().color(QPalette::PlaceholderText))
 {
     QFont caption = font();
     caption.setPointSizeF(caption.pointSizeF() * 0.85);
     caption.setWeight(QFont::Medium);
     setFont(caption);
     setContentsMargins(7, 2, 7, 2);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+}
+
+// Cut short, a capsule still keeps its first characters, so it says what it is.
+QSize Pill::minimumSizeHint() const
+{
+    constexpr int kKept = 3;
+    const QString whole = text();
+    const QString shortest = whole.size() <= kKept ? whole : whole.left(kKept) + QChar(0x2026);
+    const QFontMetrics metrics = fontMetrics();
+    const QMargins margins = contentsMargins();
+    const int width = std::min(metrics.horizontalAdvance(shortest), metrics.horizontalAdvance(whole));
+    return {margins.left() + width + margins.right(), ElidedLabel::minimumSizeHint().height()};
 }
 
 void Pill::setTint(const QColor& tint, double opacity, bool colouredText)
@@ -39,7 +53,7 @@ void Pill::paintEvent(QPaintEvent* event)
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     }
-    QLabel::paintEvent(event);
+    ElidedLabel::paintEvent(event);
 }
 
 } // namespace tapegrove

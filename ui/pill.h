@@ -1,18 +1,22 @@
 #pragma once
 
+#include "ui/elided_label.h"
+
 #include <QColor>
-#include <QLabel>
 
 namespace tapegrove {
 
 // A small capsule label; the tint fills it faintly, the text keeps its colour.
-class Pill : public QLabel {
+// Short of room it cuts its text with an ellipsis.
+class Pill : public ElidedLabel {
     Q_OBJECT
 
 public:
     explicit Pill(QWidget* parent = nullptr);
 
     void setTint(const QColor& tint, double opacity = 0.13, bool colouredText = false);
+
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,7 +1,10 @@
 // Writes screenshots of the window for review into the build folder: the
-// empty window and a loaded song, at the default and the minimum size, and
-// the menus with a song loaded.
+// empty window and a loaded song, at the default and the minimum size, the
+// menus with a song loaded, and the song with the inspector open and the
+// read-CD sheet.
 #include "ui/tapegrove_app.h"
+
+#include "ui/cdread/read_cd_sheet.h"
 
 #include "testing/demo_backup.h"
 #include "testing/user_folders.h"
@@ -89,6 +92,39 @@ TEST(Screenshots, EmptyWindowAndLoadedSong)
         for (const QSize size : {QSize(1320, 860), QSize(1080, 680)})
             shoot(app.window(), size, QStringLiteral("song"));
         shootMenus(app.window());
+        app.window().close();
+    }
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+// The header is tightest with the inspector open and a long name; the
+// read-CD sheet is shot on its own, as the window's picture leaves it out.
+TEST(Screenshots, InspectorOpenAndReadCDSheet)
+{
+    testkit::UserFolders folders;
+    const QString image = testkit::writeDemoBackup(folders.root() + QStringLiteral("/demo"));
+    {
+        TapegroveApp app(desktopServices());
+        app.window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window()));
+        app.model().load({image});
+        ASSERT_TRUE(testkit::waitUntil([&] { return !app.model().busy(); }));
+        ASSERT_TRUE(testkit::waitUntil([&] { return app.model().wavesProgress() >= 1.0; }));
+        app.model().setShowInspector(true);
+        const QString id = app.model().choices().front().id();
+        app.model().setSelectedProject(id);
+        app.model().renameSong(id, QString::fromUtf8("Balada gravada no ensaio de sábado, versão final"));
+        for (const QSize size : {QSize(1080, 680), QSize(1600, 1000)})
+            shoot(app.window(), size, QStringLiteral("song-inspector"));
+
+        app.model().setShowReadCD(true);
+        auto* sheet = app.window().findChild<ReadCDSheet*>();
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(testkit::waitUntil([&] { return sheet->isVisible(); }));
+        QTest::qWait(50);
+        const QString path = screenshotPath(QStringLiteral("read-cd-sheet"));
+        EXPECT_TRUE(sheet->grab().save(path)) << path.toStdString();
+        app.model().setShowReadCD(false);
         app.window().close();
     }
     QThreadPool::globalInstance()->waitForDone();

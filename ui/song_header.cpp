@@ -1,6 +1,7 @@
 #include "ui/song_header.h"
 
 #include "model/tapegrove_model.h"
+#include "ui/elided_label.h"
 #include "ui/pill.h"
 #include "ui/rename_popover.h"
 #include "ui/shell_colors.h"
@@ -26,9 +27,9 @@ constexpr int kPillCount = 4; // mode, rate, tempo, V-Tracks
 SongHeader::SongHeader(TapegroveModel& model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
-    , m_name(new QLabel(this))
+    , m_name(new ElidedLabel(this))
     , m_rename(new QToolButton(this))
-    , m_recorder(new QLabel(this))
+    , m_recorder(new ElidedLabel(this))
     , m_integrity(new QToolButton(this))
     , m_tabs(new QTabBar(this))
     , m_popover(new RenamePopover(this))
@@ -54,6 +55,9 @@ SongHeader::SongHeader(TapegroveModel& model, QWidget* parent)
     m_rename->setToolTip(uiText("Renomear esta música"));
     m_recorder->setTextFormat(Qt::PlainText);
     m_recorder->setForegroundRole(QPalette::PlaceholderText);
+    // When the column is narrow the names and the capsules are cut, never the tab picker.
+    m_name->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    m_recorder->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     first->addWidget(m_name, 0, Qt::AlignBaseline);
     first->addWidget(m_rename, 0, Qt::AlignVCenter);
     first->addWidget(m_recorder, 0, Qt::AlignBaseline);
@@ -79,6 +83,9 @@ SongHeader::SongHeader(TapegroveModel& model, QWidget* parent)
     lines->addLayout(second);
 
     m_tabs->setExpanding(false);
+    m_tabs->setUsesScrollButtons(false);
+    m_tabs->setElideMode(Qt::ElideNone);
+    m_tabs->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_tabs->setDrawBase(false);
     m_tabs->setDocumentMode(true);
     for (const QString& text : SongRules::tabTitles(0))

@@ -166,6 +166,40 @@ TEST_F(HeaderTest, TheNameGoesToTheSongThePopoverWasOpenedFor)
     EXPECT_EQ(project(1).name, QStringLiteral("ROCK"));
 }
 
+// A narrow detail column cuts the song's name first, then the capsules;
+// the tab picker keeps every tab whole at its own size.
+TEST_F(HeaderTest, NarrowColumnsCutTheNameAndCapsulesNeverTheTabs)
+{
+    model->renameSong(QStringLiteral("a"),
+                      QString::fromUtf8("Balada gravada no ensaio de sábado com o nome mais comprido do mundo"));
+    SongHeader& header = detail.header();
+    const QTabBar* tabs = header.tabs();
+    const auto cut = [](const QLabel* label) { return label->width() < label->sizeHint().width(); };
+    struct Case {
+        int width;
+        bool nameCut;
+        bool pillsCut;
+    };
+    const int smallest = header.minimumSizeHint().width() + 32;
+    for (const Case c : {Case{1500, false, false}, Case{760, true, false}, Case{smallest, true, true}}) {
+        detail.resize(c.width, 400);
+        QTest::qWait(1);
+        const std::string at = std::to_string(c.width) + " points";
+        EXPECT_EQ(tabs->size(), tabs->sizeHint()) << at;
+        for (int i = 0; i < tabs->count(); ++i)
+            EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i))) << at << ": " << tabs->tabText(i).toStdString();
+        for (const QToolButton* arrow : tabs->findChildren<QToolButton*>())
+            EXPECT_FALSE(arrow->isVisible()) << at << ": no scroll arrows";
+        EXPECT_LE(tabs->geometry().right(), header.contentsRect().right()) << at;
+        EXPECT_EQ(cut(header.nameLabel()), c.nameCut) << at;
+        bool pillCut = false;
+        for (const Pill* pill : header.pills())
+            pillCut = pillCut || (pill->isVisible() && cut(pill));
+        EXPECT_EQ(pillCut, c.pillsCut) << at;
+        EXPECT_EQ(header.integrityButton()->width(), header.integrityButton()->sizeHint().width()) << at;
+    }
+}
+
 struct PopoverTest : ::testing::Test {
     PopoverTest()
     {

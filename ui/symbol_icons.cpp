@@ -29,6 +29,11 @@ QIcon symbolIcon(const QString& symbol)
     return QIcon::fromTheme(theme->second, fallback);
 }
 
+QIcon applicationIcon()
+{
+    return QIcon(QStringLiteral(":/icons/tapegrove.svg"));
+}
+
 QToolButton* symbolButton(const QString& symbol, QWidget* parent)
 {
     auto* button = new QToolButton(parent);

@@ -9,6 +9,8 @@
 #include "ui/desktop_reveal_service.h"
 #include "ui/dialog_file_panel.h"
 #include "ui/export/export_sheet.h"
+#include "ui/remembered_folder_panel.h"
+#include "ui/symbol_icons.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -40,7 +42,7 @@ AppServices desktopServices()
         return std::make_unique<CDReader>(CDReaderSetup::forApplication());
     };
     services.model.waveforms = makeWaveformBuilder();
-    services.model.panels = std::make_shared<DialogFilePanel>();
+    services.model.panels = std::make_shared<RememberedFolderPanel>(std::make_shared<DialogFilePanel>());
     services.model.reveal = std::make_shared<DesktopRevealService>();
     services.features = desktopFeatures();
     services.open = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
@@ -52,6 +54,7 @@ TapegroveApp::TapegroveApp(AppServices services) : m_model(std::make_unique<Tape
     WindowServices window{services.features, std::move(services.open)};
     m_window = std::make_unique<MainWindow>(*m_model, std::move(window));
     m_window->resize(WindowRules::kDefaultSize);
+    m_window->setWindowIcon(applicationIcon());
     TapegroveModel* model = m_model.get();
     // Made on the first request and kept: its widgets follow the model.
     m_window->setSheetFactory(

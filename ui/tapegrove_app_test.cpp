@@ -14,15 +14,19 @@
 #include "ui/export/combine_list.h"
 #include "ui/export/export_sheet.h"
 #include "ui/lcd_display.h"
+#include "ui/pill.h"
+#include "ui/song_header.h"
 #include "ui/status_bar.h"
 #include "ui/transport_view.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -201,6 +205,53 @@ TEST_F(TapegroveAppTest, OpensTheDemoBackup)
     EXPECT_EQ(window.transport().lcd()->tempo(), QStringLiteral("120 BPM"));
     EXPECT_EQ(app.model().damage().count(QStringLiteral("1-1")), 1u);
     ASSERT_TRUE(testkit::waitUntil([&] { return app.model().wavesProgress() >= 1.0; }));
+    window.close();
+}
+
+TEST_F(TapegroveAppTest, TheWindowCarriesTheApplicationIcon)
+{
+    TapegroveApp app(desktopServices());
+    // Drawn from its scalable source at any size, so the image plugin works.
+    for (const int side : {16, 48, 256}) {
+        const QImage icon = app.window().windowIcon().pixmap(side, side).toImage();
+        ASSERT_EQ(icon.size(), QSize(side, side));
+        EXPECT_EQ(icon.pixelColor(0, 0).alpha(), 0) << side << ": a rounded tile, clear in its corner";
+        if (side >= 48) {
+            EXPECT_EQ(icon.pixelColor(side / 2, side / 2), QColor(0x33, 0xa3, 0x8a)) << side << ": the reel";
+        }
+    }
+}
+
+// At the smallest window, with the inspector open and a long song name, every
+// tab of the picker stays whole; the name and the capsules give way instead.
+TEST_F(TapegroveAppTest, TheTabPickerKeepsEveryTabAtTheSmallestSize)
+{
+    const QString image = testkit::writeDemoBackup(folders.root() + QStringLiteral("/demo"));
+    TapegroveApp app(desktopServices());
+    MainWindow& window = app.window();
+    window.resize(WindowRules::kMinimumSize);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    app.model().load({image});
+    ASSERT_TRUE(testkit::waitUntil([&] { return !app.model().busy(); }));
+    app.model().setShowInspector(true);
+    const QString id = app.model().choices().front().id();
+    app.model().setSelectedProject(id);
+    app.model().renameSong(id, QStringLiteral("Balada gravada no ensaio de sábado com o nome mais comprido do mundo"));
+    QTest::qWait(50);
+    ASSERT_EQ(window.size(), WindowRules::kMinimumSize);
+
+    auto* header = window.findChild<SongHeader*>();
+    ASSERT_NE(header, nullptr);
+    ASSERT_TRUE(header->isVisible());
+    const QTabBar* tabs = header->tabs();
+    EXPECT_EQ(tabs->size(), tabs->sizeHint());
+    for (int i = 0; i < tabs->count(); ++i)
+        EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i))) << tabs->tabText(i).toStdString();
+    for (const QToolButton* arrow : tabs->findChildren<QToolButton*>())
+        EXPECT_FALSE(arrow->isVisible()) << "no scroll arrows";
+    EXPECT_LE(tabs->mapTo(header, QPoint(tabs->width(), 0)).x(), header->width());
+    EXPECT_LT(header->nameLabel()->width(), header->nameLabel()->sizeHint().width()) << "the name is cut";
     window.close();
 }
 

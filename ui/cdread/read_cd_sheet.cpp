@@ -5,8 +5,10 @@
 #include "model/reveal_service.h"
 #include "model/tapegrove_model.h"
 #include "ui/cdread/read_cd_view.h"
+#include "ui/folder_picker.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGroupBox>
@@ -18,7 +20,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace tapegrove {
@@ -126,13 +127,13 @@ ReadCDSheet::ReadCDSheet(TapegroveModel& model, CDReader& reader, QWidget* paren
     header->addLayout(titles, 1);
     layout->addLayout(header);
 
-    m_pages = new QStackedWidget;
-    m_pages->addWidget(buildSetup());
-    m_pages->addWidget(buildReading());
-    m_pages->addWidget(buildDone());
-    m_pages->widget(1)->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
-    m_pages->widget(2)->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
-    layout->addWidget(m_pages);
+    // The pages share one place; hidden ones take no room, so the sheet
+    // is as tall as the page shown.
+    m_pages = {buildSetup(), buildReading(), buildDone()};
+    for (QWidget* page : m_pages) {
+        page->hide();
+        layout->addWidget(page);
+    }
 
     for (auto signal :
          {&CDReader::scanningChanged, &CDReader::phaseChanged, &CDReader::doneChanged, &CDReader::totalChanged,
@@ -199,28 +200,21 @@ QWidget* ReadCDSheet::buildSetup()
     m_name->setPlaceholderText(QStringLiteral("Ex.: CD 3 - Sereia"));
     nameRow->addWidget(m_name, 1);
     imageLayout->addLayout(nameRow);
-    auto* folderRow = new QHBoxLayout;
-    auto* folderTitle = new QLabel(QStringLiteral("Pasta das imagens"));
-    const QIcon folderIcon = QIcon::fromTheme(QStringLiteral("folder"));
-    folderRow->addWidget(folderTitle);
-    m_folderPath = secondaryText({}, false);
-    m_folderPath->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    folderRow->addWidget(m_folderPath, 1);
-    m_chooseFolder = button(QStringLiteral("Escolher…"), QStringLiteral("folder"));
-    if (!folderIcon.isNull())
-        m_chooseFolder->setIcon(folderIcon);
-    folderRow->addWidget(m_chooseFolder);
-    imageLayout->addLayout(folderRow);
+    m_folder =
+        new FolderPicker(QStringLiteral("Pasta das imagens"), QStringLiteral("folder"), [this] { chooseFolder(); });
+    m_folder->button()->setAutoDefault(false);
+    imageLayout->addWidget(m_folder);
     auto* retriesRow = new QHBoxLayout;
-    m_retriesLabel = new QLabel;
+    // The box shows the number; the label only names it.
+    auto* retriesLabel = new QLabel(ReadCDView::retriesLabel());
     m_retries = new QSpinBox;
     m_retries->setRange(1, 10);
     m_retries->setSingleStep(1);
     const QString retriesHelp =
         QStringLiteral("Mais tentativas recuperam mais setores de CDs riscados, mas a leitura demora mais.");
-    m_retriesLabel->setToolTip(retriesHelp);
+    retriesLabel->setToolTip(retriesHelp);
     m_retries->setToolTip(retriesHelp);
-    retriesRow->addWidget(m_retriesLabel);
+    retriesRow->addWidget(retriesLabel);
     retriesRow->addWidget(m_retries);
     retriesRow->addStretch(1);
     imageLayout->addLayout(retriesRow);
@@ -239,7 +233,6 @@ QWidget* ReadCDSheet::buildSetup()
     connect(m_rescan, &QPushButton::clicked, this, [this] { m_reader.scan(); });
     connect(m_eject, &QPushButton::clicked, this, [this] { m_reader.eject(); });
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) { m_reader.setDiscName(text); });
-    connect(m_chooseFolder, &QPushButton::clicked, this, [this] { chooseFolder(); });
     connect(m_retries, &QSpinBox::valueChanged, this, [this](int value) { m_reader.setRetries(value); });
     connect(m_closeSetup, &QPushButton::clicked, this, [this] { close(); });
     connect(m_start, &QPushButton::clicked, this, [this] { startCopy(); });
@@ -342,13 +335,10 @@ void ReadCDSheet::rebuildDiscChoices()
 void ReadCDSheet::refresh()
 {
     const ReadCDView::Page page = ReadCDView::page(m_reader.phase());
-    if (m_pages->currentIndex() != static_cast<int>(page)) {
-        m_pages->setCurrentIndex(static_cast<int>(page));
-        // The sheet takes the height of the page shown, not of the tallest one.
-        for (int i = 0; i < m_pages->count(); ++i)
-            m_pages->widget(i)->setSizePolicy(
-                QSizePolicy::Preferred, i == m_pages->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
-        adjustSize();
+    if (m_page != static_cast<int>(page)) {
+        m_page = static_cast<int>(page);
+        for (std::size_t i = 0; i < m_pages.size(); ++i)
+            m_pages[i]->setVisible(static_cast<int>(i) == m_page);
     }
     m_start->setDefault(page == ReadCDView::Page::Setup);
     m_closeDone->setDefault(page == ReadCDView::Page::Done);
@@ -369,10 +359,11 @@ void ReadCDSheet::refresh()
     m_ejectMessage->setText(m_reader.ejectMessage().value_or(QString()));
     if (m_name->text() != m_reader.discName())
         m_name->setText(m_reader.discName());
-    m_folderPath->setText(m_reader.folder().value_or(QStringLiteral("Nenhuma pasta escolhida")));
+    // The volume is looked up again only while the picker is in sight.
+    if (page == ReadCDView::Page::Setup)
+        m_folder->setFolder(m_reader.folder());
     if (m_retries->value() != m_reader.retries())
         m_retries->setValue(m_reader.retries());
-    m_retriesLabel->setText(ReadCDView::retriesLabel(m_reader.retries()));
     m_start->setEnabled(ReadCDView::canStart(m_reader.selected(), m_reader.folder()));
 
     // Reading.
@@ -387,6 +378,25 @@ void ReadCDSheet::refresh()
     m_imagePath->setText(image);
     m_opened->setText(ReadCDView::openedText(ReadCDView::imageInList(m_model.choices(), image), m_model.busy()));
     m_ejectDone->setEnabled(ReadCDView::canEjectDone(m_reader.selected()) && m_reader.canEject());
+}
+
+// The sheet is exactly as tall as what it shows at its width: it grows with a
+// message and shrinks back when a shorter page or text replaces it.
+void ReadCDSheet::fitToContent()
+{
+    QLayout* content = layout();
+    const int height =
+        content->hasHeightForWidth() ? content->totalHeightForWidth(width()) : content->totalSizeHint().height();
+    if (height > 0 && height != this->height())
+        resize(width(), height);
+}
+
+bool ReadCDSheet::event(QEvent* event)
+{
+    const bool handled = QDialog::event(event);
+    if (event->type() == QEvent::LayoutRequest)
+        fitToContent();
+    return handled;
 }
 
 void ReadCDSheet::chooseFolder()

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include <array>
 #include <vector>
 
 class QButtonGroup;
@@ -11,7 +12,6 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
-class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 class QRadioButton;
@@ -19,6 +19,7 @@ class QRadioButton;
 namespace tapegrove {
 
 class CDReader;
+class FolderPicker;
 class TapegroveModel;
 
 // The sheet "Ler CD do VS": setup (disc, name, folder, attempts), the running copy
@@ -35,6 +36,7 @@ public:
     void reject() override;
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -43,6 +45,7 @@ private:
     QWidget* buildDone();
     void rebuildDiscChoices();
     void refresh();
+    void fitToContent();
     void chooseFolder();
     void startCopy();
     void readAnother();
@@ -51,7 +54,9 @@ private:
     TapegroveModel& m_model;
     CDReader& m_reader;
 
-    QStackedWidget* m_pages = nullptr;
+    // Setup, reading and done; only the current one is shown.
+    std::array<QWidget*, 3> m_pages{};
+    int m_page = -1;
     // Setup.
     QLabel* m_setupNoticeIcon = nullptr;
     QLabel* m_setupNotice = nullptr;
@@ -64,9 +69,7 @@ private:
     QPushButton* m_eject = nullptr;
     QLabel* m_ejectMessage = nullptr;
     QLineEdit* m_name = nullptr;
-    QLabel* m_folderPath = nullptr;
-    QPushButton* m_chooseFolder = nullptr;
-    QLabel* m_retriesLabel = nullptr;
+    FolderPicker* m_folder = nullptr;
     QSpinBox* m_retries = nullptr;
     QPushButton* m_closeSetup = nullptr;
     QPushButton* m_start = nullptr;

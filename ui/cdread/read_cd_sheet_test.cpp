@@ -5,6 +5,7 @@
 #include "testing/fake_services.h"
 #include "testing/synthetic_song.h"
 #include "testing/user_folders.h"
+#include "ui/folder_picker.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -19,6 +20,8 @@
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace tapegrove {
 namespace {
@@ -87,6 +90,18 @@ protected:
                 return true;
         return false;
     }
+    // Whether the sheet ends right under `lastRow` (its margin apart), once
+    // pending layouts are done: no empty room left by a taller page.
+    bool fitsUnder(const QWidget* lastRow) const
+    {
+        const auto below = [&] {
+            return sheet->height() - 20 - lastRow->mapTo(sheet.get(), QPoint(0, lastRow->height())).y();
+        };
+        if (waitUntil([&] { return std::abs(below()) <= 1; }, 2000))
+            return true;
+        ADD_FAILURE() << below() << " points between the last row and the bottom margin";
+        return false;
+    }
     void screenshot(const char* name) const
     {
         QDir().mkpath(QStringLiteral(SCREENSHOT_FOLDER));
@@ -117,6 +132,7 @@ TEST_F(ReadCDSheetTest, SetupWithoutDiscs)
     EXPECT_TRUE(shows("Nenhum CD encontrado."));
     EXPECT_TRUE(button("Procurar de novo")->isEnabled());
     EXPECT_FALSE(button("Ler CD")->isEnabled());
+    EXPECT_TRUE(fitsUnder(button("Ler CD")));
     screenshot("setup-sem-disco");
 
     // A name the user typed stays when the sheet is opened again.
@@ -144,17 +160,35 @@ TEST_F(ReadCDSheetTest, StartNeedsAFolder)
     QTest::keyClick(sheet.get(), Qt::Key_Return);
     EXPECT_EQ(reader->phase(), CDPhase::idle()) << "Return does nothing while Ler CD is disabled";
 
-    model.panels->willChoose({dir.path()});
-    button("Escolher…")->click();
+    // The shared folder picker, with the folder's name and the volume it lies on.
+    const auto* picker = sheet->findChild<FolderPicker*>();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->nameLabel()->text(), QString::fromUtf8("não escolhida"));
+    EXPECT_FALSE(picker->volumeLabel()->isVisibleTo(sheet.get()));
+    const QString images = dir.filePath("Imagens do VS");
+    ASSERT_TRUE(QDir().mkpath(images));
+    model.panels->willChoose({images});
+    button("Pasta das imagens…")->click();
     ASSERT_EQ(model.panels->shown.size(), 1u);
     EXPECT_EQ(model.panels->shown[0].title, "Pasta das imagens de CD");
     EXPECT_TRUE(model.panels->shown[0].foldersOnly);
-    EXPECT_EQ(reader->folder(), dir.path());
+    EXPECT_EQ(reader->folder(), images);
+    EXPECT_EQ(picker->nameLabel()->text(), "Imagens do VS");
+    EXPECT_TRUE(picker->volumeLabel()->isVisibleTo(sheet.get()));
+    EXPECT_FALSE(picker->volumeLabel()->text().isEmpty());
     EXPECT_TRUE(button("Ler CD")->isEnabled());
 
-    sheet->findChildren<QSpinBox*>().front()->setValue(7);
+    // The box shows the number; the label beside it does not repeat it.
+    auto* retries = sheet->findChildren<QSpinBox*>().front();
+    retries->setValue(7);
     EXPECT_EQ(reader->retries(), 7);
-    EXPECT_TRUE(shows("Tentativas em cada setor difícil: 7"));
+    EXPECT_EQ(retries->text(), "7");
+    EXPECT_TRUE(shows("Tentativas em cada setor difícil:"));
+    for (const QLabel* label : sheet->findChildren<QLabel*>()) {
+        if (label->text().startsWith("Tentativas")) {
+            EXPECT_EQ(label->text(), "Tentativas em cada setor difícil:");
+        }
+    }
     screenshot("setup");
 }
 
@@ -176,6 +210,7 @@ TEST_F(ReadCDSheetTest, ReadingThenCancelled)
     sheet->reject(); // Escape does not leave a running copy
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_TRUE(model->showReadCD());
+    EXPECT_TRUE(fitsUnder(button("Cancelar")));
     screenshot("lendo");
 
     button("Cancelar")->click();
@@ -183,6 +218,7 @@ TEST_F(ReadCDSheetTest, ReadingThenCancelled)
     EXPECT_EQ(reader->phase(), CDPhase::cancelled());
     EXPECT_TRUE(shows("Leitura cancelada."));
     EXPECT_TRUE(button("Ler CD")->isEnabled());
+    EXPECT_TRUE(fitsUnder(button("Ler CD")));
     screenshot("cancelada");
 }
 
@@ -239,6 +275,8 @@ TEST_F(ReadCDSheetTest, TheWholeRoadWithDamage)
     EXPECT_FALSE(button("Ejetar CD")->isEnabled()) << "the test file is never ejected";
     button("Mostrar no gerenciador de arquivos")->click();
     EXPECT_EQ(model.reveal->revealed, std::vector<QString>{image});
+    // The sheet shrinks to the short done page, and grows back for the next disc.
+    EXPECT_TRUE(fitsUnder(button("Fechar")));
     screenshot("concluida");
 
     button("Ler outro CD")->click();
@@ -246,6 +284,7 @@ TEST_F(ReadCDSheetTest, TheWholeRoadWithDamage)
     EXPECT_TRUE(reader->discName().startsWith("CD VS "));
     EXPECT_TRUE(button("Ler CD")->isVisible());
     waitForScan();
+    EXPECT_TRUE(fitsUnder(button("Ler CD")));
 }
 
 TEST_F(ReadCDSheetTest, DoneButNotOpened)

@@ -54,9 +54,9 @@ bool canStart(const std::optional<QString>& selected, const std::optional<QStrin
     return selected.has_value() && folder.has_value();
 }
 
-QString retriesLabel(int retries)
+QString retriesLabel()
 {
-    return QStringLiteral("Tentativas em cada setor difícil: %1").arg(retries);
+    return QStringLiteral("Tentativas em cada setor difícil:");
 }
 
 std::optional<Notice> setupNotice(const CDPhase& phase)

@@ -27,7 +27,8 @@ QString noDiscText(bool scanning);
 bool canRescan(bool scanning);
 bool canEject(bool scanning, bool reading);
 bool canStart(const std::optional<QString>& selected, const std::optional<QString>& folder);
-QString retriesLabel(int retries);
+// Names the attempts beside the box that shows their number.
+QString retriesLabel();
 
 // A line with a symbol in a tone.
 enum class Tone { Secondary, Red, Orange, Green };

@@ -54,7 +54,7 @@ TEST(ReadCDViewTest, SetupTexts)
     EXPECT_EQ(noDiscText(false),
               "Nenhum CD encontrado. Coloque o CD do VS no drive. Se o sistema avisar que não "
               "consegue abrir o disco, feche o aviso e clique em “Procurar de novo”.");
-    EXPECT_EQ(retriesLabel(3), "Tentativas em cada setor difícil: 3");
+    EXPECT_EQ(retriesLabel(), "Tentativas em cada setor difícil:");
     EXPECT_EQ(privilegeNote(),
               "Se o seu usuário não puder ler o drive, o sistema vai pedir a senha de administrador: "
               "só assim o CD é lido direto do drive.");
