@@ -81,6 +81,28 @@ std::vector<MixerHardwareRules::FaderTick> MixerHardwareRules::faderTicks(double
     return ticks;
 }
 
+std::vector<MixerHardwareRules::FaderTick> MixerHardwareRules::printedFaderTicks(double width, double height,
+                                                                                 double labelHeight)
+{
+    static constexpr std::array weight{0, 6, -60, -12, -24, -48, 4, -4, -8, -18, -36};
+    std::vector<FaderTick> ticks = faderTicks(width);
+    std::vector<double> printed;
+    for (const int level : weight) {
+        const auto tick = std::find_if(ticks.begin(), ticks.end(),
+                                       [level](const FaderTick& candidate) { return candidate.decibels == level; });
+        if (tick == ticks.end() || !tick->label)
+            continue;
+        const double y = capCentre(MixerFaderScale::position(static_cast<float>(level)), height);
+        const bool overlaps = std::any_of(printed.begin(), printed.end(),
+                                          [&](double other) { return std::abs(other - y) < labelHeight; });
+        if (overlaps)
+            tick->label.reset();
+        else
+            printed.push_back(y);
+    }
+    return ticks;
+}
+
 double MixerHardwareRules::panMarkAngle(int i)
 {
     return i * 30.0 - 90.0;

@@ -59,6 +59,12 @@ struct FaderTick {
 };
 // -60 to +6 dB in steps of 2; a fader up to 54 points wide labels fewer ticks.
 std::vector<FaderTick> faderTicks(double width);
+// The ticks as a fader `width` x `height` prints them, its labels
+// `labelHeight` points high with their air: a label that would overlap one of
+// more weight is left out and its tick stays. 0 dB weighs most, then the ends
+// of the scale, then the levels a narrow fader labels, then the rest from the
+// top down.
+std::vector<FaderTick> printedFaderTicks(double width, double height, double labelHeight);
 
 // Angles in degrees from the +x axis, clockwise on screen (-90 is straight up).
 // The nine marks of the pan arc, i = -4 … 4.
