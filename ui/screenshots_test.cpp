@@ -1,6 +1,6 @@
 // Writes screenshots of the window for review into the build folder: the
 // empty window and a loaded song, at the default and the minimum size, and
-// the menus with a song loaded.
+// the menus with a song loaded, and the mixer at the smallest and a large size.
 #include "ui/tapegrove_app.h"
 
 #include "testing/demo_backup.h"
@@ -89,6 +89,26 @@ TEST(Screenshots, EmptyWindowAndLoadedSong)
         for (const QSize size : {QSize(1320, 860), QSize(1080, 680)})
             shoot(app.window(), size, QStringLiteral("song"));
         shootMenus(app.window());
+        app.window().close();
+    }
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+// The console at the smallest and a large window: at the smallest it keeps
+// its faders' travel and scrolls down.
+TEST(Screenshots, MixerAtTheSmallestAndALargeWindow)
+{
+    testkit::UserFolders folders;
+    const QString image = testkit::writeDemoBackup(folders.root() + QStringLiteral("/demo"));
+    {
+        TapegroveApp app(desktopServices());
+        app.window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window()));
+        app.model().load({image});
+        ASSERT_TRUE(testkit::waitUntil([&] { return !app.model().busy(); }));
+        app.model().setMainTab(TapegroveModel::MainTab::Mixer);
+        for (const QSize size : {QSize(1080, 680), QSize(1600, 1000)})
+            shoot(app.window(), size, QStringLiteral("mixer"));
         app.window().close();
     }
     QThreadPool::globalInstance()->waitForDone();

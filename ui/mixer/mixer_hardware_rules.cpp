@@ -17,7 +17,12 @@ double MixerHardwareRules::clamp(double position)
 
 double MixerHardwareRules::faderTravel(double height)
 {
-    return std::max(height - 50.0, 25.0) - kFaderTop;
+    return std::max(height - kFaderBottom, 25.0) - kFaderTop;
+}
+
+double MixerHardwareRules::faderHeight(double travel)
+{
+    return std::max(travel, 1.0) + kFaderTop + kFaderBottom;
 }
 
 double MixerHardwareRules::capCentre(double position, double height)
