@@ -1,7 +1,7 @@
 // Writes screenshots of the window for review into the build folder: the
 // empty window and a loaded song, at the default and the minimum size, the
-// menus with a song loaded, and the song with the inspector open and the
-// read-CD sheet.
+// menus with a song loaded, the song with the inspector open, the read-CD
+// sheet, and the mixer at the smallest and a large size.
 #include "ui/tapegrove_app.h"
 
 #include "ui/cdread/read_cd_sheet.h"
@@ -99,7 +99,9 @@ TEST(Screenshots, EmptyWindowAndLoadedSong)
 
 // The header is tightest with the inspector open and a long name; the
 // read-CD sheet is shot on its own, as the window's picture leaves it out.
-TEST(Screenshots, InspectorOpenAndReadCDSheet)
+// The console at the smallest and a large window keeps its faders' travel
+// and, at the smallest, scrolls down.
+TEST(Screenshots, InspectorOpenReadCDSheetAndMixer)
 {
     testkit::UserFolders folders;
     const QString image = testkit::writeDemoBackup(folders.root() + QStringLiteral("/demo"));
@@ -125,6 +127,11 @@ TEST(Screenshots, InspectorOpenAndReadCDSheet)
         const QString path = screenshotPath(QStringLiteral("read-cd-sheet"));
         EXPECT_TRUE(sheet->grab().save(path)) << path.toStdString();
         app.model().setShowReadCD(false);
+
+        app.model().setShowInspector(false);
+        app.model().setMainTab(TapegroveModel::MainTab::Mixer);
+        for (const QSize size : {QSize(1080, 680), QSize(1600, 1000)})
+            shoot(app.window(), size, QStringLiteral("mixer"));
         app.window().close();
     }
     QThreadPool::globalInstance()->waitForDone();

@@ -3,6 +3,7 @@
 #include "ui/song_header.h"
 
 #include <QFrame>
+#include <QPainter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -11,8 +12,10 @@ namespace tapegrove {
 SongDetail::SongDetail(TapegroveModel& model, QWidget* parent)
     : QWidget(parent), m_model(model), m_header(new SongHeader(model, this)), m_pages(new QStackedWidget(this))
 {
-    setAutoFillBackground(true);
-    setBackgroundRole(QPalette::Base);
+    // The column is painted in the base colour by hand: a background role
+    // would pass down to every widget in it, which would then fill with the
+    // base colour and write in the text colour instead of the colours they
+    // set for their own window and window text.
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -42,6 +45,11 @@ void SongDetail::setTabPage(TapegroveModel::MainTab tab, QWidget* view)
     slot->deleteLater();
     slot = view;
     showTab();
+}
+
+void SongDetail::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), palette().base());
 }
 
 void SongDetail::showTab()

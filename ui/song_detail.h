@@ -26,6 +26,9 @@ public:
     // Puts a tab's view in place of its empty page; the detail owns it.
     void setTabPage(TapegroveModel::MainTab tab, QWidget* view);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void showTab();
 

@@ -11,6 +11,8 @@
 #include "testing/user_folders.h"
 #include "ui/app_menus.h"
 #include "ui/lcd_display.h"
+#include "ui/mixer/mixer_clip_indicator.h"
+#include "ui/mixer/mixer_master_strip.h"
 #include "ui/status_bar.h"
 #include "ui/transport_view.h"
 
@@ -124,6 +126,36 @@ TEST_F(SoundTest, OnASoundServerThePreviewAndTheMixerPlay)
     model.stopTransport();
     // The engine stops on its own queue and publishes it afterwards.
     EXPECT_TRUE(waitUntil([&] { return !model.mixer().playing() && model.mixer().position() == 0; }));
+}
+
+// The master 6 dB up takes the demo's loud song over full scale: the master
+// bus's reading clips with the left and right ones, and the lamp lights red.
+TEST_F(SoundTest, OnASoundServerAMixOverFullScaleLightsTheClipLamp)
+{
+    testkit::PulseServer* server = testkit::PulseServer::shared();
+    if (!server)
+        GTEST_SKIP() << "no private sound server (pulseaudio missing or not starting)";
+    ASSERT_NO_FATAL_FAILURE(open());
+    MainWindow& window = app->window();
+    TapegroveModel& model = app->model();
+    MixerEngine& mixer = model.mixer();
+    model.editMixer([](MixerState& state) { state.masterDB = 6.0f; });
+
+    window.run(Command::PlayMix);
+    ASSERT_TRUE(waitUntil([&] { return mixer.masterReading(0).clipped() && mixer.masterReading(1).clipped(); }, 60000))
+        << mixer.errorMessage().toStdString();
+    EXPECT_TRUE(mixer.reading(MixerEngine::kLevels - 1).clipped());
+    MixerClipIndicator* lamp = window.findChild<MixerMasterStrip*>()->clipLamp();
+    const QImage picture = window.grab().toImage();
+    const QRect area(lamp->mapTo(&window, QPoint(0, 0)), lamp->size());
+    int red = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            red += pixel.red() > 200 && pixel.green() < 120 && pixel.blue() < 120 ? 1 : 0;
+        }
+    EXPECT_GT(red, 0);
+    model.stopTransport();
 }
 
 } // namespace

@@ -72,6 +72,7 @@ MixerChannelStrip::MixerChannelStrip(TapegroveModel& model, int index, QWidget* 
 
     // The meter window.
     QWidget* window = section(this, kMeterWindowHeight, meterGlass());
+    m_meterWindow = window;
     auto* windowColumn = new QVBoxLayout(window);
     windowColumn->setContentsMargins(0, 7, 0, 7);
     windowColumn->setSpacing(4);
@@ -134,7 +135,7 @@ MixerChannelStrip::MixerChannelStrip(TapegroveModel& model, int index, QWidget* 
     m_fader = new MixerFader(ChannelStripRules::faderTitle(n), false, this);
     m_fader->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     auto* faderBox = new QVBoxLayout;
-    faderBox->setContentsMargins(3, 6, 3, 0);
+    faderBox->setContentsMargins(3, static_cast<int>(MixerTabRules::kFaderGap), 3, 0);
     faderBox->addWidget(m_fader);
     column->addLayout(faderBox, 1);
 
@@ -177,6 +178,12 @@ MixerChannelStrip::MixerChannelStrip(TapegroveModel& model, int index, QWidget* 
                         &MixerEngine::projectIDChanged})
         connect(&m_engine, signal, this, follow);
     refresh();
+}
+
+void MixerChannelStrip::setMeterWindowHeight(int height)
+{
+    if (m_meterWindow->minimumHeight() != height || m_meterWindow->maximumHeight() != height)
+        m_meterWindow->setFixedHeight(height);
 }
 
 void MixerChannelStrip::edit(const std::function<void(MixerChannel&)>& change)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/mixer/channel_strip_rules.h"
+#include "ui/mixer/mixer_tab_rules.h"
 
 #include <QWidget>
 
@@ -51,8 +52,10 @@ public:
 
     // The heights of the meter window and the control column; the fader
     // takes what is left.
-    static constexpr int kMeterWindowHeight = 122;
-    static constexpr int kControlColumnHeight = 190;
+    static constexpr int kMeterWindowHeight = static_cast<int>(MixerTabRules::kMeterWindowHeight);
+    static constexpr int kControlColumnHeight = static_cast<int>(MixerTabRules::kControlColumnHeight);
+    // The console shortens the meter window when it is short of room.
+    void setMeterWindowHeight(int height);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -67,6 +70,7 @@ private:
     ChannelStripRules::StripView m_view;
     bool m_shown = false;
 
+    QWidget* m_meterWindow;
     MixerMeter* m_meter;
     ConsolePlate* m_meterNumber;
     ConsolePlate* m_panBand;

@@ -16,20 +16,39 @@
 
 namespace tapegrove {
 
+namespace {
+
+// A scroll area that lets the console's face show through.
+void seeThrough(QScrollArea& area, QWidget& content)
+{
+    area.setFrameShape(QFrame::NoFrame);
+    area.setWidgetResizable(false);
+    area.setWidget(&content);
+    area.setAutoFillBackground(false);
+    area.viewport()->setAutoFillBackground(false);
+    content.setAutoFillBackground(false);
+}
+
+} // namespace
+
 MixerConsole::MixerConsole(TapegroveModel& model, QWidget* parent)
     : QWidget(parent)
-    , m_scroller(new QScrollArea(this))
+    , m_room(new QScrollArea(this))
+    , m_body(new QWidget)
+    , m_scroller(new QScrollArea(m_body))
     , m_row(new QWidget)
-    , m_master(new MixerMasterStrip(model, this))
+    , m_master(new MixerMasterStrip(model, m_body))
 {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    m_scroller->setFrameShape(QFrame::NoFrame);
-    m_scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* room = new QHBoxLayout(this);
+    room->setContentsMargins(0, 0, 0, 0);
+    room->setSpacing(0);
+    room->addWidget(m_room);
+    m_room->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    auto* body = new QHBoxLayout(m_body);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
     m_scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroller->setWidgetResizable(false);
-    m_scroller->viewport()->setAutoFillBackground(false);
     auto* strips = new QHBoxLayout(m_row);
     strips->setContentsMargins(0, 0, 0, 0);
     strips->setSpacing(0);
@@ -37,14 +56,12 @@ MixerConsole::MixerConsole(TapegroveModel& model, QWidget* parent)
         m_strips[static_cast<std::size_t>(index)] = new MixerChannelStrip(model, index, m_row);
         strips->addWidget(m_strips[static_cast<std::size_t>(index)]);
     }
-    m_scroller->setWidget(m_row);
-    // The console's face shows through the scroller and the row.
-    m_scroller->setAutoFillBackground(false);
-    m_row->setAutoFillBackground(false);
+    seeThrough(*m_scroller, *m_row);
     m_scroller->viewport()->installEventFilter(this);
-    row->addWidget(m_scroller, 1);
+    body->addWidget(m_scroller, 1);
     m_master->setFixedWidth(static_cast<int>(MixerTabRules::kMasterWidth));
-    row->addWidget(m_master);
+    body->addWidget(m_master);
+    seeThrough(*m_room, *m_body);
 }
 
 void MixerConsole::paintEvent(QPaintEvent*)
@@ -64,18 +81,36 @@ void MixerConsole::resizeEvent(QResizeEvent* event)
 
 bool MixerConsole::eventFilter(QObject* watched, QEvent* event)
 {
-    // The viewport's height shrinks while the scroll bar shows.
+    // The strips fill the row's view, which a bar across makes shorter.
     if (watched == m_scroller->viewport() && event->type() == QEvent::Resize)
-        layOut();
+        fitRow();
     return QWidget::eventFilter(watched, event);
 }
 
 void MixerConsole::layOut()
 {
-    const int strip = static_cast<int>(std::floor(MixerTabRules::stripWidth(width())));
-    for (MixerChannelStrip* channel : m_strips)
+    const int bar = m_scroller->horizontalScrollBar()->sizeHint().height();
+    m_geometry = MixerTabRules::console(width(), height(), bar);
+    m_room->setVerticalScrollBarPolicy(m_geometry.scrollsDown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    m_scroller->setHorizontalScrollBarPolicy(m_geometry.scrollsAcross ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    const int strip = static_cast<int>(std::floor(m_geometry.stripWidth));
+    const int meterWindow = static_cast<int>(std::lround(m_geometry.meterWindow));
+    for (MixerChannelStrip* channel : m_strips) {
         channel->setFixedWidth(strip);
-    const QSize size(strip * 16, m_scroller->viewport()->height());
+        channel->setMeterWindowHeight(meterWindow);
+    }
+    m_master->setMeterWindowHeight(meterWindow);
+    const int down = m_geometry.scrollsDown ? m_room->verticalScrollBar()->sizeHint().width() : 0;
+    const QSize body(width() - down,
+                     static_cast<int>(std::lround(m_geometry.stripHeight)) + (m_geometry.scrollsAcross ? bar : 0));
+    if (m_body->size() != body)
+        m_body->resize(body);
+    fitRow();
+}
+
+void MixerConsole::fitRow()
+{
+    const QSize size(static_cast<int>(std::floor(m_geometry.stripWidth)) * 16, m_scroller->viewport()->height());
     if (m_row->size() != size)
         m_row->resize(size);
 }

@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -292,8 +293,11 @@ void VSHardwareControl::drawFader(QPainter& painter) const
     painter.setBrush(grey(0.06));
     painter.drawRoundedRect(QRectF(m + 2, 2, 6, travel + 44), 2, 2);
 
-    painter.setFont(consoleFont(7, QFont::Medium, true));
-    for (const Rules::FaderTick& tick : Rules::faderTicks(w)) {
+    const QFont labels = consoleFont(7, QFont::Medium, true);
+    painter.setFont(labels);
+    // The labels' ink and a point of air between neighbours.
+    const double labelHeight = QFontMetricsF(labels).tightBoundingRect(QStringLiteral("+-0123456789")).height() + 1;
+    for (const Rules::FaderTick& tick : Rules::printedFaderTicks(w, h, labelHeight)) {
         const double y = Rules::capCentre(MixerFaderScale::position(static_cast<float>(tick.decibels)), h);
         painter.setPen(Qt::NoPen);
         painter.setBrush(scale);

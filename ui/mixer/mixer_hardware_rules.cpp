@@ -17,7 +17,12 @@ double MixerHardwareRules::clamp(double position)
 
 double MixerHardwareRules::faderTravel(double height)
 {
-    return std::max(height - 50.0, 25.0) - kFaderTop;
+    return std::max(height - kFaderBottom, 25.0) - kFaderTop;
+}
+
+double MixerHardwareRules::faderHeight(double travel)
+{
+    return std::max(travel, 1.0) + kFaderTop + kFaderBottom;
 }
 
 double MixerHardwareRules::capCentre(double position, double height)
@@ -77,6 +82,28 @@ std::vector<MixerHardwareRules::FaderTick> MixerHardwareRules::faderTicks(double
             && (labelsAll || std::find(narrowLabels.begin(), narrowLabels.end(), level) != narrowLabels.end()))
             tick.label = level > 0 ? QStringLiteral("+%1").arg(level) : QString::number(level);
         ticks.push_back(tick);
+    }
+    return ticks;
+}
+
+std::vector<MixerHardwareRules::FaderTick> MixerHardwareRules::printedFaderTicks(double width, double height,
+                                                                                 double labelHeight)
+{
+    static constexpr std::array weight{0, 6, -60, -12, -24, -48, 4, -4, -8, -18, -36};
+    std::vector<FaderTick> ticks = faderTicks(width);
+    std::vector<double> printed;
+    for (const int level : weight) {
+        const auto tick = std::find_if(ticks.begin(), ticks.end(),
+                                       [level](const FaderTick& candidate) { return candidate.decibels == level; });
+        if (tick == ticks.end() || !tick->label)
+            continue;
+        const double y = capCentre(MixerFaderScale::position(static_cast<float>(level)), height);
+        const bool overlaps = std::any_of(printed.begin(), printed.end(),
+                                          [&](double other) { return std::abs(other - y) < labelHeight; });
+        if (overlaps)
+            tick->label.reset();
+        else
+            printed.push_back(y);
     }
     return ticks;
 }

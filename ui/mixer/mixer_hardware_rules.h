@@ -19,6 +19,8 @@ namespace MixerHardwareRules {
 // Fader cap: the distance from the top edge to the cap's centre line at
 // position 1, and how far from that line a click still grabs the cap.
 inline constexpr double kFaderTop = 24.0;
+// Below the cap's lowest centre line: half the cap and the value readout.
+inline constexpr double kFaderBottom = 50.0;
 inline constexpr double kGrabDistance = 23.0;
 // Points of pointer movement that sweep a pan knob's whole range.
 inline constexpr double kPanSweep = 180.0;
@@ -30,6 +32,8 @@ double clamp(double position);
 
 // The fader's travel in a control `height` points high (at least 1).
 double faderTravel(double height);
+// How high a fader is whose travel is `travel` points (at least 1).
+double faderHeight(double travel);
 // The cap's centre line at `position`.
 double capCentre(double position, double height);
 // The position that puts the cap's centre line `offset` points above `y`.
@@ -59,6 +63,12 @@ struct FaderTick {
 };
 // -60 to +6 dB in steps of 2; a fader up to 54 points wide labels fewer ticks.
 std::vector<FaderTick> faderTicks(double width);
+// The ticks as a fader `width` x `height` prints them, its labels
+// `labelHeight` points high with their air: a label that would overlap one of
+// more weight is left out and its tick stays. 0 dB weighs most, then the ends
+// of the scale, then the levels a narrow fader labels, then the rest from the
+// top down.
+std::vector<FaderTick> printedFaderTicks(double width, double height, double labelHeight);
 
 // Angles in degrees from the +x axis, clockwise on screen (-90 is straight up).
 // The nine marks of the pan arc, i = -4 … 4.

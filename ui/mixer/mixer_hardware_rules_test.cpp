@@ -1,5 +1,6 @@
 #include "ui/mixer/mixer_hardware_rules.h"
 
+#include "playback/mixer_fader_scale.h"
 #include "testing/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +149,50 @@ TEST(MixerHardwareRules, FaderScaleTicksAndLabels)
             labels.append(*tick.label);
     }
     EXPECT_EQ(labels, (QStringList{"-60", "-48", "-24", "-12", "0", "+6"}));
+}
+
+// +4 and +6 lie a thirtieth of the travel apart, -48 and -60 a twelfth: at
+// short travels a label gives way to its heavier neighbour, its tick stays.
+TEST(MixerHardwareRules, PrintedFaderLabelsNeverOverlap)
+{
+    const QStringList all{"-60", "-48", "-36", "-24", "-18", "-12", "-8", "-4", "0", "+4", "+6"};
+    const struct {
+        double width;
+        double height;
+        double labelHeight;
+        QStringList labels;
+    } rows[] = {
+        // 326 points of travel: +4 lies 11 points below +6.
+        {60, 400, 8, all},
+        // 120 points: +4 lies 4 points below +6 and gives way.
+        {60, 194, 8, {"-60", "-48", "-36", "-24", "-18", "-12", "-8", "-4", "0", "+6"}},
+        {60, 194, 4, all},
+        // A narrow fader's six labels fit at 120 points.
+        {54, 194, 8, {"-60", "-48", "-24", "-12", "0", "+6"}},
+        // 26 points: 0 dB first, then -60, then -12 the only one clear of both.
+        {60, 100, 8, {"-60", "-12", "0"}},
+        // 1 point: only 0 dB.
+        {60, 60, 8, {"0"}},
+    };
+    for (const auto& row : rows) {
+        const std::vector<Rules::FaderTick> printed = Rules::printedFaderTicks(row.width, row.height, row.labelHeight);
+        ASSERT_EQ(printed.size(), Rules::faderTicks(row.width).size());
+        QStringList labels;
+        std::vector<double> places;
+        for (std::size_t i = 0; i < printed.size(); ++i) {
+            EXPECT_EQ(printed[i].decibels, Rules::faderTicks(row.width)[i].decibels);
+            EXPECT_EQ(printed[i].wide, Rules::faderTicks(row.width)[i].wide);
+            if (!printed[i].label)
+                continue;
+            labels.append(*printed[i].label);
+            places.push_back(
+                Rules::capCentre(MixerFaderScale::position(static_cast<float>(printed[i].decibels)), row.height));
+        }
+        EXPECT_EQ(labels, row.labels) << row.width << " x " << row.height;
+        for (std::size_t i = 1; i < places.size(); ++i)
+            EXPECT_GE(places[i - 1] - places[i], row.labelHeight)
+                << row.height << " " << labels[static_cast<int>(i)].toStdString();
+    }
 }
 
 TEST(MixerHardwareRules, KnobAngles)

@@ -44,6 +44,7 @@ MixerMasterStrip::MixerMasterStrip(TapegroveModel& model, QWidget* parent)
     column->setSpacing(0);
 
     auto* window = new QWidget(this);
+    m_meterWindow = window;
     window->setFixedHeight(MixerChannelStrip::kMeterWindowHeight);
     window->setAutoFillBackground(true);
     QPalette glass = window->palette();
@@ -91,7 +92,7 @@ MixerMasterStrip::MixerMasterStrip(TapegroveModel& model, QWidget* parent)
     m_fader = new MixerFader(uiText("Fader master"), true, this);
     m_fader->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     auto* faderBox = new QVBoxLayout;
-    faderBox->setContentsMargins(3, 6, 3, 0);
+    faderBox->setContentsMargins(3, static_cast<int>(MixerTabRules::kFaderGap), 3, 0);
     faderBox->addWidget(m_fader);
     column->addLayout(faderBox, 1);
 
@@ -111,6 +112,12 @@ MixerMasterStrip::MixerMasterStrip(TapegroveModel& model, QWidget* parent)
                         &MixerEngine::projectIDChanged})
         connect(&m_engine, signal, this, follow);
     refresh();
+}
+
+void MixerMasterStrip::setMeterWindowHeight(int height)
+{
+    if (m_meterWindow->minimumHeight() != height || m_meterWindow->maximumHeight() != height)
+        m_meterWindow->setFixedHeight(height);
 }
 
 void MixerMasterStrip::refresh()

@@ -24,6 +24,8 @@ public:
     MixerMeter* rightMeter() const { return m_right; }
     MixerClipIndicator* clipLamp() const { return m_clip; }
     MixerFader* fader() const { return m_fader; }
+    // The console shortens the meter window when it is short of room.
+    void setMeterWindowHeight(int height);
 
     void refresh();
 
@@ -33,6 +35,7 @@ protected:
 private:
     TapegroveModel& m_model;
     MixerEngine& m_engine;
+    QWidget* m_meterWindow;
     MixerMeter* m_left;
     MixerMeter* m_right;
     MixerClipIndicator* m_clip;

@@ -118,12 +118,13 @@ QWidget* MixerTab::buildSceneBar()
     scroller->setWidgetResizable(true);
     scroller->viewport()->setAutoFillBackground(false);
     auto* buttons = new QWidget;
-    buttons->setAutoFillBackground(false);
     m_sceneRow = new QHBoxLayout(buttons);
     m_sceneRow->setContentsMargins(0, 0, 0, 0);
     m_sceneRow->setSpacing(6);
     m_sceneRow->addStretch(1);
     scroller->setWidget(buttons);
+    // The scroll area fills what it holds; the bar shows through instead.
+    buttons->setAutoFillBackground(false);
     scroller->setFixedHeight(SceneButton().sizeHint().height() + 2);
     row->addWidget(scroller, 1);
 

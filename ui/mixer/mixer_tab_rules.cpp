@@ -1,5 +1,6 @@
 #include "ui/mixer/mixer_tab_rules.h"
 
+#include "ui/mixer/mixer_hardware_rules.h"
 #include "ui/ui_text.h"
 
 #include <algorithm>
@@ -22,6 +23,25 @@ bool MixerTabRules::showsScroll(double zoom)
 double MixerTabRules::stripWidth(double width)
 {
     return std::max((width - kMasterWidth) / 16.0, kMinStripWidth);
+}
+
+MixerTabRules::ConsoleGeometry MixerTabRules::console(double width, double height, double bar)
+{
+    const double w = std::isnan(width) ? 0.0 : width;
+    const double h = std::isnan(height) ? 0.0 : height;
+    const double below = kControlColumnHeight + kFaderGap + MixerHardwareRules::faderHeight(kShortestFaderTravel);
+    ConsoleGeometry geometry;
+    // Each bar can only bring the other one in, so two rounds settle them.
+    for (int round = 0; round < 2; ++round) {
+        const double across = w - (geometry.scrollsDown ? bar : 0.0);
+        geometry.stripWidth = stripWidth(across);
+        geometry.scrollsAcross = across < 16 * kMinStripWidth + kMasterWidth;
+        const double down = h - (geometry.scrollsAcross ? bar : 0.0);
+        geometry.meterWindow = std::clamp(down - below, kShortestMeterWindow, kMeterWindowHeight);
+        geometry.stripHeight = std::max(down, geometry.meterWindow + below);
+        geometry.scrollsDown = geometry.stripHeight > down;
+    }
+    return geometry;
 }
 
 MixerTabRules::Preparation MixerTabRules::preparation(bool preparing, bool ready, bool busy, bool supported)

@@ -26,6 +26,30 @@ bool showsScroll(double zoom);
 // Each of the sixteen strips' width in a console `width` points wide.
 double stripWidth(double width);
 
+// A strip from top to bottom: the meter window, the control column, then the
+// fader below a gap. The meter window gives up height first when the console
+// is short, down to its shortest; the fader never gets less than its
+// shortest travel, and below that the console scrolls down.
+inline constexpr double kMeterWindowHeight = 122;
+inline constexpr double kShortestMeterWindow = 80;
+inline constexpr double kControlColumnHeight = 190;
+inline constexpr double kFaderGap = 6;
+inline constexpr double kShortestFaderTravel = 120;
+
+struct ConsoleGeometry {
+    double stripWidth = 0;
+    double stripHeight = 0; // every strip's, the master's less a bar below the strips
+    double meterWindow = 0;
+    bool scrollsAcross = false;
+    bool scrollsDown = false;
+
+    friend bool operator==(const ConsoleGeometry&, const ConsoleGeometry&) = default;
+};
+// The console in a room `width` x `height` points whose scroll bars are `bar`
+// points thick: a bar across takes height from the strips, a bar down takes
+// width from them.
+ConsoleGeometry console(double width, double height, double bar);
+
 // The preparation bar.
 enum class StateButton { None, Prepare, Cancel };
 struct Preparation {

@@ -9,7 +9,9 @@
 #include "ui/mixer/mixer_console.h"
 #include "ui/mixer/mixer_fader.h"
 #include "ui/mixer/mixer_hardware.h"
+#include "ui/mixer/mixer_hardware_rules.h"
 #include "ui/mixer/mixer_master_strip.h"
+#include "ui/mixer/mixer_meter.h"
 #include "ui/mixer/mixer_transport_bar.h"
 #include "ui/mixer/scene_button.h"
 #include "ui/recorder_clock.h"
@@ -55,6 +57,43 @@ TEST(MixerTabRules, StripWidthsWindowAndScroll)
     EXPECT_FALSE(MixerTabRules::showsScroll(0.01));
     EXPECT_TRUE(MixerTabRules::showsScroll(0.02));
     EXPECT_EQ(MixerTabRules::window(total, std::nan(""), std::nan("")), (TimelineWindow{0, total}));
+}
+
+// 390 points below the meter window give a fader 120 points of travel.
+TEST(MixerTabRules, ConsoleKeepsTheFadersTravelAndScrollsWhenShort)
+{
+    using G = MixerTabRules::ConsoleGeometry;
+    const struct {
+        double width;
+        double height;
+        G geometry;
+    } rows[] = {
+        {1036, 800, G{60, 800, 122, false, false}},
+        {1036, 512, G{60, 512, 122, false, false}},
+        // The meter window gives way first, down to 80.
+        {1036, 500, G{60, 500, 110, false, false}},
+        {1036, 470, G{60, 470, 80, false, false}},
+        // Then the console scrolls down and its bar takes width from the strips.
+        {1036, 400, G{59.125, 470, 80, false, true}},
+        {1036, 0, G{59.125, 470, 80, false, true}},
+        // Narrow: the bar across takes height from the strips.
+        {760, 800, G{49, 786, 122, true, false}},
+        {760, 520, G{49, 506, 116, true, false}},
+        {760, 480, G{49, 470, 80, true, true}},
+        // The bar down pushes a console that just fits into scrolling across.
+        {870, 480, G{49.625, 480, 90, false, false}},
+        {870, 400, G{49, 470, 80, true, true}},
+        {std::nan(""), std::nan(""), G{49, 470, 80, true, true}},
+    };
+    for (const auto& row : rows) {
+        const G geometry = MixerTabRules::console(row.width, row.height, 14);
+        EXPECT_EQ(geometry, row.geometry)
+            << row.width << " x " << row.height << ": " << geometry.stripWidth << " " << geometry.stripHeight << " "
+            << geometry.meterWindow << " " << geometry.scrollsAcross << geometry.scrollsDown;
+        const double fader = geometry.stripHeight - geometry.meterWindow - MixerTabRules::kControlColumnHeight
+                             - MixerTabRules::kFaderGap;
+        EXPECT_GE(MixerHardwareRules::faderTravel(fader), MixerTabRules::kShortestFaderTravel) << row.height;
+    }
 }
 
 TEST(MixerTabRules, PreparationBar)
@@ -278,6 +317,33 @@ TEST_F(TabTest, ConsoleSharesTheWidthAndScrollsBelowTheMinimum)
     model->setSelectedProject(QStringLiteral("e"));
     for (int index = 0; index < 16; ++index)
         EXPECT_FALSE(console.strip(index)->isEnabled()) << index;
+}
+
+// A short console: the meter windows shrink, the faders keep their travel
+// clear of their readouts, and the console scrolls down; given room again it
+// stops scrolling.
+TEST_F(TabTest, ShortConsoleKeepsTheFadersTravelAndScrollsDown)
+{
+    enter();
+    MixerConsole& console = *tab.console();
+    pages.resize(1000, 520);
+    QTest::qWait(5);
+    ASSERT_LT(console.height(), 470);
+    QScrollBar& down = *console.room()->verticalScrollBar();
+    EXPECT_TRUE(down.isVisible());
+    EXPECT_GT(down.maximum(), 0);
+    for (int index : {0, 15}) {
+        const MixerChannelStrip& strip = *console.strip(index);
+        EXPECT_EQ(strip.meter()->parentWidget()->height(), 80) << index;
+        EXPECT_GE(MixerHardwareRules::faderTravel(strip.fader()->height()), 120) << index;
+    }
+    EXPECT_GE(MixerHardwareRules::faderTravel(console.master()->fader()->height()), 120);
+
+    pages.resize(1000, 1000);
+    QTest::qWait(5);
+    EXPECT_FALSE(down.isVisible());
+    EXPECT_EQ(console.strip(3)->meter()->parentWidget()->height(), 122);
+    EXPECT_EQ(console.strip(3)->height(), console.height());
 }
 
 TEST_F(TabTest, MasterFaderIsHeardOnAReadyMixerAndStoredOnRelease)
