@@ -1,10 +1,12 @@
 #include "ui/pill.h"
 
+#include "ui/plain_text.h"
+
 #include <QPainter>
 
 namespace tapegrove {
 
-Pill::Pill(QWidget* parent) : QLabel(parent), m_tint(palette().color(QPalette::PlaceholderText))
+Pill::Pill(QWidget* parent) : PlainLabel(parent), m_tint(palette().color(QPalette::PlaceholderText))
 {
     QFont caption = font();
     caption.setPointSizeF(caption.pointSizeF() * 0.85);

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "ui/plain_text.h"
+
 #include <QColor>
-#include <QLabel>
 
 namespace tapegrove {
 
 // A small capsule label; the tint fills it faintly, the text keeps its colour.
-class Pill : public QLabel {
+class Pill : public PlainLabel {
     Q_OBJECT
 
 public:

@@ -2,6 +2,7 @@
 
 #include "model/tapegrove_model.h"
 #include "ui/pill.h"
+#include "ui/plain_text.h"
 #include "ui/rename_popover.h"
 #include "ui/shell_colors.h"
 #include "ui/song_rules.h"
@@ -26,9 +27,9 @@ constexpr int kPillCount = 4; // mode, rate, tempo, V-Tracks
 SongHeader::SongHeader(TapegroveModel& model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
-    , m_name(new QLabel(this))
+    , m_name(new PlainLabel(this))
     , m_rename(new QToolButton(this))
-    , m_recorder(new QLabel(this))
+    , m_recorder(new PlainLabel(this))
     , m_integrity(new QToolButton(this))
     , m_tabs(new QTabBar(this))
     , m_popover(new RenamePopover(this))
@@ -48,11 +49,9 @@ SongHeader::SongHeader(TapegroveModel& model, QWidget* parent)
     title.setPointSizeF(title.pointSizeF() * 1.45);
     title.setBold(true);
     m_name->setFont(title);
-    m_name->setTextFormat(Qt::PlainText);
     m_rename->setAutoRaise(true);
     m_rename->setIcon(symbolIcon(QStringLiteral("pencil")));
     m_rename->setToolTip(uiText("Renomear esta música"));
-    m_recorder->setTextFormat(Qt::PlainText);
     m_recorder->setForegroundRole(QPalette::PlaceholderText);
     first->addWidget(m_name, 0, Qt::AlignBaseline);
     first->addWidget(m_rename, 0, Qt::AlignVCenter);

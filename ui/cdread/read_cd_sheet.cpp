@@ -5,6 +5,7 @@
 #include "model/reveal_service.h"
 #include "model/tapegrove_model.h"
 #include "ui/cdread/read_cd_view.h"
+#include "ui/plain_text.h"
 
 #include <QButtonGroup>
 #include <QFont>
@@ -59,7 +60,7 @@ void showNotice(QLabel* icon, QLabel* text, const ReadCDView::Notice& notice)
 
 QLabel* secondaryText(const QString& text, bool caption)
 {
-    auto* label = new QLabel(text);
+    auto* label = new PlainLabel(text);
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: palette(placeholder-text);"));
     if (caption) {
@@ -83,8 +84,8 @@ QHBoxLayout* noticeRow(QLabel*& icon, QLabel*& text)
 {
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
-    icon = new QLabel;
-    text = new QLabel;
+    icon = new PlainLabel;
+    text = new PlainLabel;
     text->setWordWrap(true);
     row->addWidget(icon, 0, Qt::AlignTop);
     row->addWidget(text, 1);
@@ -106,7 +107,7 @@ ReadCDSheet::ReadCDSheet(TapegroveModel& model, CDReader& reader, QWidget* paren
 
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
-    auto* drive = new QLabel;
+    auto* drive = new PlainLabel;
     const QIcon driveIcon = QIcon::fromTheme(QStringLiteral("media-optical"));
     if (!driveIcon.isNull())
         drive->setPixmap(driveIcon.pixmap(34, 34));
@@ -115,7 +116,7 @@ ReadCDSheet::ReadCDSheet(TapegroveModel& model, CDReader& reader, QWidget* paren
     header->addWidget(drive);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto* title = new QLabel(QStringLiteral("Ler CD do VS"));
+    auto* title = new PlainLabel(QStringLiteral("Ler CD do VS"));
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
     titleFont.setBold(true);
@@ -194,13 +195,13 @@ QWidget* ReadCDSheet::buildSetup()
     imageLayout->setContentsMargins(6, 6, 6, 6);
     imageLayout->setSpacing(8);
     auto* nameRow = new QHBoxLayout;
-    nameRow->addWidget(new QLabel(QStringLiteral("Nome:")));
+    nameRow->addWidget(new PlainLabel(QStringLiteral("Nome:")));
     m_name = new QLineEdit;
     m_name->setPlaceholderText(QStringLiteral("Ex.: CD 3 - Sereia"));
     nameRow->addWidget(m_name, 1);
     imageLayout->addLayout(nameRow);
     auto* folderRow = new QHBoxLayout;
-    auto* folderTitle = new QLabel(QStringLiteral("Pasta das imagens"));
+    auto* folderTitle = new PlainLabel(QStringLiteral("Pasta das imagens"));
     const QIcon folderIcon = QIcon::fromTheme(QStringLiteral("folder"));
     folderRow->addWidget(folderTitle);
     m_folderPath = secondaryText({}, false);
@@ -212,7 +213,7 @@ QWidget* ReadCDSheet::buildSetup()
     folderRow->addWidget(m_chooseFolder);
     imageLayout->addLayout(folderRow);
     auto* retriesRow = new QHBoxLayout;
-    m_retriesLabel = new QLabel;
+    m_retriesLabel = new PlainLabel;
     m_retries = new QSpinBox;
     m_retries->setRange(1, 10);
     m_retries->setSingleStep(1);
@@ -261,7 +262,7 @@ QWidget* ReadCDSheet::buildReading()
     m_progress->setTextVisible(false);
     layout->addWidget(m_progress);
     auto* counts = new QHBoxLayout;
-    m_megabytes = new QLabel;
+    m_megabytes = new PlainLabel;
     m_speed = secondaryText({}, false);
     m_speed->setWordWrap(false);
     // Digits of one width, so the counts do not jitter as they change.
@@ -297,7 +298,7 @@ QWidget* ReadCDSheet::buildDone()
     m_imagePath->setFont(mono);
     m_imagePath->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_imagePath);
-    m_opened = new QLabel;
+    m_opened = new PlainLabel;
     m_opened->setWordWrap(true);
     layout->addWidget(m_opened);
     auto* buttons = new QHBoxLayout;
@@ -332,7 +333,7 @@ void ReadCDSheet::rebuildDiscChoices()
     m_discChoices.clear();
     int index = 0;
     for (const OpticalDisc& disc : m_reader.discs()) {
-        auto* choice = new QRadioButton(ReadCDView::discChoice(disc));
+        auto* choice = new QRadioButton(plainButtonText(ReadCDView::discChoice(disc)));
         m_discButtons->addButton(choice, index++);
         m_discList->addWidget(choice);
         m_discChoices.push_back(choice);
