@@ -29,4 +29,9 @@ QString plainButtonText(const QString& text)
     return QString(text).replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
+QString plainWindowTitle(const QString& text)
+{
+    return QString(text).replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+}
+
 } // namespace tapegrove

@@ -27,4 +27,8 @@ QString plainToolTip(const QString& text);
 // and makes no shortcut.
 QString plainButtonText(const QString& text);
 
+// `text` for a window's title: each "[*]" doubled, so that it shows as
+// written and is not taken for the place of the modified mark.
+QString plainWindowTitle(const QString& text);
+
 } // namespace tapegrove

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QWindow>
 
 namespace tapegrove {
 namespace {
@@ -54,9 +55,9 @@ QString shownButtonText(const QString& text)
     return shown;
 }
 
-// The window's labels, tooltips and buttons show each text exactly as written
+// Labels, tooltips, buttons and window titles show each text exactly as written
 // and no outside text makes a keyboard shortcut.
-TEST(PlainTextTest, LabelsToolTipsAndButtonTextsShowTextAsWritten)
+TEST(PlainTextTest, LabelsToolTipsButtonsAndTitlesShowTextAsWritten)
 {
     const QString texts[] = {
         kHostile,
@@ -66,6 +67,7 @@ TEST(PlainTextTest, LabelsToolTipsAndButtonTextsShowTextAsWritten)
         QStringLiteral("  two  spaces  <i>"),
         QStringLiteral("linha 1\nlinha <u>2</u>"),
         QStringLiteral("Canção nº 1"),
+        QStringLiteral("Banda [*] [*][*]"),
         QString(),
     };
     for (const QString& text : texts) {
@@ -82,6 +84,11 @@ TEST(PlainTextTest, LabelsToolTipsAndButtonTextsShowTextAsWritten)
         const QString button = plainButtonText(text);
         EXPECT_EQ(shownButtonText(button), text);
         EXPECT_TRUE(QKeySequence::mnemonic(button).isEmpty()) << "no shortcut";
+
+        QWidget window;
+        window.setWindowTitle(plainWindowTitle(text));
+        window.winId();
+        EXPECT_EQ(window.windowHandle()->title(), text);
     }
     EXPECT_EQ(plainToolTip(QStringLiteral("Pasta: /home/x")), QStringLiteral("Pasta: /home/x")) << "unchanged";
 }
@@ -100,8 +107,8 @@ QString shownTexts(QWidget* view)
     return texts.join(QStringLiteral(" | "));
 }
 
-// A song, its V-Track and image folder named with markup, a status and a log
-// line quoting the name, and the sheets that list songs and folders: every
+// A song, its V-Track, image folder and session named with markup, a status
+// and a log line quoting the name, and the sheets that list songs and folders: every
 // view shows the characters, every label of them is plain text, and no
 // tooltip or button reads the name as markup or a shortcut.
 TEST_F(WindowFixture, NamesPathsAndMessagesFromOutsideAreShownAsWritten)
@@ -125,6 +132,8 @@ TEST_F(WindowFixture, NamesPathsAndMessagesFromOutsideAreShownAsWritten)
     testkit::listAndSelect(*model, {first, second}, first.id, image);
     testkit::internals(*model).jobStatus().setStatus(QStringLiteral("ERRO — ") + kHostile);
     testkit::internals(*model).jobStatus().appendLog(QStringLiteral("Exportado: ") + kHostile);
+    testkit::internals(*model).sessions().setSessionURL(QStringLiteral("/tmp/") + folderName
+                                                        + QStringLiteral(" [*].vssession"));
 
     // The sheets as the application registers them.
     QTemporaryDir dir;
@@ -183,6 +192,8 @@ TEST_F(WindowFixture, NamesPathsAndMessagesFromOutsideAreShownAsWritten)
         for (const QLabel* label : top->findChildren<QLabel*>())
             EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
     }
+
+    EXPECT_EQ(window->windowHandle()->title(), folderName + QStringLiteral(" [*]")) << "the session's name";
 
     // Tooltips read as they are written: the status's and the mixer's name plate.
     EXPECT_EQ(shownToolTip(status->statusLabel()->toolTip()), QStringLiteral("ERRO — ") + kHostile);
