@@ -1,6 +1,7 @@
 #include "base/atomic_file.h"
 
 #include "base/errors.h"
+#include "base/file_name_fit.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -29,8 +30,11 @@ public:
     explicit Temporary(const QString& target)
     {
         const QFileInfo info(target);
-        m_path = info.path() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.')
-                 + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".tmp");
+        // The target's name is cut where needed so that the temporary's fits too.
+        m_path = info.path() + QLatin1Char('/')
+                 + fitFileName(
+                     QLatin1Char('.') + info.fileName(),
+                     QLatin1Char('.') + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".tmp"));
         m_native = QFile::encodeName(m_path);
         // 0666 less the umask, as any new file; a replaced file keeps its mode.
         m_fd = ::open(m_native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);

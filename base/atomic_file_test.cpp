@@ -39,6 +39,25 @@ TEST(AtomicFileTest, CreatesOrReplacesAndLeavesNoTemporary)
     }
 }
 
+// A name as long as the file system allows is written too: the temporary
+// beside it takes a shorter form of the name, cut on a whole character.
+TEST(AtomicFileTest, TheLongestFileNamesAreWrittenToo)
+{
+    const QString names[] = {
+        QString(251, QLatin1Char('a')) + QStringLiteral(".als"),
+        QString::fromUtf8("कि").repeated(41) + QStringLiteral(".fcpxml"),      // 253 bytes
+        QString::fromUtf8("\U0001D400").repeated(61) + QStringLiteral(".als"), // 248 bytes
+    };
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        QTemporaryDir dir;
+        const QString target = dir.filePath(name);
+        writeAtomically(target, "data");
+        EXPECT_EQ(readAll(target), QByteArray("data"));
+        EXPECT_EQ(folderEntries(dir.path()), QStringList{name});
+    }
+}
+
 TEST(AtomicFileTest, ReplacedFileKeepsItsMode)
 {
     QTemporaryDir dir;

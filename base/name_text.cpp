@@ -24,31 +24,63 @@ bool NameText::isAlphanumeric(char32_t scalar)
     }
 }
 
+std::vector<qsizetype> NameText::characterEnds(QStringView text)
+{
+    std::vector<qsizetype> ends;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary()) {
+        // After Thai, Khmer or Myanmar text the finder can report a boundary
+        // inside an astral character; a cut there would leave half of it.
+        if (at < text.size() && text[at - 1].isHighSurrogate() && text[at].isLowSurrogate())
+            continue;
+        ends.push_back(at);
+    }
+    return ends;
+}
+
 QString NameText::firstCharacters(const QString& text, qsizetype count)
 {
     if (text.size() <= count)
         return text; // fewer code units than characters asked for
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-    qsizetype seen = 0;
-    for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary()) {
-        if (++seen == count)
-            return text.left(at);
+    if (count <= 0)
+        return {};
+    const std::vector<qsizetype> ends = characterEnds(text);
+    if (static_cast<std::size_t>(count) >= ends.size())
+        return text;
+    return text.left(ends[static_cast<std::size_t>(count) - 1]);
+}
+
+qsizetype NameText::utf8Size(QStringView text)
+{
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (unit < 0x80)
+            bytes += 1;
+        else if (unit < 0x800)
+            bytes += 2;
+        else if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            bytes += 4;
+            ++i;
+        } else
+            bytes += 3; // a lone surrogate is written as U+FFFD
     }
-    return text;
+    return bytes;
 }
 
 QString NameText::fitUtf8(const QString& text, qsizetype maxBytes)
 {
-    if (text.toUtf8().size() <= maxBytes)
+    if (utf8Size(text) <= maxBytes)
         return text;
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-    qsizetype fits = 0;
-    for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary()) {
-        if (QStringView(text).left(at).toUtf8().size() > maxBytes)
+    qsizetype keep = 0;
+    qsizetype used = 0;
+    for (const qsizetype end : characterEnds(text)) {
+        used += utf8Size(QStringView(text).mid(keep, end - keep));
+        if (used > maxBytes)
             break;
-        fits = at;
+        keep = end;
     }
-    return text.left(fits);
+    return text.left(keep);
 }
 
 } // namespace tapegrove

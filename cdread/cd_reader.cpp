@@ -380,6 +380,7 @@ void CDReader::completed()
     ending.exitStatus = process->exitCode();
     ending.elevated = m_elevated;
     ending.imageExists = QFileInfo(m_image).isFile();
+    ending.cancelRequested = !m_work.isEmpty() && QFileInfo::exists(m_work + QStringLiteral("/cancelar"));
     ending.message =
         ending.started
             ? QString::fromUtf8(m_errors).trimmed()

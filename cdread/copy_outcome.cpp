@@ -19,6 +19,10 @@ CDPhase decide(const Ending& ending, const QString& imagePath)
         if (ending.exitStatus == kHelperCancelled || (ending.elevated && ending.exitStatus == kElevatorDismissed))
             return CDPhase::cancelled();
     }
+    // However the helper or the elevator ended after the user's request (a signal,
+    // a failure while stopping), the user asked for it.
+    if (ending.cancelRequested)
+        return CDPhase::cancelled();
     if (!ending.message.isEmpty())
         return CDPhase::failed(ending.message);
     if (!ending.normalExit)

@@ -20,9 +20,10 @@ struct CDPhase {
     friend bool operator==(const CDPhase&, const CDPhase&) = default;
 };
 
-// How an ended copy turns out, from exit statuses only: the helper's 0 (with the image
-// present), 2 (stopped through the cancel file) and 3 (failure), and the elevator's 126
-// (the user dismissed the password dialog) and 127 (not authorized, no agent).
+// How an ended copy turns out, from exit statuses and the cancel file: the helper's 0
+// (with the image present), 2 (stopped through the cancel file) and 3 (failure), and the
+// elevator's 126 (the user dismissed the password dialog) and 127 (not authorized, no
+// agent). Once the user asked to stop, any ending but a finished image is a cancel.
 namespace CopyOutcome {
 
 struct Ending {
@@ -31,7 +32,8 @@ struct Ending {
     int exitStatus = 0;
     bool elevated = false; // it ran through the elevator program
     bool imageExists = false;
-    QString message{}; // the trimmed standard error, or the start error
+    bool cancelRequested = false; // the cancel file exists
+    QString message{};            // the trimmed standard error, or the start error
 };
 
 CDPhase decide(const Ending& ending, const QString& imagePath);

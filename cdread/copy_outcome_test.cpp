@@ -39,6 +39,20 @@ TEST(CopyOutcomeTest, ExitStatusesDecide)
         {"could not start",
          {.started = false, .message = "Não foi possível iniciar /x: y"},
          CDPhase::failed("Não foi possível iniciar /x: y")},
+        // Once the user pressed cancel, every ending but a finished image is a cancel.
+        {"cancel asked, then the helper's failure",
+         {.exitStatus = 3, .cancelRequested = true, .message = "Erro de leitura."},
+         CDPhase::cancelled()},
+        {"cancel asked, then 0 without the image", {.exitStatus = 0, .cancelRequested = true}, CDPhase::cancelled()},
+        {"cancel asked, then killed",
+         {.normalExit = false, .exitStatus = 15, .cancelRequested = true},
+         CDPhase::cancelled()},
+        {"cancel asked, then not authorized",
+         {.exitStatus = 127, .elevated = true, .cancelRequested = true, .message = "Not authorized"},
+         CDPhase::cancelled()},
+        {"cancel asked too late: the image is finished",
+         {.exitStatus = 0, .imageExists = true, .cancelRequested = true},
+         CDPhase::done(image)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CopyOutcome::decide(c.ending, image), c.expected) << c.what;

@@ -82,6 +82,16 @@ QString attribute(const char* name, const QString& value)
     return QLatin1Char(' ') + QLatin1String(name) + QStringLiteral("=\"") + value + QLatin1Char('"');
 }
 
+// The file URL of a path. QUrl leaves "[" and "]" raw, which a URL allows
+// only in its host; in a path they are percent-encoded like any other sign.
+QString fileURL(const QString& path)
+{
+    QString url = QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded());
+    url.replace(QLatin1Char('['), QLatin1String("%5B"));
+    url.replace(QLatin1Char(']'), QLatin1String("%5D"));
+    return url;
+}
+
 } // namespace
 
 QString FCPXMLExporter::frames(std::int64_t samples, std::int64_t rate)
@@ -143,7 +153,7 @@ QString FCPXMLExporter::document(const QString& title, const std::vector<DAWProj
                                "width=\"1920\" height=\"1080\"/>"));
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         const auto& t = tracks[i];
-        const QString url = QString::fromUtf8(QUrl::fromLocalFile(t.source).toEncoded());
+        const QString url = fileURL(t.source);
         rows.add(4, QStringLiteral("<asset") + attribute("id", QLatin1Char('a') + integerText(std::int64_t(i) + 1))
                         + attribute("name", x(t.name)) + attribute("src", x(url)) + attribute("start", "0s")
                         + attribute("duration", integerText(t.frames) + QLatin1Char('/') + integerText(t.sampleRate)

@@ -92,6 +92,9 @@ TEST(FCPXML, RoleNamesAreCleanedAndUniqueInListOrder)
         {QStringLiteral("a-b_c"), QStringLiteral("a-b c")},
         {QString(45, QLatin1Char('x')), QString(40, QLatin1Char('x'))},
         {QString(45, QLatin1Char('x')), QString(40, QLatin1Char('x')) + QStringLiteral(" 2")},
+        // Forty whole characters after Thai too, never half of an astral one.
+        {QString::fromUtf8("ภาษาไทย") + QString::fromUtf8("\U0001D400").repeated(40),
+         QString::fromUtf8("ภาษาไทย") + QString::fromUtf8("\U0001D400").repeated(33)},
     };
     QSet<QString> used;
     for (const auto& [name, role] : cases)
@@ -145,6 +148,53 @@ TEST(FCPXML, TheTrackEndingLastLeadsAndTheOthersTakeLanesBelowIt)
     EXPECT_TRUE(
         text.contains(QStringLiteral("ref=\"a4\" lane=\"-3\" offset=\"-6000/6000s\" name=\"Short\" "
                                      "start=\"0s\" duration=\"0s\"")));
+}
+
+// Each asset's source is a file URL whose path holds only what a URL path
+// may hold raw; everything else, brackets included, is percent-encoded, and
+// decoding gives the path back (checked by Python's URL reader as well).
+TEST(FCPXML, AssetSourcesAreFileURLsWithEverySignAPathMayNotHoldEncoded)
+{
+    const struct {
+        QString path;
+        QString src;
+    } cases[] = {
+        {QStringLiteral("/tmp/x.wav"), QStringLiteral("file:///tmp/x.wav")},
+        {QStringLiteral("/tmp/[1] voz]/a[b.wav"), QStringLiteral("file:///tmp/%5B1%5D%20voz%5D/a%5Bb.wav")},
+        {QStringLiteral("/tmp/a#b?c%d.wav"), QStringLiteral("file:///tmp/a%23b%3Fc%25d.wav")},
+        {QStringLiteral("/tmp/{a}|b^`\\\"<>.wav"), QStringLiteral("file:///tmp/%7Ba%7D%7Cb%5E%60%5C%22%3C%3E.wav")},
+        {QStringLiteral("/tmp/!$&'()*+,;=:@~-_.wav"), QStringLiteral("file:///tmp/!$&'()*+,;=:@~-_.wav")},
+        {QString::fromUtf8("/tmp/ção \U0001D400.wav"), QStringLiteral("file:///tmp/%C3%A7%C3%A3o%20%F0%9D%90%80.wav")},
+    };
+    std::vector<Track> tracks;
+    for (const auto& c : cases)
+        tracks.push_back(track(QStringLiteral("Voz"), 100, 0, 48000, c.path));
+    const QString text = document(QStringLiteral("T"), tracks, 48000);
+    expectWellFormed(text);
+    QStringList sources;
+    for (const auto& [name, attributes] : elements(text)) {
+        if (name == QLatin1String("asset"))
+            sources.append(attributes.value(QStringLiteral("src")).toString());
+    }
+    ASSERT_EQ(sources.size(), std::size(cases));
+    QStringList paths;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(sources[static_cast<qsizetype>(i)], cases[i].src) << cases[i].path.toStdString();
+        paths.append(cases[i].path);
+    }
+
+    const char* check = R"(import re, sys, urllib.parse
+lines = sys.stdin.read().split("\n")
+half = len(lines) // 2
+for url, path in zip(lines[:half], lines[half:]):
+    parts = urllib.parse.urlsplit(url)
+    assert parts.scheme == "file" and parts.netloc == "", url
+    assert re.fullmatch(r"(/([A-Za-z0-9._~!$&'()*+,;=:@-]|%[0-9A-F]{2})*)+", parts.path), url
+    assert urllib.parse.unquote(parts.path) == path, url
+)";
+    const auto python = testkit::runProgram(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(check)},
+                                            (sources + paths).join(QLatin1Char('\n')).toUtf8());
+    EXPECT_EQ(python.status, 0) << python.err.toStdString();
 }
 
 TEST(FCPXML, RatesNameTheSequenceAndHostileNamesStayWellFormed)

@@ -23,12 +23,16 @@ QByteArray infoJson(const std::vector<QByteArray>& records)
     for (std::size_t i = 0; i < records.size(); ++i) {
         QJsonParseError error{};
         const QJsonDocument document = QJsonDocument::fromJson(records[i], &error);
-        if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        // Any JSON document is kept, an array as well as an object.
+        if (error.error != QJsonParseError::NoError) {
             throw ArchiveError(QStringLiteral("registro ") + QString::number(i + 1)
                                + QStringLiteral(" não é um objeto JSON válido (") + error.errorString()
                                + QStringLiteral(")."));
         }
-        array.append(document.object());
+        if (document.isArray())
+            array.append(document.array());
+        else
+            array.append(document.object());
     }
     return QJsonDocument(array).toJson(QJsonDocument::Indented);
 }

@@ -66,6 +66,45 @@ TEST(ExportInfoTest, ABrokenRecordLeavesNoInfoFileAndIsReported)
         << "the failure line is in the report";
 }
 
+// A record is any JSON document, an array as well as an object, and comes
+// out as that value; what does not parse as a document is refused.
+TEST(ExportInfoTest, EveryJsonDocumentIsARecord)
+{
+    const struct {
+        QByteArray record;
+        QString element; // jq's compact reading of the record in info.json; empty when refused
+    } cases[] = {
+        {R"({"b": 1, "a": [2]})", R"({"a":[2],"b":1})"},
+        {R"([{"track": 1}, {"track": 2}])", R"([{"track":1},{"track":2}])"},
+        {"[]", "[]"},
+        {R"( [1, "x", null, true] )", R"([1,"x",null,true])"},
+        {"{}", "{}"},
+        {"1", {}},
+        {R"("x")", {}},
+        {"null", {}},
+        {"", {}},
+        {"[1,", {}},
+        {"{} {}", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record.toStdString());
+        QTemporaryDir dir;
+        QStringList messages = {QStringLiteral("Tapegrove")};
+        ExportInfo::save(dir.path(), {R"({"ok": 1})", c.record}, messages);
+        const QString info = dir.filePath(QStringLiteral("info.json"));
+        if (c.element.isEmpty()) {
+            ASSERT_EQ(messages.size(), 2);
+            EXPECT_TRUE(messages[1].startsWith(QStringLiteral("Falha ao salvar metadados da exportação: registro 2 ")))
+                << messages[1].toStdString();
+            EXPECT_FALSE(QFile::exists(info));
+        } else {
+            EXPECT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
+            EXPECT_EQ(jq(QStringLiteral("length"), info), QStringLiteral("2"));
+            EXPECT_EQ(jq(QStringLiteral(".[1]"), info), c.element);
+        }
+    }
+}
+
 TEST(ExportInfoTest, AMissingFolderFailsBothFiles)
 {
     QTemporaryDir dir;

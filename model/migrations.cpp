@@ -2,6 +2,7 @@
 
 #include "archive/scene_reader.h"
 #include "base/errors.h"
+#include "base/file_name_fit.h"
 #include "exporters/ableton_exporter.h"
 #include "model/export_planning.h"
 #include "model/group_store.h"
@@ -247,7 +248,8 @@ void Migrations::runMigration(const std::vector<MigrationPart>& list, const QStr
         return;
     }
     const QDir root(run.root);
-    run.projectFile = root.filePath(stem + QLatin1Char('.') + extension);
+    // A long title loses its end, as the folder's name does, never the extension.
+    run.projectFile = root.filePath(fitFileName(stem, QLatin1Char('.') + extension));
     run.audioFolder = root.filePath(audio);
     run.infoFolder = root.filePath(QStringLiteral("VS-1680 Info"));
     run.embedAudio = format == MigrationFormat::Aaf && model().aafEmbedAudio();

@@ -187,6 +187,49 @@ TEST_F(MigrationsTest, TheExportSheetMigratesTheSelectedSongToEachFormat)
     }
 }
 
+// A title longer than a file name may be, in letters of several bytes each,
+// is cut on a whole character for the project file as it is for the folder:
+// the run succeeds and the project opens.
+TEST_F(MigrationsTest, ALongTitleInAnyScriptGivesAProjectFileThatFits)
+{
+    const SyntheticSong song = twoTracks();
+    select(song);
+    const QString devanagari = QString::fromUtf8("कि").repeated(45);   // 270 bytes
+    const QString bold = QString::fromUtf8("\U0001D400").repeated(70); // 280 bytes
+    const struct {
+        TapegroveModel::ExportFormat format;
+        MigrationFormat migration;
+        QString extension;
+        QString status;
+    } formats[] = {
+        {TapegroveModel::ExportFormat::Ableton, MigrationFormat::Ableton, ".als",
+         "Sessão do Ableton criada: 2 pista(s)."},
+        {TapegroveModel::ExportFormat::Dawproject, MigrationFormat::Dawproject, ".dawproject",
+         "DAWproject criado: 2 pista(s)."},
+        {TapegroveModel::ExportFormat::Logic, MigrationFormat::Logic, ".fcpxml",
+         "Projeto para o Logic criado: 2 pista(s)."},
+        {TapegroveModel::ExportFormat::Aaf, MigrationFormat::Aaf, ".aaf", "Projeto AAF criado: 2 pista(s)."},
+    };
+    for (const QString& title : {devanagari, bold}) {
+        model->renameSong(song.project.id, title);
+        for (const auto& f : formats) {
+            SCOPED_TRACE(title.toStdString() + f.extension.toStdString());
+            model->openExport(f.format, false);
+            model->performExport();
+            waitForRun();
+            EXPECT_EQ(model->status(), f.status) << model->log().toStdString();
+            ASSERT_TRUE(model->lastLiveSet());
+            const QFileInfo project(*model->lastLiveSet());
+            EXPECT_TRUE(project.isFile());
+            const QString name = project.fileName();
+            EXPECT_LE(name.toUtf8().size(), 255);
+            EXPECT_TRUE(name.endsWith(f.extension));
+            EXPECT_TRUE(title.startsWith(name.chopped(f.extension.size()))) << "cut on a whole character";
+            testkit::checkProjectFile(f.migration, project.filePath(), 2);
+        }
+    }
+}
+
 TEST_F(MigrationsTest, ThreeCombinedSongsToEveryTarget)
 {
     // Two songs named alike with the same audio, the second a second later;

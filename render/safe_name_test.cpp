@@ -35,6 +35,10 @@ TEST(SafeNameTest, CutsAtEightyUserPerceivedCharacters)
     const QString cut = AudioExporter::safeName(accented);
     EXPECT_EQ(cut.size(), 160);
     EXPECT_TRUE(cut.endsWith(QStringLiteral("e\u0301")));
+    // After Thai, eighty whole characters: no half of an astral letter.
+    const QString thai = QString::fromUtf8("ภาษาไทย");
+    const QString bold = QString::fromUtf8("\U0001D400");
+    EXPECT_EQ(AudioExporter::safeName(thai + bold.repeated(90)), thai + bold.repeated(73));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ui/app_menus.h"
 
+#include "ui/plain_text.h"
 #include "ui/ui_text.h"
 
 #include <QAction>
@@ -61,7 +62,8 @@ void AppMenus::refresh(const ShellState& state, const std::vector<MixScene>& sce
     m_scenes->clear();
     for (const auto& [index, title] : m_sceneItems) {
         const int chosen = index;
-        connect(m_scenes->addAction(title), &QAction::triggered, this, [this, chosen] { emit sceneChosen(chosen); });
+        connect(m_scenes->addAction(plainButtonText(title)), &QAction::triggered, this,
+                [this, chosen] { emit sceneChosen(chosen); });
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/dialog_file_panel.h"
 
+#include "ui/plain_text.h"
 #include "ui/ui_text.h"
 
 #include <QApplication>
@@ -19,7 +20,7 @@ void addMessage(QFileDialog& dialog, const QString& message)
     auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
     if (!grid)
         return;
-    auto* label = new QLabel(message, &dialog);
+    auto* label = new PlainLabel(message, &dialog);
     label->setWordWrap(true);
     grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
 }

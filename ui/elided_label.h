@@ -1,16 +1,16 @@
 #pragma once
 
-#include <QLabel>
+#include "ui/plain_text.h"
 
 namespace tapegrove {
 
 // A one-line label that cuts a text too long for its width with an ellipsis
 // instead of growing the window; the whole text stays in text().
-class ElidedLabel : public QLabel {
+class ElidedLabel : public PlainLabel {
     Q_OBJECT
 
 public:
-    using QLabel::QLabel;
+    using PlainLabel::PlainLabel;
 
     QSize minimumSizeHint() const override;
 

@@ -1,6 +1,7 @@
 #include "ui/empty_state.h"
 
 #include "model/tapegrove_model.h"
+#include "ui/plain_text.h"
 #include "ui/shell_state.h"
 #include "ui/symbol_icons.h"
 #include "ui/ui_text.h"
@@ -18,12 +19,12 @@ EmptyState::EmptyState(TapegroveModel& model, const ShellFeatures& features, QWi
     auto* column = new QVBoxLayout(this);
     column->addStretch(1);
 
-    auto* icon = new QLabel(this);
+    auto* icon = new PlainLabel(this);
     icon->setPixmap(symbolIcon(QStringLiteral("opticaldisc")).pixmap(48, 48));
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
 
-    auto* title = new QLabel(uiText("Nenhuma música aberta"), this);
+    auto* title = new PlainLabel(uiText("Nenhuma música aberta"), this);
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
     titleFont.setBold(true);
@@ -31,7 +32,7 @@ EmptyState::EmptyState(TapegroveModel& model, const ShellFeatures& features, QWi
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
 
-    auto* hint = new QLabel(
+    auto* hint = new PlainLabel(
         uiText("Arraste os arquivos CD.ibq para esta janela, ou adicione as imagens dos seus backups do VS-1680."),
         this);
     hint->setWordWrap(true);

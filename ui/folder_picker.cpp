@@ -3,6 +3,7 @@
 #include "model/tapegrove_model.h"
 #include "ui/elided_label.h"
 #include "ui/folder_picker_rules.h"
+#include "ui/plain_text.h"
 #include "ui/symbol_icons.h"
 
 #include <QHBoxLayout>
@@ -17,7 +18,7 @@ FolderPicker::FolderPicker(const QString& title, const QString& symbol, std::fun
     , m_choose(std::move(choose))
     , m_button(new QPushButton(symbolIcon(symbol), FolderPickerRules::buttonText(title), this))
     , m_name(new ElidedLabel(this))
-    , m_volume(new QLabel(this))
+    , m_volume(new PlainLabel(this))
     , m_column(new QWidget(this))
 {
     auto* row = new QHBoxLayout(this);
@@ -53,7 +54,7 @@ QLabel* FolderPicker::nameLabel() const
 
 void FolderPicker::setFolder(const std::optional<QString>& path)
 {
-    m_column->setToolTip(FolderPickerRules::tooltip(path));
+    m_column->setToolTip(plainToolTip(FolderPickerRules::tooltip(path)));
     m_name->setText(FolderPickerRules::folderName(path));
     const auto info = TapegroveModel::volumeInfo(path);
     const auto line =

@@ -1,5 +1,7 @@
 #include "ui/info_grid.h"
 
+#include "ui/plain_text.h"
+
 #include <QGridLayout>
 #include <QLabel>
 
@@ -17,10 +19,10 @@ void InfoGrid::setRows(const InspectorRules::InfoRows& rows)
 {
     while (m_labels.size() < rows.size()) {
         const int row = static_cast<int>(m_labels.size());
-        auto* label = new QLabel(this);
+        auto* label = new PlainLabel(this);
         label->setAlignment(Qt::AlignRight | Qt::AlignTop);
         label->setForegroundRole(QPalette::PlaceholderText);
-        auto* value = new QLabel(this);
+        auto* value = new PlainLabel(this);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         value->setWordWrap(true);
         m_layout->addWidget(label, row, 0);

@@ -7,6 +7,7 @@
 #include "ui/inspector_rules.h"
 #include "ui/inspector_title.h"
 #include "ui/name_field.h"
+#include "ui/plain_text.h"
 #include "ui/symbol_icons.h"
 #include "ui/ui_text.h"
 
@@ -43,7 +44,7 @@ GroupInspector::GroupInspector(TapegroveModel& model, QWidget* parent)
     , m_title(new InspectorTitle(
           uiText("Grupo"), [this] { m_model.setInspected(std::nullopt); }, this))
     , m_name(new NameField([this](const QString& group, const QString& text) { m_model.rename(group, text); }, this))
-    , m_describe(new QLabel(this))
+    , m_describe(new PlainLabel(this))
     , m_info(new InfoGrid(this))
     , m_members(new QWidget(this))
     , m_memberColumn(new QVBoxLayout(m_members))
@@ -133,7 +134,7 @@ void GroupInspector::refresh(const ProjectChoice& choice, const TrackGroup& grou
         const bool shown = i < members.size();
         if (shown) {
             button->setProperty("trackID", members[i].id());
-            button->setText(InspectorRules::trackTitle(members[i]) + QStringLiteral("  ›"));
+            button->setText(plainButtonText(InspectorRules::trackTitle(members[i])) + QStringLiteral("  ›"));
             button->setIcon(colour);
         }
         button->setVisible(shown);
@@ -161,8 +162,8 @@ void GroupInspector::fillMergeMenu()
             continue;
         const QString source = m_groupID;
         const QString target = other.id;
-        connect(m_mergeMenu->addAction(Grouping::displayName(other, choice->project)), &QAction::triggered, this,
-                [this, source, target] {
+        connect(m_mergeMenu->addAction(plainButtonText(Grouping::displayName(other, choice->project))),
+                &QAction::triggered, this, [this, source, target] {
                     m_model.merge(source, target);
                     m_model.setInspected(InspectedItem::group(target));
                 });

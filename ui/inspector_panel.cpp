@@ -4,6 +4,7 @@
 #include "ui/inspector_group.h"
 #include "ui/inspector_song.h"
 #include "ui/inspector_track.h"
+#include "ui/plain_text.h"
 #include "ui/ui_text.h"
 
 #include <QLabel>
@@ -20,7 +21,7 @@ InspectorPanel::InspectorPanel(TapegroveModel& model, QWidget* parent) : QScroll
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(14);
-    m_noSong = new QLabel(uiText("Nenhuma música aberta"), content);
+    m_noSong = new PlainLabel(uiText("Nenhuma música aberta"), content);
     m_noSong->setForegroundRole(QPalette::PlaceholderText);
     m_song = new SongInspector(model, content);
     m_track = new TrackInspector(model, content);

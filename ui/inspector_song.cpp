@@ -5,6 +5,7 @@
 #include "ui/inspector_rules.h"
 #include "ui/inspector_title.h"
 #include "ui/name_field.h"
+#include "ui/plain_text.h"
 #include "ui/song_rules.h"
 #include "ui/ui_text.h"
 
@@ -17,13 +18,12 @@ namespace {
 
 QLabel* caption(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new PlainLabel(text, parent);
     QFont small = label->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     label->setFont(small);
     label->setForegroundRole(QPalette::PlaceholderText);
     label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
     return label;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/inspector_title.h"
 
+#include "ui/plain_text.h"
 #include "ui/symbol_icons.h"
 #include "ui/ui_text.h"
 
@@ -10,7 +11,7 @@
 namespace tapegrove {
 
 InspectorTitle::InspectorTitle(const QString& kind, std::function<void()> onClose, QWidget* parent)
-    : QWidget(parent), m_label(new QLabel(kind.toUpper(), this))
+    : QWidget(parent), m_label(new PlainLabel(kind.toUpper(), this))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -8,6 +8,7 @@
 #include "ui/inspector_rules.h"
 #include "ui/inspector_title.h"
 #include "ui/name_field.h"
+#include "ui/plain_text.h"
 #include "ui/symbol_icons.h"
 #include "ui/timeline/lane_canvas.h"
 #include "ui/ui_text.h"
@@ -73,7 +74,7 @@ TrackInspector::TrackInspector(TapegroveModel& model, QWidget* parent)
     column->setSpacing(12);
     column->addWidget(m_title);
     column->addWidget(m_name);
-    auto* hint = new QLabel(uiText("Ex.: Bumbo, Voz guia, Violão…"), this);
+    auto* hint = new PlainLabel(uiText("Ex.: Bumbo, Voz guia, Violão…"), this);
     QFont small = hint->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     hint->setFont(small);
@@ -86,7 +87,7 @@ TrackInspector::TrackInspector(TapegroveModel& model, QWidget* parent)
     column->addWidget(card);
     column->addWidget(m_info);
     auto* groupRow = new QHBoxLayout;
-    groupRow->addWidget(new QLabel(uiText("Grupo"), this));
+    groupRow->addWidget(new PlainLabel(uiText("Grupo"), this));
     groupRow->addWidget(m_group, 1);
     column->addLayout(groupRow);
     column->addWidget(m_mark);

@@ -8,6 +8,7 @@
 #include "ui/empty_state.h"
 #include "ui/inspector_panel.h"
 #include "ui/mixer/mixer_tab.h"
+#include "ui/plain_text.h"
 #include "ui/report/report_tab.h"
 #include "ui/scenes/scenes_tab.h"
 #include "ui/shell_colors.h"
@@ -186,7 +187,7 @@ void MainWindow::refresh()
     m_menus->refresh(state, m_model.scenes());
     for (const auto& [button, action] : m_toolbarActions)
         action->setEnabled(WindowRules::toolbarEnabled(button, state));
-    setWindowTitle(WindowRules::windowTitle(m_model.sessionURL(), m_model.sessionDirty()));
+    setWindowTitle(plainWindowTitle(WindowRules::windowTitle(m_model.sessionURL(), m_model.sessionDirty())));
     m_inspector->setVisible(m_model.showInspector());
     m_detail->setCurrentWidget(state.hasSong ? m_songPane : static_cast<QWidget*>(m_emptyState));
 }

@@ -1,5 +1,7 @@
 #include "ui/pill.h"
 
+#include "ui/plain_text.h"
+
 #include <QPainter>
 
 #include <algorithm>

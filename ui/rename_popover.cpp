@@ -1,5 +1,6 @@
 #include "ui/rename_popover.h"
 
+#include "ui/plain_text.h"
 #include "ui/ui_text.h"
 
 #include <QHBoxLayout>
@@ -12,8 +13,8 @@ namespace tapegrove {
 
 RenamePopover::RenamePopover(QWidget* parent)
     : QDialog(parent, Qt::Popup)
-    , m_title(new QLabel(this))
-    , m_detail(new QLabel(this))
+    , m_title(new PlainLabel(this))
+    , m_detail(new PlainLabel(this))
     , m_field(new QLineEdit(this))
     , m_restore(new QPushButton(uiText("Voltar ao original"), this))
     , m_ok(new QPushButton(uiText("OK"), this))

@@ -3,6 +3,7 @@
 #include "model/tapegrove_model.h"
 #include "ui/elided_label.h"
 #include "ui/pill.h"
+#include "ui/plain_text.h"
 #include "ui/rename_popover.h"
 #include "ui/shell_colors.h"
 #include "ui/song_rules.h"
@@ -49,11 +50,9 @@ SongHeader::SongHeader(TapegroveModel& model, QWidget* parent)
     title.setPointSizeF(title.pointSizeF() * 1.45);
     title.setBold(true);
     m_name->setFont(title);
-    m_name->setTextFormat(Qt::PlainText);
     m_rename->setAutoRaise(true);
     m_rename->setIcon(symbolIcon(QStringLiteral("pencil")));
     m_rename->setToolTip(uiText("Renomear esta música"));
-    m_recorder->setTextFormat(Qt::PlainText);
     m_recorder->setForegroundRole(QPalette::PlaceholderText);
     // When the column is narrow the names and the capsules are cut, never the tab picker.
     m_name->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);

@@ -1,6 +1,7 @@
 #include "ui/song_sidebar.h"
 
 #include "model/tapegrove_model.h"
+#include "ui/plain_text.h"
 #include "ui/song_list_model.h"
 #include "ui/song_row_delegate.h"
 #include "ui/song_rules.h"
@@ -46,7 +47,7 @@ SongSidebar::SongSidebar(TapegroveModel& model, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* header = new QLabel(uiText("Músicas"), this);
+    auto* header = new PlainLabel(uiText("Músicas"), this);
     QFont small = header->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     small.setWeight(QFont::DemiBold);

@@ -5,6 +5,7 @@
 #include "model/window_handlers.h"
 #include "playback/preview_player.h"
 #include "ui/elided_label.h"
+#include "ui/plain_text.h"
 #include "ui/status_rules.h"
 #include "ui/ui_text.h"
 
@@ -46,7 +47,7 @@ StatusBar::StatusBar(TapegroveModel& model, WindowHandlers& handlers, RevealServ
     , m_open(std::move(open))
     , m_progress(new QProgressBar(this))
     , m_cancel(new QPushButton(uiText("Cancelar"), this))
-    , m_wavesCaption(new QLabel(StatusRules::wavesCaption(), this))
+    , m_wavesCaption(new PlainLabel(StatusRules::wavesCaption(), this))
     , m_status(new ElidedLabel(this))
     , m_project(new QPushButton(this))
     , m_export(new QPushButton(StatusRules::exportButtonTitle(), this))
@@ -122,7 +123,7 @@ void StatusBar::refresh()
     m_wavesCaption->setVisible(indicator == JobIndicator::Waveforms);
 
     m_status->setText(StatusRules::statusText(state));
-    m_status->setToolTip(m_status->text());
+    m_status->setToolTip(plainToolTip(m_status->text()));
     QPalette palette = m_status->palette();
     const QColor secondary = this->palette().color(QPalette::PlaceholderText);
     palette.setColor(QPalette::WindowText, StatusRules::statusIsError(state) ? QColor(Qt::red) : secondary);

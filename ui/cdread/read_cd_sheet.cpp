@@ -6,6 +6,7 @@
 #include "model/tapegrove_model.h"
 #include "ui/cdread/read_cd_view.h"
 #include "ui/folder_picker.h"
+#include "ui/plain_text.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -60,7 +61,7 @@ void showNotice(QLabel* icon, QLabel* text, const ReadCDView::Notice& notice)
 
 QLabel* secondaryText(const QString& text, bool caption)
 {
-    auto* label = new QLabel(text);
+    auto* label = new PlainLabel(text);
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: palette(placeholder-text);"));
     if (caption) {
@@ -84,8 +85,8 @@ QHBoxLayout* noticeRow(QLabel*& icon, QLabel*& text)
 {
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
-    icon = new QLabel;
-    text = new QLabel;
+    icon = new PlainLabel;
+    text = new PlainLabel;
     text->setWordWrap(true);
     row->addWidget(icon, 0, Qt::AlignTop);
     row->addWidget(text, 1);
@@ -107,7 +108,7 @@ ReadCDSheet::ReadCDSheet(TapegroveModel& model, CDReader& reader, QWidget* paren
 
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
-    auto* drive = new QLabel;
+    auto* drive = new PlainLabel;
     const QIcon driveIcon = QIcon::fromTheme(QStringLiteral("media-optical"));
     if (!driveIcon.isNull())
         drive->setPixmap(driveIcon.pixmap(34, 34));
@@ -116,7 +117,7 @@ ReadCDSheet::ReadCDSheet(TapegroveModel& model, CDReader& reader, QWidget* paren
     header->addWidget(drive);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto* title = new QLabel(QStringLiteral("Ler CD do VS"));
+    auto* title = new PlainLabel(QStringLiteral("Ler CD do VS"));
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
     titleFont.setBold(true);
@@ -195,7 +196,7 @@ QWidget* ReadCDSheet::buildSetup()
     imageLayout->setContentsMargins(6, 6, 6, 6);
     imageLayout->setSpacing(8);
     auto* nameRow = new QHBoxLayout;
-    nameRow->addWidget(new QLabel(QStringLiteral("Nome:")));
+    nameRow->addWidget(new PlainLabel(QStringLiteral("Nome:")));
     m_name = new QLineEdit;
     m_name->setPlaceholderText(QStringLiteral("Ex.: CD 3 - Sereia"));
     nameRow->addWidget(m_name, 1);
@@ -206,7 +207,7 @@ QWidget* ReadCDSheet::buildSetup()
     imageLayout->addWidget(m_folder);
     auto* retriesRow = new QHBoxLayout;
     // The box shows the number; the label only names it.
-    auto* retriesLabel = new QLabel(ReadCDView::retriesLabel());
+    auto* retriesLabel = new PlainLabel(ReadCDView::retriesLabel());
     m_retries = new QSpinBox;
     m_retries->setRange(1, 10);
     m_retries->setSingleStep(1);
@@ -254,7 +255,7 @@ QWidget* ReadCDSheet::buildReading()
     m_progress->setTextVisible(false);
     layout->addWidget(m_progress);
     auto* counts = new QHBoxLayout;
-    m_megabytes = new QLabel;
+    m_megabytes = new PlainLabel;
     m_speed = secondaryText({}, false);
     m_speed->setWordWrap(false);
     // Digits of one width, so the counts do not jitter as they change.
@@ -290,7 +291,7 @@ QWidget* ReadCDSheet::buildDone()
     m_imagePath->setFont(mono);
     m_imagePath->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_imagePath);
-    m_opened = new QLabel;
+    m_opened = new PlainLabel;
     m_opened->setWordWrap(true);
     layout->addWidget(m_opened);
     auto* buttons = new QHBoxLayout;
@@ -325,7 +326,7 @@ void ReadCDSheet::rebuildDiscChoices()
     m_discChoices.clear();
     int index = 0;
     for (const OpticalDisc& disc : m_reader.discs()) {
-        auto* choice = new QRadioButton(ReadCDView::discChoice(disc));
+        auto* choice = new QRadioButton(plainButtonText(ReadCDView::discChoice(disc)));
         m_discButtons->addButton(choice, index++);
         m_discList->addWidget(choice);
         m_discChoices.push_back(choice);

@@ -222,6 +222,46 @@ TEST_F(ReadCDSheetTest, ReadingThenCancelled)
     screenshot("cancelada");
 }
 
+// After "Cancelar" the sheet says the reading was cancelled, however the
+// helper then ends: stopped as asked, failing on its way out, ending well
+// without an image, or killed.
+TEST_F(ReadCDSheetTest, ACancelledCopyIsSaidToBeCancelledHoweverTheHelperEnds)
+{
+    const QString disc = writeScript(dir.filePath("disco.bin"), QByteArray(4096, 'x'));
+    const struct {
+        const char* ending;
+        QByteArray afterCancel;
+    } cases[] = {
+        {"stopped", "exit 2"},
+        {"failed with a message", "echo 'Erro de leitura no setor 7.' >&2; exit 3"},
+        {"failed without a message", "exit 3"},
+        {"0 without an image", "exit 0"},
+        {"killed", "kill -9 $$"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ending);
+        const QString helper = writeScript(dir.filePath(QStringLiteral("helper%1").arg(++n)),
+                                           "#!/bin/sh\nprintf '10 340000 0\\n' > \"$3\"\n"
+                                           "while [ ! -e \"$4\" ]; do sleep 0.05; done\n"
+                                               + c.afterCancel + "\n");
+        sheet.reset();
+        reader.reset();
+        model->setShowReadCD(false);
+        make({"--cd-teste=" + disc, "--imagens=" + dir.filePath("imagens")}, helper);
+        waitForScan();
+        button("Ler CD")->click();
+        ASSERT_TRUE(reader->reading());
+        ASSERT_TRUE(waitUntil([this] { return reader->done() == 10; }));
+        button("Cancelar")->click();
+        ASSERT_TRUE(waitUntil([this] { return !reader->reading(); }));
+        EXPECT_EQ(reader->phase(), CDPhase::cancelled());
+        EXPECT_TRUE(shows("Leitura cancelada."));
+        EXPECT_FALSE(shows("Erro de leitura")) << "no failure text";
+        EXPECT_TRUE(QDir(dir.filePath("imagens")).isEmpty()) << "the copy's folder is gone";
+    }
+}
+
 TEST_F(ReadCDSheetTest, Failed)
 {
     const QString disc = writeScript(dir.filePath("disco.bin"), QByteArray(100, 'x'));

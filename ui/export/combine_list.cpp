@@ -3,6 +3,7 @@
 #include "model/tapegrove_model.h"
 #include "ui/export/combine_row.h"
 #include "ui/export/sheet_labels.h"
+#include "ui/plain_text.h"
 #include "ui/ui_text.h"
 
 #include <QHBoxLayout>
@@ -29,7 +30,7 @@ CombineList::CombineList(TapegroveModel& model, QWidget* parent)
         SheetLabels::kCaption, true, this));
 
     auto* nameRow = new QHBoxLayout;
-    nameRow->addWidget(new QLabel(uiText("Nome da sessão:"), this));
+    nameRow->addWidget(new PlainLabel(uiText("Nome da sessão:"), this));
     m_name->setPlaceholderText(uiText("Nome"));
     nameRow->addWidget(m_name, 1);
     layout->addLayout(nameRow);

@@ -2,6 +2,7 @@
 
 #include "ui/export/export_sheet_rules.h"
 #include "ui/export/sheet_labels.h"
+#include "ui/plain_text.h"
 #include "ui/ui_text.h"
 
 #include <QCheckBox>
@@ -19,7 +20,7 @@ CombineRow::CombineRow(QString id, Edit edit, QWidget* parent)
     , m_id(std::move(id))
     , m_edit(std::move(edit))
     , m_include(new QCheckBox(this))
-    , m_name(new QLabel(this))
+    , m_name(new PlainLabel(this))
     , m_detail(SheetLabels::secondary({}, SheetLabels::kCaption2, false, this))
     , m_offset(new QLineEdit(this))
 {
@@ -39,7 +40,7 @@ CombineRow::CombineRow(QString id, Edit edit, QWidget* parent)
     m_offset->setFixedWidth(60);
     m_offset->setAlignment(Qt::AlignRight);
     row->addWidget(m_offset);
-    auto* unit = new QLabel(uiText("s"), this);
+    auto* unit = new PlainLabel(uiText("s"), this);
     SheetLabels::scaleFont(*unit, SheetLabels::kCaption);
     row->addWidget(unit);
     m_offset->setText(ExportSheetRules::offsetText(0, QLocale()));

@@ -4,6 +4,7 @@
 #include "ui/export/export_sheet_rules.h"
 #include "ui/export/sheet_labels.h"
 #include "ui/folder_picker.h"
+#include "ui/plain_text.h"
 #include "ui/ui_text.h"
 
 #include <QButtonGroup>
@@ -59,7 +60,7 @@ ExportSheet::ExportSheet(TapegroveModel& model, QWidget* parent) : QDialog(paren
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
 
-    m_title = new QLabel(uiText("Exportar"));
+    m_title = new PlainLabel(uiText("Exportar"));
     SheetLabels::scaleFont(*m_title, SheetLabels::kTitle2, QFont::Bold);
     layout->addWidget(m_title);
 

@@ -1,5 +1,7 @@
 #include "ui/export/sheet_labels.h"
 
+#include "ui/plain_text.h"
+
 #include <QFont>
 #include <QLabel>
 #include <QWidget>
@@ -17,7 +19,7 @@ void scaleFont(QWidget& widget, double scale, int weight)
 
 QLabel* secondary(const QString& text, double scale, bool wrap, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new PlainLabel(text, parent);
     label->setWordWrap(wrap);
     label->setStyleSheet(QStringLiteral("color: palette(placeholder-text);"));
     scaleFont(*label, scale);

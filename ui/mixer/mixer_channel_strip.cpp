@@ -10,6 +10,7 @@
 #include "ui/mixer/mixer_hardware.h"
 #include "ui/mixer/mixer_meter.h"
 #include "ui/mixer/vtrack_selector.h"
+#include "ui/plain_text.h"
 #include "ui/ui_text.h"
 
 #include <QHBoxLayout>
@@ -221,7 +222,7 @@ void MixerChannelStrip::refresh()
     m_mute->setActive(m_view.mute);
     m_solo->setActive(m_view.solo);
     m_namePlate->setText(m_view.title);
-    m_namePlate->setToolTip(m_view.title);
+    m_namePlate->setToolTip(plainToolTip(m_view.title));
     m_numberPlate->setText(m_view.plateNumber);
     m_numberPlate->setBar(m_view.colorIndex ? QColor::fromRgb(groupColor(*m_view.colorIndex).rgb)
                                             : palette().color(QPalette::PlaceholderText));

@@ -3,11 +3,12 @@
 #include "playback/mixer_meter_reading.h"
 #include "ui/mixer/console_palette.h"
 #include "ui/mixer/console_plate.h"
+#include "ui/plain_text.h"
 
 namespace tapegrove {
 
 MixerClipIndicator::MixerClipIndicator(MixerMeterReading& reading, QWidget* parent)
-    : QLabel(QStringLiteral("CLIP"), parent), m_reading(&reading), m_lit(reading.clipped())
+    : PlainLabel(QStringLiteral("CLIP"), parent), m_reading(&reading), m_lit(reading.clipped())
 {
     setFont(consoleFont(8, QFont::Bold, true));
     setAlignment(Qt::AlignCenter);

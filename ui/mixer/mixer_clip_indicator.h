@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QLabel>
+#include "ui/plain_text.h"
+
 #include <QPointer>
 
 namespace tapegrove {
@@ -9,7 +10,7 @@ class MixerMeterReading;
 
 // The clip lamp: "CLIP", red while its reading reports clipping, faint blue
 // otherwise. How long it stays lit is the reading's rule.
-class MixerClipIndicator : public QLabel {
+class MixerClipIndicator : public PlainLabel {
     Q_OBJECT
 
 public:

@@ -6,6 +6,7 @@
 #include "ui/mixer/mixer_console.h"
 #include "ui/mixer/mixer_transport_bar.h"
 #include "ui/mixer/scene_button.h"
+#include "ui/plain_text.h"
 #include "ui/shell_colors.h"
 #include "ui/symbol_icons.h"
 #include "ui/text_styles.h"
@@ -100,9 +101,9 @@ QWidget* MixerTab::buildSceneBar()
     row->setSpacing(10);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(3);
-    auto* heading = new QLabel(uiText("CENAS"), m_sceneBar);
+    auto* heading = new PlainLabel(uiText("CENAS"), m_sceneBar);
     heading->setFont(TextStyles::scaled(font(), 0.85, true));
-    auto* live = new QLabel(uiText("Troca ao vivo"), m_sceneBar);
+    auto* live = new PlainLabel(uiText("Troca ao vivo"), m_sceneBar);
     live->setFont(TextStyles::caption2(font()));
     QPalette accent = live->palette();
     accent.setColor(QPalette::WindowText, vsAccent());
@@ -128,7 +129,7 @@ QWidget* MixerTab::buildSceneBar()
     scroller->setFixedHeight(SceneButton().sizeHint().height() + 2);
     row->addWidget(scroller, 1);
 
-    auto* info = new QLabel(m_sceneBar);
+    auto* info = new PlainLabel(m_sceneBar);
     info->setPixmap(symbolIcon(QStringLiteral("info.circle")).pixmap(14, 14));
     info->setToolTip(uiText("Cenas alteram as V-Tracks. Seus ajustes de volume, pan e mute são mantidos."));
     row->addWidget(info);
@@ -174,10 +175,10 @@ QWidget* MixerTab::buildPreparationBar()
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(10);
-    auto* drive = new QLabel(box);
+    auto* drive = new PlainLabel(box);
     drive->setPixmap(symbolIcon(QStringLiteral("internaldrive")).pixmap(16, 16));
     row->addWidget(drive);
-    m_status = new QLabel(box);
+    m_status = new PlainLabel(box);
     m_status->setFont(TextStyles::caption(font()));
     m_status->setForegroundRole(QPalette::PlaceholderText);
     row->addWidget(m_status);

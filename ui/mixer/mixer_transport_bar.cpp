@@ -3,6 +3,7 @@
 #include "model/tapegrove_model.h"
 #include "playback/mixer_engine.h"
 #include "ui/mixer/console_plate.h"
+#include "ui/plain_text.h"
 #include "ui/shell_colors.h"
 #include "ui/symbol_icons.h"
 #include "ui/ui_text.h"
@@ -19,9 +20,9 @@ namespace tapegrove {
 namespace {
 
 // The mix position on the recorder's LCD glass.
-class LcdClock : public QLabel {
+class LcdClock : public PlainLabel {
 public:
-    explicit LcdClock(QWidget* parent) : QLabel(parent)
+    explicit LcdClock(QWidget* parent) : PlainLabel(parent)
     {
         setFont(consoleFont(15, QFont::DemiBold, true));
         setContentsMargins(10, 4, 10, 4);
@@ -55,7 +56,7 @@ MixerTransportBar::MixerTransportBar(TapegroveModel& model, QWidget* parent)
     , m_play(symbolButton(QStringLiteral("play.fill"), this))
     , m_stop(symbolButton(QStringLiteral("stop.fill"), this))
     , m_clock(new LcdClock(this))
-    , m_length(new QLabel(this))
+    , m_length(new PlainLabel(this))
     , m_zoom(new QSlider(Qt::Horizontal, this))
 {
     auto* row = new QHBoxLayout(this);
@@ -70,7 +71,7 @@ MixerTransportBar::MixerTransportBar(TapegroveModel& model, QWidget* parent)
     caption = consoleFont(std::max(caption.pixelSize(), 11), QFont::Normal, true);
     m_length->setFont(caption);
     m_length->setForegroundRole(QPalette::PlaceholderText);
-    auto* magnifier = new QLabel(this);
+    auto* magnifier = new PlainLabel(this);
     magnifier->setPixmap(symbolIcon(QStringLiteral("minus.magnifyingglass")).pixmap(14, 14));
     m_zoom->setRange(0, MixerTransportRules::kZoomSteps);
     m_zoom->setFixedWidth(85);

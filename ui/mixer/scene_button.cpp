@@ -1,6 +1,7 @@
 #include "ui/mixer/scene_button.h"
 
 #include "ui/mixer/console_plate.h"
+#include "ui/plain_text.h"
 #include "ui/shell_colors.h"
 #include "ui/symbol_icons.h"
 
@@ -33,7 +34,7 @@ void SceneButton::setFace(const MixerTabRules::SceneFace& face)
         return;
     const bool resized = face.title != m_face.title || face.star != m_face.star;
     m_face = face;
-    setText(face.title);
+    setText(plainButtonText(face.title));
     setAccessibleName(face.title);
     setAccessibleDescription(face.accessibleValue);
     if (resized)

@@ -2,6 +2,7 @@
 
 #include "ui/mixer/console_palette.h"
 #include "ui/mixer/console_plate.h"
+#include "ui/plain_text.h"
 
 #include <QMenu>
 #include <QPainter>
@@ -38,7 +39,7 @@ void VTrackSelector::fillMenu()
     QMenu* list = menu();
     list->clear();
     for (const ChannelStripRules::VTrackItem& item : m_items) {
-        QAction* action = list->addAction(item.text);
+        QAction* action = list->addAction(plainButtonText(item.text));
         if (item.checked) {
             action->setCheckable(true);
             action->setChecked(true);

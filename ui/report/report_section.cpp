@@ -1,5 +1,6 @@
 #include "ui/report/report_section.h"
 
+#include "ui/plain_text.h"
 #include "ui/text_styles.h"
 
 #include <QLabel>
@@ -9,13 +10,12 @@
 namespace tapegrove {
 
 ReportSection::ReportSection(const QString& title, QWidget* parent)
-    : QWidget(parent), m_title(new QLabel(title, this)), m_content(new QVBoxLayout)
+    : QWidget(parent), m_title(new PlainLabel(title, this)), m_content(new QVBoxLayout)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(6);
     m_title->setFont(TextStyles::headline(font()));
-    m_title->setTextFormat(Qt::PlainText);
     column->addWidget(m_title);
     m_content->setContentsMargins(0, 0, 0, 0);
     m_content->setSpacing(6);

@@ -2,6 +2,7 @@
 
 #include "model/export_planning.h"
 #include "model/tapegrove_model.h"
+#include "ui/plain_text.h"
 #include "ui/report/report_rules.h"
 #include "ui/report/report_section.h"
 #include "ui/scrolling_page.h"
@@ -21,9 +22,8 @@ namespace {
 
 QLabel* textLine(const QFont& font, QWidget* parent, bool secondary = false, bool selectable = false)
 {
-    auto* label = new QLabel(parent);
+    auto* label = new PlainLabel(parent);
     label->setFont(font);
-    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (secondary)
@@ -71,7 +71,7 @@ ReportTab::ReportTab(TapegroveModel& model, QWidget* parent)
 
     auto* statusRow = new QHBoxLayout;
     statusRow->setSpacing(6);
-    m_statusIcon = new QLabel(m_integrity);
+    m_statusIcon = new PlainLabel(m_integrity);
     m_status = textLine(base, m_integrity);
     statusRow->addWidget(m_statusIcon, 0, Qt::AlignTop);
     statusRow->addWidget(m_status, 1);

@@ -1,5 +1,6 @@
 #include "ui/scenes/scene_card.h"
 
+#include "ui/plain_text.h"
 #include "ui/shell_colors.h"
 #include "ui/symbol_icons.h"
 #include "ui/text_styles.h"
@@ -33,7 +34,7 @@ void SceneCard::setLook(const SceneRules::CardLook& look)
         return;
     const bool resized = look.title != m_look.title;
     m_look = look;
-    setText(look.title);
+    setText(plainButtonText(look.title));
     setToolTip(look.help);
     setAccessibleName(look.title);
     setAccessibleDescription(look.count);

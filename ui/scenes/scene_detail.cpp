@@ -1,6 +1,7 @@
 #include "ui/scenes/scene_detail.h"
 
 #include "model/tapegrove_model.h"
+#include "ui/plain_text.h"
 #include "ui/scenes/adaptive_grid_layout.h"
 #include "ui/shell_colors.h"
 #include "ui/symbol_icons.h"
@@ -23,15 +24,13 @@ constexpr int kDot = 7;
 // name, where it lies.
 class SceneChip : public QWidget {
 public:
-    explicit SceneChip(QWidget* parent) : QWidget(parent), m_name(new QLabel(this)), m_place(new QLabel(this))
+    explicit SceneChip(QWidget* parent) : QWidget(parent), m_name(new PlainLabel(this)), m_place(new PlainLabel(this))
     {
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(kDot + 5, 0, 0, 0);
         row->setSpacing(5);
         m_name->setFont(TextStyles::caption(font()));
-        m_name->setTextFormat(Qt::PlainText);
         m_place->setFont(TextStyles::caption2(font()));
-        m_place->setTextFormat(Qt::PlainText);
         m_place->setForegroundRole(QPalette::PlaceholderText);
         row->addWidget(m_name);
         row->addWidget(m_place);
@@ -79,10 +78,10 @@ QPushButton* actionButton(const char* text, const QString& symbol, QWidget* pare
 SceneDetail::SceneDetail(TapegroveModel& model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
-    , m_title(new QLabel(this))
+    , m_title(new PlainLabel(this))
     , m_chipBox(new QWidget(this))
     , m_chipGrid(new AdaptiveGridLayout(150, 6, AdaptiveGrid::CellAlignment::Leading, m_chipBox))
-    , m_missing(new QLabel(this))
+    , m_missing(new PlainLabel(this))
     , m_listen(actionButton("Ouvir cena", QStringLiteral("play.fill"), this))
     , m_showInTracks(actionButton("Ver nas pistas", QStringLiteral("rectangle.3.group"), this))
     , m_mark(actionButton("Marcar estas pistas", QStringLiteral("checkmark.square"), this))
@@ -92,11 +91,9 @@ SceneDetail::SceneDetail(TapegroveModel& model, QWidget* parent)
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(10);
     m_title->setFont(TextStyles::title3(font()));
-    m_title->setTextFormat(Qt::PlainText);
     column->addWidget(m_title);
     column->addWidget(m_chipBox);
     m_missing->setFont(TextStyles::caption(font()));
-    m_missing->setTextFormat(Qt::PlainText);
     m_missing->setForegroundRole(QPalette::PlaceholderText);
     m_missing->setWordWrap(true);
     column->addWidget(m_missing);

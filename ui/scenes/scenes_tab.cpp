@@ -1,6 +1,7 @@
 #include "ui/scenes/scenes_tab.h"
 
 #include "model/tapegrove_model.h"
+#include "ui/plain_text.h"
 #include "ui/scenes/adaptive_grid_layout.h"
 #include "ui/scenes/scene_card.h"
 #include "ui/scenes/scene_detail.h"
@@ -17,7 +18,7 @@ namespace tapegrove {
 ScenesTab::ScenesTab(TapegroveModel& model, QWidget* parent)
     : QScrollArea(parent)
     , m_model(model)
-    , m_notice(new QLabel(SceneRules::noScenesNotice()))
+    , m_notice(new PlainLabel(SceneRules::noScenesNotice()))
     , m_cardBox(new QWidget)
     , m_cardGrid(new AdaptiveGridLayout(170, 10, AdaptiveGrid::CellAlignment::Centre, m_cardBox))
     , m_detail(new SceneDetail(model))

@@ -2,6 +2,7 @@
 
 #include "model/group_colors.h"
 #include "model/grouping.h"
+#include "ui/plain_text.h"
 #include "ui/symbol_icons.h"
 #include "ui/timeline/lane_canvas.h"
 #include "ui/timeline/timeline_colors.h"
@@ -109,10 +110,11 @@ std::unique_ptr<QMenu> GroupLaneRow::contextMenu()
     if (const ProjectChoice* choice = model.choice()) {
         for (const LaneRowRules::GroupChoice& target :
              LaneRowRules::otherGroups(model.groups(), group.id, choice->project)) {
-            connect(merge->addAction(target.title), &QAction::triggered, this, [&model, source = group.id, target] {
-                model.merge(source, target.id);
-                model.setInspected(InspectedItem::group(target.id));
-            });
+            connect(merge->addAction(plainButtonText(target.title)), &QAction::triggered, this,
+                    [&model, source = group.id, target] {
+                        model.merge(source, target.id);
+                        model.setInspected(InspectedItem::group(target.id));
+                    });
         }
     }
     QAction* split = menu->addAction(uiText("Separar todas as pistas"));

@@ -1,5 +1,6 @@
 #include "ui/tracks/lane_row.h"
 
+#include "ui/plain_text.h"
 #include "ui/symbol_icons.h"
 #include "ui/timeline/lane_canvas.h"
 #include "ui/timeline/timeline_colors.h"
@@ -156,7 +157,7 @@ LaneRow::~LaneRow() = default;
 
 QLabel* LaneRow::addIcon()
 {
-    auto* icon = new QLabel(this);
+    auto* icon = new PlainLabel(this);
     icon->hide();
     m_icons->addWidget(icon);
     return icon;
@@ -179,7 +180,7 @@ void LaneRow::showIcon(QLabel& icon, const QString& symbol, const QColor& color,
         icon.setPixmap(tinted);
         icon.setProperty("symbolKey", key);
     }
-    icon.setToolTip(help);
+    icon.setToolTip(plainToolTip(help));
     icon.show();
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/group_colors.h"
 #include "model/grouping.h"
+#include "ui/plain_text.h"
 #include "ui/timeline/lane_canvas.h"
 #include "ui/timeline/timeline_colors.h"
 #include "ui/tracks/check_box.h"
@@ -102,7 +103,7 @@ std::unique_ptr<QMenu> TrackLaneRow::contextMenu()
     if (const ProjectChoice* choice = model.choice()) {
         for (const LaneRowRules::GroupChoice& target :
              LaneRowRules::otherGroups(model.groups(), m_group.id, choice->project)) {
-            connect(move->addAction(target.title), &QAction::triggered, this,
+            connect(move->addAction(plainButtonText(target.title)), &QAction::triggered, this,
                     [&model, id = track.id(), target = target.id] { model.move(id, target); });
         }
     }

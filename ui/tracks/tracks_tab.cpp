@@ -2,6 +2,7 @@
 
 #include "model/tapegrove_model.h"
 #include "playback/waveform_builder.h"
+#include "ui/plain_text.h"
 #include "ui/shell_colors.h"
 #include "ui/timeline/playhead_overlay.h"
 #include "ui/timeline/ruler_view.h"
@@ -68,12 +69,12 @@ TracksTab::TracksTab(TapegroveModel& model, QWidget* parent)
     , m_toolbar(new TracksToolbar(model, this))
     , m_timeline(new QWidget(this))
     , m_rulerRow(new QWidget(m_timeline))
-    , m_sceneLabel(new QLabel(m_rulerRow))
+    , m_sceneLabel(new PlainLabel(m_rulerRow))
     , m_ruler(new RulerView(model.previewPlayer(), {}, m_rulerRow))
     , m_scrollArea(new QScrollArea(m_timeline))
     , m_list(new TrackList(model, m_scrollArea))
     , m_positionRow(new QWidget(m_timeline))
-    , m_positionLabel(new QLabel(uiText("Posição"), m_positionRow))
+    , m_positionLabel(new PlainLabel(uiText("Posição"), m_positionRow))
     , m_position(new QSlider(Qt::Horizontal, m_positionRow))
     , m_playhead(nullptr)
 {

@@ -1,6 +1,7 @@
 #include "ui/tracks/tracks_toolbar.h"
 
 #include "model/tapegrove_model.h"
+#include "ui/plain_text.h"
 #include "ui/symbol_icons.h"
 #include "ui/tracks/tracks_toolbar_rules.h"
 #include "ui/ui_text.h"
@@ -42,9 +43,9 @@ QFrame* divider(QWidget* parent)
 
 // The counts give way first when the strip is narrow: they may shrink to
 // nothing, cut with an ellipsis.
-class CountsLabel : public QLabel {
+class CountsLabel : public PlainLabel {
 public:
-    using QLabel::QLabel;
+    using PlainLabel::PlainLabel;
     QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
 
 protected:
@@ -59,7 +60,7 @@ protected:
 
 QLabel* magnifier(QWidget* parent, const char* symbol)
 {
-    auto* label = new QLabel(parent);
+    auto* label = new PlainLabel(parent);
     label->setPixmap(symbolIcon(QString::fromLatin1(symbol)).pixmap(QSize(12, 12)));
     label->setEnabled(false); // the secondary look
     return label;
@@ -167,7 +168,7 @@ void TracksToolbar::fillScenes()
             [this] { m_model.setActiveScene(std::nullopt); });
     menu.addSeparator();
     for (const MixScene& scene : m_model.scenes()) {
-        connect(menu.addAction(scene.title()), &QAction::triggered, this,
+        connect(menu.addAction(plainButtonText(scene.title())), &QAction::triggered, this,
                 [this, index = scene.index] { m_model.setActiveScene(index); });
     }
 }
@@ -183,7 +184,7 @@ void TracksToolbar::refresh()
         m_hideTiny->setChecked(m_model.hideTiny());
     }
     m_scene->setVisible(TracksToolbarRules::showsSceneMenu(m_model.scenes()));
-    m_scene->setText(TracksToolbarRules::sceneMenuTitle(m_model.activeSceneValue()));
+    m_scene->setText(plainButtonText(TracksToolbarRules::sceneMenuTitle(m_model.activeSceneValue())));
     setEnabled(!m_model.busy());
 }
 
