@@ -158,8 +158,16 @@ TEST(CDRoadTest, EndingsThatLeaveNothingBehind)
         CDPhase expected;
         bool noWorkFolder = false;
     };
+    // The helper starts copying only once the cancel file is there, so a loaded
+    // machine cannot let a small copy finish before the cancel reaches it.
+    QTemporaryDir scripts;
+    const QString afterCancel =
+        writeFile(scripts.filePath("after-cancel"),
+                  "#!/bin/sh\nfor i in $(seq 300); do [ -e \"$4\" ] && break; sleep 0.1; done\nexec " DISCREADER_PATH
+                  " \"$@\"\n",
+                  true);
     const std::vector<Case> cases{
-        {"cancelled right after the start", discBytes(kSectors), DISCREADER_PATH, true, CDPhase::cancelled()},
+        {"cancelled right after the start", discBytes(kSectors), afterCancel, true, CDPhase::cancelled()},
         {"a file under one sector", QByteArray(2047, 'x'), DISCREADER_PATH, false, CDPhase::failed("Disco vazio.")},
         {"no helper", discBytes(4), "/nonexistent/discreader", false,
          CDPhase::failed("Ajudante de leitura não encontrado no app.")},
