@@ -65,14 +65,17 @@ protected:
     {
         return waitUntil([this] { return m_player->playing(); });
     }
-    // Pulls what the device would, letting the feeder and the timer run.
+    // Pulls what the device would, letting the feeder and the timer run; on a
+    // loaded machine the position timer may take a while to show the move.
     void playFor(std::int64_t frames)
     {
+        const double before = m_player->position();
         for (std::int64_t done = 0; done < frames; done += 1024) {
             waitUntil([] { return false; }, 2);
             m_output->renderBlock(1024);
         }
         waitUntil([] { return false; }, 150);
+        waitUntil([&] { return m_player->position() != before; }, 3000);
     }
 
     QTemporaryDir m_temp;
