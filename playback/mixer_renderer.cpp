@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <thread>
+#include <utility>
 
 // Built with floating-point contraction off (see CMakeLists.txt), as the
 // gain ramps must give the same samples everywhere.
@@ -46,6 +47,7 @@ MixerRenderer::MixerRenderer(AudioOutput& output, double rate, std::int64_t dura
     }
     for (Slot& slot : m_slots)
         slot.samples.assign(static_cast<std::size_t>(kChannels * kChunk), 0.0f);
+    m_fadeScratch.assign(static_cast<std::size_t>(kChunk), 0.0f);
     m_meters = vs_meters_create();
     require(m_meters != nullptr, "Memória insuficiente para os medidores do mixer.");
     applyGains();
@@ -96,6 +98,22 @@ void MixerRenderer::setOutputGain(float gain)
 const CachedMixAudio* MixerRenderer::audioOf(int channel, int vtrack) const
 {
     return vtrack >= 1 && vtrack <= 16 ? m_audio[channel][vtrack] : nullptr;
+}
+
+void MixerRenderer::lose(int channel, int vtrack)
+{
+    if (!audioOf(channel, vtrack))
+        return;
+    m_audio[channel][vtrack] = nullptr;
+    m_lost.append(QStringLiteral("A V-Track %1-%2 ficou em silêncio: o cache do mixer dela foi alterado no disco. "
+                                 "A próxima preparação do mixer o refaz.")
+                      .arg(channel + 1)
+                      .arg(vtrack));
+}
+
+QStringList MixerRenderer::takeLostTracks()
+{
+    return std::exchange(m_lost, {});
 }
 
 void MixerRenderer::halt()
@@ -218,7 +236,13 @@ bool MixerRenderer::scheduleBlock()
         const int oldTrack = m_scheduledTracks[h];
         const std::int64_t fade = channel.vtrack == oldTrack ? 0 : ramp;
         float* samples = slot.samples.data() + static_cast<std::size_t>(h) * kChunk;
-        MixerBlocks::fill(samples, count, m_queuedFrame, audioOf(h, oldTrack), audioOf(h, channel.vtrack), fade);
+        const MixerBlocks::Unreadable unreadable =
+            MixerBlocks::fill(samples, count, m_queuedFrame, audioOf(h, oldTrack), audioOf(h, channel.vtrack), fade,
+                              m_fadeScratch.data());
+        if (unreadable.previous)
+            lose(h, oldTrack);
+        if (unreadable.next)
+            lose(h, channel.vtrack);
         const float g = channel.gain();
         const float g0 = m_scheduledGains[h];
         if (g != g0) {
