@@ -180,12 +180,11 @@ void MixerRenderer::play(std::int64_t from)
         m_scheduledGains[channel] = m_state.channels[channel].gain();
     }
     startOutput();
-    // At least three blocks, at least two of the device's pulls, and at
-    // least a quarter of a second: the queue's thread shares the machine
-    // with exports and decoding, and a late top-up must not starve the device.
+    // Three blocks, or two of the device's buffers when it takes more than
+    // a block: the device never runs dry between two top-ups, and a fader
+    // or V-Track change is heard after no more than this much audio.
     const std::int64_t device = m_output.bufferFrames();
     m_lookahead = device > kChunk ? (2 * device + kChunk - 1) / kChunk : 3;
-    m_lookahead = std::max<std::int64_t>(m_lookahead, (static_cast<std::int64_t>(m_rate) / 4 + kChunk - 1) / kChunk);
     m_lookahead = std::min<std::int64_t>(m_lookahead, kSlots / 2);
     for (std::int64_t block = 0; block < m_lookahead && m_queuedFrame < m_durationFrames; ++block)
         scheduleBlock();
@@ -275,9 +274,9 @@ void MixerRenderer::pump()
     const std::int64_t position = positionFrame();
     if (position < m_durationFrames) {
         require(!m_starved.load(std::memory_order_acquire) && m_queuedFrame >= position, kUnderrun);
-        // Ahead of what the device has taken, which runs ahead of what is heard.
-        const std::int64_t taken = std::max(position, m_consumed.load(std::memory_order_acquire));
-        const std::int64_t target = std::min(taken + m_lookahead * kChunk, m_durationFrames);
+        // Ahead of what is heard: the audio the device holds counts too, so
+        // a change is heard after at most the look-ahead and one block.
+        const std::int64_t target = std::min(position + m_lookahead * kChunk, m_durationFrames);
         while (m_queuedFrame < target && scheduleBlock()) {
         }
         return;
