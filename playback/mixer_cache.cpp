@@ -204,7 +204,7 @@ namespace {
 // file does not give them all.
 std::optional<QString> digestOf(const CachedMixAudio& audio)
 {
-    constexpr std::int64_t kChunk = 256 * 1024;
+    constexpr std::int64_t kChunk = 32 * 1024;
     std::vector<float> buffer(static_cast<std::size_t>(std::min(kChunk, audio.sampleCount())));
     Sha256 digest;
     const std::int64_t origin = audio.entry().origin;
