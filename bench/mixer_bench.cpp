@@ -3,6 +3,9 @@
 //   queue's top-up beside it (target: under 2 % of a core, i.e. under 200 us);
 // - building the decoded-audio cache per V-Track minute, beside decoding the
 //   same take (target: within 1.1 times).
+// - how long after a fader or V-Track move it is heard, per device buffer
+//   size (heard_after_ms, its mean over the queue's ticks, and
+//   heard_after_max_ms).
 // The warm preparation has a program of its own (mixer_warm_preparation_bench).
 
 #include "playback/manual_audio_output.h"
@@ -15,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <vector>
@@ -68,6 +72,54 @@ void BM_OutputCallbackSixteenChannelsPer10ms(benchmark::State& state)
     state.SetLabel("10 ms of audio per iteration");
 }
 BENCHMARK(BM_OutputCallbackSixteenChannelsPer10ms)->Unit(benchmark::kMicrosecond);
+
+// A move of a fader or a V-Track acts from the next block built, after all
+// the audio already queued ahead of the playhead: that audio is how long the
+// listener waits. The device (buffers of range(0) frames at 44100 Hz, one
+// being heard while the next is filled) pulls on its own clock and the
+// queue's timer tops up every 5 ms; at each tick the queued frames ahead of
+// the playhead give the wait of a move made then.
+void BM_ChangeHeardAfter(benchmark::State& state)
+{
+    constexpr double kRate44 = 44100;
+    const std::int64_t device = state.range(0);
+    const std::int64_t frames = 600 * 44100;
+    auto silence = std::make_shared<std::vector<float>>(static_cast<std::size_t>(frames), 0.0f);
+    std::map<QString, CachedMixAudio> cache;
+    MixerCacheEntry entry;
+    entry.frames = frames;
+    for (int c = 1; c <= 16; ++c)
+        cache.emplace(QStringLiteral("%1-1").arg(c), CachedMixAudio(entry, silence, silence->data(), frames));
+    ManualAudioOutput output(device);
+    output.setLatency(device);
+    MixerRenderer renderer(output, kRate44, frames, cache, MixerState());
+    double due = 0;
+    double waited = 0;
+    double longest = 0;
+    std::int64_t ticks = 0;
+    for (auto _ : state) {
+        if (!renderer.running()) {
+            state.PauseTiming();
+            renderer.play(0);
+            due = 0;
+            state.ResumeTiming();
+        }
+        due += kRate44 * 0.005;
+        while (static_cast<double>(output.renderedFrames()) < due + static_cast<double>(device))
+            output.renderBlock(device);
+        renderer.pump();
+        const double wait = static_cast<double>(renderer.queuedFrame() - renderer.positionFrame()) / kRate44 * 1000;
+        waited += wait;
+        longest = std::max(longest, wait);
+        ++ticks;
+    }
+    state.counters["heard_after_ms"] = waited / static_cast<double>(std::max<std::int64_t>(ticks, 1));
+    state.counters["heard_after_max_ms"] = longest;
+    state.counters["lookahead_blocks"] = static_cast<double>(renderer.lookahead());
+    state.counters["underruns"] = static_cast<double>(output.underruns());
+    state.SetLabel("one 5 ms tick of the queue per iteration");
+}
+BENCHMARK(BM_ChangeHeardAfter)->Arg(512)->Arg(1024)->Arg(2048)->Arg(4410)->Unit(benchmark::kMicrosecond);
 
 const testkit::SyntheticSong& oneMinuteSong()
 {

@@ -1,7 +1,7 @@
 // The mixer's warm preparation: a 10-minute song of 16 V-Tracks whose
 // decoded-audio cache is already complete (about 1.8 GB of float samples) is
-// prepared again, which checks every sidecar and the samples' digests and maps
-// the files (target: under 1.5 s).
+// prepared again, which checks every sidecar and the samples' digests (read
+// a chunk at a time, not mapped) and opens the files (target: under 1.5 s).
 //
 // The cache is built once, before the first measurement, in a temporary
 // folder beside this program (the build tree), since the system's temporary

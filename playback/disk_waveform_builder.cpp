@@ -3,16 +3,18 @@
 #include "playback/waveform_builder.h"
 
 #include "archive/damage_ranges.h"
+#include "base/errors.h"
+#include "base/regular_file.h"
 #include "render/audio_exporter.h"
 #include "render/render_scratch.h"
 
 #include <QDir>
-#include <QFile>
 #include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <set>
 
@@ -103,19 +105,37 @@ std::int32_t largestMagnitude16(const std::uint8_t* pcm, std::int64_t count)
     return std::max<std::int32_t>(top, -static_cast<std::int32_t>(bottom));
 }
 
+// The largest cache file the song's overviews can make: one byte per bin of
+// every V-Track, and for each entry far more than its key, objects and
+// offsets take in a binary property list.
+std::int64_t largestCache(const MusicProject& project)
+{
+    constexpr std::int64_t kPerEntry = 1024;
+    const std::int64_t s = WaveformBuilder::samplesPerBin(project);
+    std::int64_t bytes = 4096;
+    for (const AudioTrack& track : project.tracks) {
+        const std::int64_t start = track.start();
+        const std::int64_t end = track.end();
+        const std::int64_t bins = end > start ? (end - 1) / s - start / s + 1 : 0;
+        if (__builtin_add_overflow(bytes, bins + kPerEntry, &bytes))
+            return std::numeric_limits<std::int64_t>::max();
+    }
+    return bytes;
+}
+
 class DiskWaveformBuilder : public WaveformBuilder {
 public:
     std::optional<Waves> loadCache(const MusicProject& project) override
     {
-        QFile file(cacheURL(project));
-        if (!file.open(QIODevice::ReadOnly))
+        // Opened without ever blocking (a FIFO there is refused), and read
+        // only when no larger than this song's overviews can make it.
+        QByteArray bytes;
+        try {
+            bytes = RegularFile(cacheURL(project)).readAll(largestCache(project));
+        } catch (const ArchiveError&) {
             return std::nullopt;
-        // A cache of 256 V-Tracks of an hour is a few megabytes; anything far
-        // larger is not ours.
-        constexpr qint64 kLargest = qint64(1) << 30;
-        if (file.size() > kLargest)
-            return std::nullopt;
-        std::optional<Waves> waves = decodeCache(file.readAll());
+        }
+        std::optional<Waves> waves = decodeCache(bytes);
         if (!waves)
             return std::nullopt;
         std::set<QString> expected;

@@ -164,6 +164,17 @@ void LiveMixerEngine::tick(std::uint64_t token)
                 onProgress(0, message);
         });
     }
+    // A V-Track whose cache file was cut short or went unreadable plays on
+    // as silence; the user is told, and the next preparation rebuilds it.
+    const QStringList lost = m_renderer->takeLostTracks();
+    if (!lost.isEmpty()) {
+        deliver(token, [this, lost] {
+            setErrorMessage(lost.join(QLatin1Char(' ')));
+            if (onProgress)
+                for (const QString& line : lost)
+                    onProgress(0, line);
+        });
+    }
     const QueueClock::TimePoint now = m_clock.now();
     if (m_published && now - m_lastPublish < kPublishInterval)
         return;

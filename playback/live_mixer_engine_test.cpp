@@ -6,10 +6,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <span>
 
 namespace tapegrove {
 namespace {
@@ -226,6 +230,78 @@ TEST(LiveMixerEngine, ADeviceLostWhilePlayingPausesAndSaysSo)
     ASSERT_FALSE(e.progress.empty());
     EXPECT_EQ(e.progress.back(), std::make_pair(0.0, lost));
     EXPECT_TRUE(e.engine.ready());
+}
+
+// A V-Track's sample file cut short while the song plays: the process lives,
+// that V-Track goes silent with a message while the others play on, and the
+// next preparation makes its pair again.
+TEST(LiveMixerEngine, ACacheFileCutShortWhilePlayingSilencesItsVTrackAndIsRebuilt)
+{
+    const SyntheticSong s = song();
+    const AudioTrack& cut = s.project.tracks[0]; // 1-1, [0, 90000), panned left
+    const QString message = QStringLiteral(
+        "A V-Track 1-1 ficou em silêncio: o cache do mixer dela foi alterado no disco. "
+        "A próxima preparação do mixer o refaz.");
+    const struct {
+        const char* name;
+        std::int64_t bytes;
+    } cases[] = {{"cut to nothing", 0}, {"cut ahead of the playhead", 4 * 30000 + 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        Engine e(root.path());
+        MixerState state;
+        state.channels[0].pan = -1.0f;
+        state.channels[3].pan = 1.0f; // 4-1, [496, 96000)
+        e.engine.prepare(s.image, s.project, state, {});
+        ASSERT_TRUE(waitUntil([&] { return e.engine.ready(); }));
+        e.engine.play();
+        ASSERT_TRUE(waitUntil([&] { return e.engine.playing(); }));
+        // The device in real time, 256 frames every 5.3 ms; what it played.
+        std::vector<float> heard;
+        const auto pullUntil = [&](const std::function<bool()>& done) {
+            for (int block = 0; block < 2000; ++block) {
+                const std::span<const float> got = e.output().renderBlock(256);
+                heard.insert(heard.end(), got.begin(), got.end());
+                QThread::usleep(5333);
+                QCoreApplication::processEvents();
+                if (done())
+                    return true;
+            }
+            return false;
+        };
+        ASSERT_TRUE(pullUntil([&] { return e.engine.position() > 0.05; }));
+        const QString path = MixerCache::folder(*s.image, s.project, root.path()) + QLatin1Char('/')
+                             + MixerCache::key(*s.image, s.project, cut) + QStringLiteral(".f32");
+        ASSERT_TRUE(QFile::resize(path, c.bytes));
+
+        ASSERT_TRUE(pullUntil([&] { return e.engine.errorMessage() == message; }));
+        EXPECT_EQ(e.progress.back(), std::make_pair(0.0, message));
+        EXPECT_TRUE(e.engine.ready());
+        EXPECT_TRUE(e.engine.playing());
+        // Once the audio queued before the loss has played: the left channel
+        // is silent, the right one plays on.
+        heard.clear();
+        for (int block = 0; block < 40; ++block)
+            pullUntil([] { return true; });
+        bool left = false;
+        bool right = false;
+        for (std::size_t i = 2 * 5 * 1024; i < heard.size(); i += 2) {
+            left |= heard[i] != 0.0f;
+            right |= heard[i + 1] != 0.0f;
+        }
+        EXPECT_FALSE(left);
+        EXPECT_TRUE(right);
+        EXPECT_EQ(e.output().underruns(), 0);
+
+        e.progress.clear();
+        e.engine.prepare(s.image, s.project, state, {});
+        ASSERT_TRUE(waitUntil([&] { return e.engine.ready(); }));
+        ASSERT_FALSE(e.progress.empty());
+        EXPECT_EQ(e.progress[0].second, QStringLiteral("Preparando cache do mixer: 1-1"));
+        EXPECT_EQ(e.engine.errorMessage(), QString());
+        EXPECT_EQ(QFileInfo(path).size(), std::int64_t{90000} * 4);
+    }
 }
 
 TEST(LiveMixerEngine, ClearCacheUnloadsAndRemovesTheSongFolder)

@@ -9,40 +9,36 @@ namespace tapegrove::MixerBlocks {
 
 namespace {
 
-float cached(const CachedMixAudio* audio, std::int64_t frame)
+// The samples of `audio` for the frames, silence without it; false when its
+// file did not give them.
+bool source(const CachedMixAudio* audio, std::int64_t start, std::int64_t frames, float* out)
 {
-    return audio ? audio->sample(frame) : 0.0f;
+    if (!audio) {
+        std::fill(out, out + frames, 0.0f);
+        return true;
+    }
+    return audio->read(start, frames, out);
 }
 
 } // namespace
 
-void fill(float* out, std::int64_t frames, std::int64_t start, const CachedMixAudio* previous,
-          const CachedMixAudio* next, std::int64_t fade)
+Unreadable fill(float* out, std::int64_t frames, std::int64_t start, const CachedMixAudio* previous,
+                const CachedMixAudio* next, std::int64_t fade, float* scratch)
 {
-    const std::int64_t crossfade = std::clamp<std::int64_t>(fade, 0, std::max<std::int64_t>(frames, 0));
+    Unreadable unreadable;
+    if (frames <= 0)
+        return unreadable;
+    unreadable.next = !source(next, start, frames, out);
+    const std::int64_t crossfade = std::clamp<std::int64_t>(fade, 0, frames);
+    if (crossfade == 0)
+        return unreadable;
+    unreadable.previous = !source(previous, start, crossfade, scratch);
     const float length = static_cast<float>(fade);
     for (std::int64_t i = 0; i < crossfade; ++i) {
-        const float n = cached(next, start + i);
-        const float o = cached(previous, start + i);
         const float x = static_cast<float>(i + 1) / length;
-        out[i] = x * n + (1.0f - x) * o;
+        out[i] = x * out[i] + (1.0f - x) * scratch[i];
     }
-    if (crossfade >= frames)
-        return;
-    // Past the fade: a straight copy of the cached stretch, silence around it.
-    std::int64_t i = crossfade;
-    if (!next) {
-        std::fill(out + i, out + frames, 0.0f);
-        return;
-    }
-    const std::int64_t origin = next->entry().origin;
-    const std::int64_t count = next->sampleCount();
-    const std::int64_t first = std::clamp<std::int64_t>(origin - start, i, frames);
-    const std::int64_t last = std::clamp<std::int64_t>(origin + count - start, first, frames);
-    std::fill(out + i, out + first, 0.0f);
-    if (last > first)
-        std::copy(next->samples() + (start + first - origin), next->samples() + (start + last - origin), out + first);
-    std::fill(out + last, out + frames, 0.0f);
+    return unreadable;
 }
 
 } // namespace tapegrove::MixerBlocks

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <memory>
 #include <random>
@@ -23,8 +24,11 @@ std::vector<float> filled(std::int64_t frames, std::int64_t start, const CachedM
                           const CachedMixAudio* next, std::int64_t fade)
 {
     std::vector<float> out(std::size_t(frames) + 1, 42.0f);
-    MixerBlocks::fill(out.data(), frames, start, old, next, fade);
+    std::vector<float> scratch(std::size_t(std::clamp<std::int64_t>(fade, 0, frames)) + 1, 42.0f);
+    const MixerBlocks::Unreadable unreadable = MixerBlocks::fill(out.data(), frames, start, old, next, fade, scratch.data());
+    EXPECT_FALSE(unreadable.previous || unreadable.next);
     EXPECT_EQ(out.back(), 42.0f) << "wrote past the block";
+    EXPECT_EQ(scratch.back(), 42.0f) << "wrote past the scratch";
     out.pop_back();
     return out;
 }

@@ -4,6 +4,7 @@
 #include "base/app_folders.h"
 #include "base/atomic_file.h"
 #include "base/errors.h"
+#include "base/regular_file.h"
 #include "base/sha256.h"
 #include "render/render_scratch.h"
 #include "render/track_decoder.h"
@@ -30,9 +31,12 @@
 #include <thread>
 #include <vector>
 
+#include <cerrno>
+#include <unistd.h>
+
 namespace tapegrove {
 
-static_assert(std::endian::native == std::endian::little, "the cache files hold little-endian floats as mapped");
+static_assert(std::endian::native == std::endian::little, "the cache files hold little-endian floats as read");
 
 namespace {
 
@@ -46,15 +50,13 @@ QString jsonString(const QString& text)
     return QString::fromUtf8(quoted.mid(1, quoted.size() - 2));
 }
 
-struct Mapping {
-    QFile file;
-    uchar* bytes = nullptr;
-    ~Mapping()
-    {
-        if (bytes)
-            file.unmap(bytes);
-    }
-};
+// A sidecar is a few hundred bytes; anything far larger is not ours.
+constexpr std::int64_t kSidecarLimit = 64 * 1024;
+
+QByteArray readSidecar(const QString& path)
+{
+    return RegularFile(path).readAll(kSidecarLimit);
+}
 
 QString text(const char* utf8)
 {
@@ -115,20 +117,51 @@ CachedMixAudio::CachedMixAudio(MixerCacheEntry entry, std::shared_ptr<const void
     : m_entry(std::move(entry)), m_owner(std::move(owner)), m_samples(samples), m_count(count)
 {}
 
-std::optional<CachedMixAudio> CachedMixAudio::map(const MixerCacheEntry& entry, const QString& path)
+std::optional<CachedMixAudio> CachedMixAudio::open(const MixerCacheEntry& entry, const QString& path)
 {
-    auto mapping = std::make_shared<Mapping>();
-    mapping->file.setFileName(path);
-    if (!mapping->file.open(QIODevice::ReadOnly))
+    std::shared_ptr<const RegularFile> file;
+    try {
+        file = std::make_shared<const RegularFile>(path);
+    } catch (const ArchiveError&) {
         return std::nullopt;
-    const qint64 size = mapping->file.size();
-    if (size == 0)
-        return CachedMixAudio(entry, mapping, nullptr, 0);
-    mapping->bytes = mapping->file.map(0, size);
-    if (!mapping->bytes)
-        return std::nullopt;
-    const auto* samples = reinterpret_cast<const float*>(mapping->bytes);
-    return CachedMixAudio(entry, std::move(mapping), samples, size / 4);
+    }
+    CachedMixAudio audio(entry, file, nullptr, file->size() / 4);
+    audio.m_descriptor = file->descriptor();
+    return audio;
+}
+
+bool CachedMixAudio::read(std::int64_t start, std::int64_t count, float* out) const
+{
+    if (count <= 0)
+        return true;
+    // The part of the block inside the cached stretch; silence around it.
+    const std::int64_t first = std::clamp<std::int64_t>(m_entry.origin - start, 0, count);
+    const std::int64_t last = std::clamp<std::int64_t>(m_entry.origin + m_count - start, first, count);
+    std::fill(out, out + first, 0.0f);
+    std::fill(out + last, out + count, 0.0f);
+    if (last == first)
+        return true;
+    const std::int64_t index = start + first - m_entry.origin;
+    if (m_samples) {
+        std::copy(m_samples + index, m_samples + index + (last - first), out + first);
+        return true;
+    }
+    char* target = reinterpret_cast<char*>(out + first);
+    const std::size_t wanted = static_cast<std::size_t>(last - first) * 4;
+    std::size_t done = 0;
+    while (done < wanted) {
+        const ssize_t got = ::pread(m_descriptor, target + done, wanted - done,
+                                    static_cast<off_t>(index * 4 + static_cast<std::int64_t>(done)));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    if (done == wanted)
+        return true;
+    std::fill(out + first, out + last, 0.0f);
+    return false;
 }
 
 namespace MixerCache {
@@ -167,14 +200,29 @@ QString key(const ArchiveImage& image, const MusicProject& project, const AudioT
 
 namespace {
 
+// The SHA-256 of all the samples, read a chunk at a time; absent when the
+// file does not give them all.
+std::optional<QString> digestOf(const CachedMixAudio& audio)
+{
+    constexpr std::int64_t kChunk = 32 * 1024;
+    std::vector<float> buffer(static_cast<std::size_t>(std::min(kChunk, audio.sampleCount())));
+    Sha256 digest;
+    const std::int64_t origin = audio.entry().origin;
+    for (std::int64_t done = 0; done < audio.sampleCount();) {
+        const std::int64_t n = std::min(kChunk, audio.sampleCount() - done);
+        if (!audio.read(origin + done, n, buffer.data()))
+            return std::nullopt;
+        digest.update(buffer.data(), static_cast<std::size_t>(n) * 4);
+        done += n;
+    }
+    return hexDigest(digest.finish());
+}
+
 std::optional<CachedMixAudio> reusable(const QString& base, const MixerCacheEntry& expected)
 {
-    QFile sidecar(base + QStringLiteral(".json"));
-    if (!sidecar.open(QIODevice::ReadOnly))
-        return std::nullopt;
     MixerCacheEntry entry;
     try {
-        entry = mixerCacheEntryFromJson(sidecar.readAll());
+        entry = mixerCacheEntryFromJson(readSidecar(base + QStringLiteral(".json")));
     } catch (const ArchiveError&) {
         return std::nullopt;
     }
@@ -183,12 +231,11 @@ std::optional<CachedMixAudio> reusable(const QString& base, const MixerCacheEntr
         || entry.sampleRate != expected.sampleRate || entry.origin != expected.origin
         || entry.frames != expected.frames)
         return std::nullopt;
-    std::optional<CachedMixAudio> audio = CachedMixAudio::map(entry, base + QStringLiteral(".f32"));
+    std::optional<CachedMixAudio> audio = CachedMixAudio::open(entry, base + QStringLiteral(".f32"));
     if (!audio || audio->byteCount() != entry.frames * 4
         || QFileInfo(base + QStringLiteral(".f32")).size() != entry.frames * 4)
         return std::nullopt;
-    const QByteArrayView bytes(reinterpret_cast<const char*>(audio->samples()), audio->byteCount());
-    if (hash(bytes) != entry.pcmSHA256)
+    if (digestOf(*audio) != entry.pcmSHA256)
         return std::nullopt;
     return audio;
 }
@@ -224,17 +271,13 @@ void removeSuperseded(const QString& folder, const MixerCacheEntry& current)
         const QString stem = name.chopped(5);
         if (stem == current.key)
             continue;
-        QFile sidecar(dir.filePath(name));
-        if (!sidecar.open(QIODevice::ReadOnly))
-            continue;
         try {
-            if (mixerCacheEntryFromJson(sidecar.readAll()).trackID != current.trackID)
+            if (mixerCacheEntryFromJson(readSidecar(dir.filePath(name))).trackID != current.trackID)
                 continue;
         } catch (const ArchiveError&) {
             continue;
         }
-        sidecar.close();
-        // Unlinking leaves any live mapping of the old samples intact.
+        // Unlinking leaves the old samples readable to whoever has them open.
         QFile::remove(dir.filePath(stem + QStringLiteral(".f32")));
         QFile::remove(dir.filePath(name));
     }
@@ -294,7 +337,7 @@ CachedMixAudio rebuild(const ArchiveImage& image, const MusicProject& project, c
             throw ArchiveError(text("Espaço em disco insuficiente para o cache do mixer."));
         throw;
     }
-    std::optional<CachedMixAudio> audio = CachedMixAudio::map(entry, base + QStringLiteral(".f32"));
+    std::optional<CachedMixAudio> audio = CachedMixAudio::open(entry, base + QStringLiteral(".f32"));
     require(audio && audio->byteCount() == bytes,
             QStringLiteral("Não foi possível ler o cache do mixer: %1.").arg(base + QStringLiteral(".f32")));
     removeSuperseded(folder, entry);

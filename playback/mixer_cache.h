@@ -34,35 +34,44 @@ struct MixerCacheEntry {
 QByteArray toJson(const MixerCacheEntry& entry);
 MixerCacheEntry mixerCacheEntryFromJson(const QByteArray& json);
 
-// One prepared V-Track: its sidecar and its samples, mapped read-only from
-// the cache file. Copies share the mapping, which lives as long as the last
-// copy; any thread may read it.
+// One prepared V-Track: its sidecar and its samples, either the cache file
+// (opened once, read with positioned reads) or a buffer in memory. The file
+// is never mapped: a file cut short under a mapping ends the process at the
+// next touch of a lost page, while a read just comes back short. Copies share
+// the open file, which lives as long as the last copy; any thread may read.
 class CachedMixAudio {
 public:
     CachedMixAudio() = default;
-    // `owner` keeps `samples` alive (a mapping, or a test's buffer).
+    // In memory: `owner` keeps `samples` alive (tests, benchmarks).
     CachedMixAudio(MixerCacheEntry entry, std::shared_ptr<const void> owner, const float* samples, std::int64_t count);
 
-    // Maps `path` read-only; null when it cannot be opened or mapped.
-    static std::optional<CachedMixAudio> map(const MixerCacheEntry& entry, const QString& path);
+    // Opens the sample file at `path`, regular files only and without ever
+    // blocking (a FIFO there is refused); null when it cannot be opened. Its
+    // samples are the whole floats the file held when opened.
+    static std::optional<CachedMixAudio> open(const MixerCacheEntry& entry, const QString& path);
 
     const MixerCacheEntry& entry() const { return m_entry; }
-    // The samples; `sampleCount()` of them.
-    const float* samples() const { return m_samples; }
     std::int64_t sampleCount() const { return m_count; }
     std::int64_t byteCount() const { return m_count * 4; }
 
-    // The sample at a song frame; 0 outside the cached stretch.
+    // Writes the samples of song frames [start, start + count) into `out`,
+    // 0 outside the cached stretch. False when the file no longer gives them
+    // (cut short or unreadable since it was opened); what it did not give is
+    // 0. Allocates nothing.
+    bool read(std::int64_t start, std::int64_t count, float* out) const;
+    // The sample at a song frame; 0 outside the cached stretch or unreadable.
     float sample(std::int64_t frame) const
     {
-        const std::uint64_t i = static_cast<std::uint64_t>(frame - m_entry.origin);
-        return i < static_cast<std::uint64_t>(m_count) ? m_samples[i] : 0.0f;
+        float value = 0.0f;
+        read(frame, 1, &value);
+        return value;
     }
 
 private:
     MixerCacheEntry m_entry;
     std::shared_ptr<const void> m_owner;
-    const float* m_samples = nullptr;
+    const float* m_samples = nullptr; // in memory, else read from m_descriptor
+    int m_descriptor = -1;
     std::int64_t m_count = 0;
 };
 

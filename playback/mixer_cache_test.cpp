@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "testing/error_text.h"
+#include "testing/non_regular_files.h"
 #include "testing/synthetic_song.h"
 
 #include <QDir>
@@ -71,6 +72,13 @@ std::vector<float> decodedSamples(const SyntheticSong& song, const AudioEvent& e
     return samples;
 }
 
+std::vector<float> samplesOf(const CachedMixAudio& audio)
+{
+    std::vector<float> samples(std::size_t(audio.sampleCount()));
+    EXPECT_TRUE(audio.read(audio.entry().origin, audio.sampleCount(), samples.data()));
+    return samples;
+}
+
 QStringList filesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
@@ -100,7 +108,7 @@ TEST(MixerCache, FirstPreparationDecodesTheSecondReusesWithoutWriting)
     EXPECT_EQ(audio.sample(160), expected.front());
     EXPECT_EQ(audio.sample(4799), expected.back());
     EXPECT_EQ(audio.sample(4800), 0.0f);
-    EXPECT_EQ(0, std::memcmp(audio.samples(), expected.data(), expected.size() * 4));
+    EXPECT_EQ(samplesOf(audio), expected);
 
     const QString folder = MixerCache::folder(*song.image, song.project, root.path());
     const QStringList written = filesIn(folder);
@@ -116,7 +124,7 @@ TEST(MixerCache, FirstPreparationDecodesTheSecondReusesWithoutWriting)
     EXPECT_EQ(filesIn(folder), written);
     for (const QString& name : written)
         EXPECT_EQ(QFileInfo(folder + QLatin1Char('/') + name).lastModified(), times[name]);
-    EXPECT_EQ(0, std::memcmp(second.prepared.audio.at(track.id()).samples(), expected.data(), expected.size() * 4));
+    EXPECT_EQ(samplesOf(second.prepared.audio.at(track.id())), expected);
 }
 
 TEST(MixerCache, KeyAndSidecarAsAnIndependentHashAndJsonReaderSeeThem)
@@ -199,8 +207,97 @@ TEST(MixerCache, DamagedPairsAreRebuilt)
         EXPECT_TRUE(again.reports[1].reused);
         const CachedMixAudio& audio = again.prepared.audio.at(track.id());
         ASSERT_EQ(audio.sampleCount(), std::int64_t(expected.size()));
-        EXPECT_EQ(0, std::memcmp(audio.samples(), expected.data(), expected.size() * 4));
+        EXPECT_EQ(samplesOf(audio), expected);
         EXPECT_EQ(QFileInfo(base + ".f32").size(), std::int64_t(expected.size()) * 4);
+        EXPECT_TRUE(prepareSong(song, root.path()).reports[0].reused);
+    }
+}
+
+// A sample file cut short while it is in use (another program, a disk
+// cleaner): reads past the cut say so and give silence, nothing crashes, and
+// the next preparation makes the pair again.
+TEST(MixerCache, ASampleFileCutShortInUseReadsAsSilenceAndIsRebuilt)
+{
+    QTemporaryDir root;
+    const SyntheticSong song = threeTrackSong();
+    const AudioTrack& track = song.project.tracks[0]; // [160, 4800)
+    const std::vector<float> expected = decodedSamples(song, track.events[0]);
+    const QString path = MixerCache::folder(*song.image, song.project, root.path()) + QLatin1Char('/')
+                         + MixerCache::key(*song.image, song.project, track) + QStringLiteral(".f32");
+    const struct {
+        const char* name;
+        std::int64_t bytes;
+    } cases[] = {{"cut to nothing", 0}, {"cut after 2000 samples", 8000}, {"cut inside sample 2000", 8003}};
+    CacheRun run = prepareSong(song, root.path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CachedMixAudio audio = run.prepared.audio.at(track.id());
+        ASSERT_TRUE(QFile::resize(path, c.bytes));
+        std::vector<float> block(1000, 42.0f);
+        // Before the cut the samples are still there.
+        EXPECT_EQ(audio.read(160, 1000, block.data()), c.bytes >= 4000);
+        if (c.bytes >= 4000) {
+            EXPECT_EQ(block, std::vector<float>(expected.begin(), expected.begin() + 1000));
+        }
+        // Across the cut: refused, and silent.
+        block.assign(block.size(), 42.0f);
+        EXPECT_FALSE(audio.read(160 + 1500, 1000, block.data()));
+        EXPECT_EQ(block, std::vector<float>(1000, 0.0f));
+        EXPECT_EQ(audio.sample(160 + 3000), 0.0f);
+        // Outside the cached stretch nothing is read.
+        block.assign(block.size(), 42.0f);
+        EXPECT_TRUE(audio.read(-900, 1000, block.data()));
+        EXPECT_EQ(block, std::vector<float>(1000, 0.0f));
+
+        run = prepareSong(song, root.path());
+        EXPECT_FALSE(run.reports[0].reused);
+        EXPECT_TRUE(run.reports[1].reused);
+        EXPECT_EQ(samplesOf(run.prepared.audio.at(track.id())), expected);
+        EXPECT_EQ(QFileInfo(path).size(), std::int64_t(expected.size()) * 4);
+    }
+}
+
+// What lies in a pair's place is opened without waiting and read only when
+// it is a regular file of a sensible size; anything else is made again.
+TEST(MixerCache, WhatIsNoPairInAPairsPlaceIsRebuiltWithoutWaiting)
+{
+    const SyntheticSong song = threeTrackSong();
+    const AudioTrack& track = song.project.tracks[0];
+    const std::vector<float> expected = decodedSamples(song, track.events[0]);
+    const struct {
+        const char* name;
+        const char* suffix;
+        std::function<void(const QString&)> plant;
+    } cases[] = {
+        {"FIFO as the sidecar", ".json", testkit::makeFifo},
+        {"FIFO as the samples", ".f32", testkit::makeFifo},
+        {"socket as the sidecar", ".json", testkit::makeSocketNode},
+        {"a gigabyte as the sidecar", ".json",
+         [](const QString& path) { testkit::makeSparseFile(path, std::int64_t{1} << 30); }},
+        {"FIFO among the sidecars of the folder", "",
+         [](const QString& base) {
+             QFile::remove(base + QStringLiteral(".f32"));
+             testkit::makeFifo(QFileInfo(base).dir().filePath(QStringLiteral("stray.json")));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        prepareSong(song, root.path());
+        const QString base = MixerCache::folder(*song.image, song.project, root.path()) + QLatin1Char('/')
+                             + MixerCache::key(*song.image, song.project, track);
+        const QString path = base + QLatin1String(c.suffix);
+        if (*c.suffix)
+            QFile::remove(path);
+        c.plant(path);
+        const QString fifo = *c.suffix ? path : QFileInfo(base).dir().filePath(QStringLiteral("stray.json"));
+        CacheRun again;
+        ASSERT_TRUE(testkit::endsWithoutWaitingOn(fifo, [&] { again = prepareSong(song, root.path()); }));
+        ASSERT_EQ(again.reports.size(), 3u);
+        EXPECT_FALSE(again.reports[0].reused);
+        EXPECT_EQ(samplesOf(again.prepared.audio.at(track.id())), expected);
+        EXPECT_TRUE(QFileInfo(base + QStringLiteral(".json")).isFile());
+        EXPECT_EQ(QFileInfo(base + QStringLiteral(".f32")).size(), std::int64_t(expected.size()) * 4);
         EXPECT_TRUE(prepareSong(song, root.path()).reports[0].reused);
     }
 }
@@ -210,7 +307,7 @@ TEST(MixerCache, ChangedEventsGiveANewPairAndTheSupersededOneGoes)
     QTemporaryDir root;
     SyntheticSong song = threeTrackSong();
     const CacheRun first = prepareSong(song, root.path());
-    // A mapping of the old samples stays readable while they are replaced.
+    // The old samples stay readable to whoever has them open while they are replaced.
     const CachedMixAudio old = first.prepared.audio.at(QStringLiteral("1-1"));
     const float oldFirst = old.sample(160);
     const QString oldKey = MixerCache::key(*song.image, song.project, song.project.tracks[0]);

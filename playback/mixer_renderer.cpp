@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <thread>
+#include <utility>
 
 // Built with floating-point contraction off (see CMakeLists.txt), as the
 // gain ramps must give the same samples everywhere.
@@ -46,6 +47,7 @@ MixerRenderer::MixerRenderer(AudioOutput& output, double rate, std::int64_t dura
     }
     for (Slot& slot : m_slots)
         slot.samples.assign(static_cast<std::size_t>(kChannels * kChunk), 0.0f);
+    m_fadeScratch.assign(static_cast<std::size_t>(kChunk), 0.0f);
     m_meters = vs_meters_create();
     require(m_meters != nullptr, "Memória insuficiente para os medidores do mixer.");
     applyGains();
@@ -96,6 +98,22 @@ void MixerRenderer::setOutputGain(float gain)
 const CachedMixAudio* MixerRenderer::audioOf(int channel, int vtrack) const
 {
     return vtrack >= 1 && vtrack <= 16 ? m_audio[channel][vtrack] : nullptr;
+}
+
+void MixerRenderer::lose(int channel, int vtrack)
+{
+    if (!audioOf(channel, vtrack))
+        return;
+    m_audio[channel][vtrack] = nullptr;
+    m_lost.append(QStringLiteral("A V-Track %1-%2 ficou em silêncio: o cache do mixer dela foi alterado no disco. "
+                                 "A próxima preparação do mixer o refaz.")
+                      .arg(channel + 1)
+                      .arg(vtrack));
+}
+
+QStringList MixerRenderer::takeLostTracks()
+{
+    return std::exchange(m_lost, {});
 }
 
 void MixerRenderer::halt()
@@ -162,12 +180,11 @@ void MixerRenderer::play(std::int64_t from)
         m_scheduledGains[channel] = m_state.channels[channel].gain();
     }
     startOutput();
-    // At least three blocks, at least two of the device's pulls, and at
-    // least a quarter of a second: the queue's thread shares the machine
-    // with exports and decoding, and a late top-up must not starve the device.
+    // Three blocks, or two of the device's buffers when it takes more than
+    // a block: the device never runs dry between two top-ups, and a fader
+    // or V-Track change is heard after no more than this much audio.
     const std::int64_t device = m_output.bufferFrames();
     m_lookahead = device > kChunk ? (2 * device + kChunk - 1) / kChunk : 3;
-    m_lookahead = std::max<std::int64_t>(m_lookahead, (static_cast<std::int64_t>(m_rate) / 4 + kChunk - 1) / kChunk);
     m_lookahead = std::min<std::int64_t>(m_lookahead, kSlots / 2);
     for (std::int64_t block = 0; block < m_lookahead && m_queuedFrame < m_durationFrames; ++block)
         scheduleBlock();
@@ -218,7 +235,13 @@ bool MixerRenderer::scheduleBlock()
         const int oldTrack = m_scheduledTracks[h];
         const std::int64_t fade = channel.vtrack == oldTrack ? 0 : ramp;
         float* samples = slot.samples.data() + static_cast<std::size_t>(h) * kChunk;
-        MixerBlocks::fill(samples, count, m_queuedFrame, audioOf(h, oldTrack), audioOf(h, channel.vtrack), fade);
+        const MixerBlocks::Unreadable unreadable =
+            MixerBlocks::fill(samples, count, m_queuedFrame, audioOf(h, oldTrack), audioOf(h, channel.vtrack), fade,
+                              m_fadeScratch.data());
+        if (unreadable.previous)
+            lose(h, oldTrack);
+        if (unreadable.next)
+            lose(h, channel.vtrack);
         const float g = channel.gain();
         const float g0 = m_scheduledGains[h];
         if (g != g0) {
@@ -251,9 +274,9 @@ void MixerRenderer::pump()
     const std::int64_t position = positionFrame();
     if (position < m_durationFrames) {
         require(!m_starved.load(std::memory_order_acquire) && m_queuedFrame >= position, kUnderrun);
-        // Ahead of what the device has taken, which runs ahead of what is heard.
-        const std::int64_t taken = std::max(position, m_consumed.load(std::memory_order_acquire));
-        const std::int64_t target = std::min(taken + m_lookahead * kChunk, m_durationFrames);
+        // Ahead of what is heard: the audio the device holds counts too, so
+        // a change is heard after at most the look-ahead and one block.
+        const std::int64_t target = std::min(position + m_lookahead * kChunk, m_durationFrames);
         while (m_queuedFrame < target && scheduleBlock()) {
         }
         return;

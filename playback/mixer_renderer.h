@@ -59,9 +59,12 @@ public:
     void stop();
     // Moves to a frame, playing on if it was playing.
     void seek(std::int64_t to);
-    // Tops the ring up; stops at the song's end. Throws ArchiveError when
-    // the output ran out of blocks.
+    // Tops the ring up to the look-ahead past the playhead; stops at the
+    // song's end. Throws ArchiveError when the output ran out of blocks.
     void pump();
+    // One message for each V-Track whose cache file stopped giving its
+    // samples since the last call; such a V-Track plays silence from then on.
+    QStringList takeLostTracks();
 
     // Peaks since the last take: 16 strips and the master; master left and right.
     std::array<float, 17> takeMeters();
@@ -88,6 +91,7 @@ private:
     void halt(); // the callback drops what is queued
     bool scheduleBlock();
     const CachedMixAudio* audioOf(int channel, int vtrack) const;
+    void lose(int channel, int vtrack);
     void startOutput();
 
     AudioOutput& m_output;
@@ -96,6 +100,8 @@ private:
     std::map<QString, CachedMixAudio> m_cache;
     // Per channel and V-Track (1-16) the cached audio, or null.
     std::array<std::array<const CachedMixAudio*, 17>, kChannels> m_audio{};
+    std::vector<float> m_fadeScratch; // the previous V-Track's samples in a crossfade
+    QStringList m_lost;
     MixerState m_state;
     std::int64_t m_lookahead = 3;
     std::array<int, kChannels> m_scheduledTracks{};

@@ -195,6 +195,43 @@ TEST(MixerRenderer, LevelRampsAndVTrackCrossfadesDoNotClick)
     }
 }
 
+// A fader move is heard after the look-ahead past the playhead (three
+// blocks, or two device buffers when one holds more than a block) and at
+// most one block more, whatever the device already holds: not after a fixed
+// quarter of a second, and without a shortage.
+TEST(MixerRenderer, AChangeIsHeardWithinTheLookAheadPastThePlayhead)
+{
+    const struct {
+        std::int64_t device;
+        std::int64_t lookahead;
+    } cases[] = {{256, 3}, {512, 3}, {1024, 3}, {1536, 3}, {1537, 4}, {4096, 8}};
+    constexpr int kRate = 44100;
+    std::map<QString, CachedMixAudio> cache{{id(0, 1), audioOf(0, std::vector<float>(4 * kRate, 0.5f))}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "device buffers of " << c.device);
+        MixerState state;
+        state.channels[0].pan = -1.0f;
+        ManualAudioOutput output(c.device);
+        output.setLatency(c.device); // one buffer heard while the next is pulled
+        MixerRenderer renderer(output, kRate, 4 * kRate, cache, state);
+        renderer.play(0);
+        EXPECT_EQ(renderer.lookahead(), c.lookahead);
+        std::vector<float> out = pull(renderer, output, 16 * c.device, c.device);
+        const std::int64_t heard = renderer.positionFrame();
+        ASSERT_GT(heard, 0);
+        state.channels[0].decibels.reset();
+        renderer.setState(state);
+        const std::vector<float> rest = pull(renderer, output, 16 * c.device + 16384, c.device);
+        out.insert(out.end(), rest.begin(), rest.end());
+        std::int64_t changed = 0;
+        while (out[std::size_t(2 * changed)] == 0.5f)
+            ++changed;
+        EXPECT_GE(changed - heard, c.lookahead * MixerRenderer::kChunk - c.device);
+        EXPECT_LE(changed - heard, (c.lookahead + 1) * MixerRenderer::kChunk);
+        EXPECT_EQ(output.underruns(), 0);
+    }
+}
+
 TEST(MixerRenderer, SeeksPausesAndTheEnd)
 {
     const std::int64_t frames = 100000;

@@ -2,6 +2,8 @@
 
 #include "playback/binary_plist.h"
 #include "render/track_decoder.h"
+#include "testing/damaged_backups.h"
+#include "testing/non_regular_files.h"
 #include "testing/synthetic_song.h"
 #include "testing/user_folders.h"
 
@@ -244,6 +246,49 @@ TEST(WaveformCache, ForeignOrDamagedFilesAreIgnored)
     // And a rebuild replaces it.
     builder->saveCache(good, s.project);
     EXPECT_EQ(builder->loadCache(s.project), good);
+}
+
+// The cache is opened without waiting and read only when it is a regular
+// file no larger than the song's overviews can make: a FIFO, a socket or a
+// gigabyte of junk in its place costs nothing, and saving replaces it.
+TEST(WaveformCache, WhatIsNoCacheInItsPlaceIsPassedOverAtOnce)
+{
+    testkit::UserFolders folders;
+    const SyntheticSong s = SongBuilder(0)
+                                .take(1, randomTakePayload(1, 3))
+                                .event({1, 1, 0, 100, 0, 1})
+                                .event({2, 3, 10, 200, 0, 1})
+                                .build();
+    const std::shared_ptr<WaveformBuilder> builder = makeWaveformBuilder();
+    WaveformBuilder::Waves waves;
+    for (const AudioTrack& track : s.project.tracks)
+        waves[track.id()] = builder->build(*s.image, s.project, track, {});
+    const QString path = WaveformBuilder::cacheURL(s.project);
+    const struct {
+        const char* what;
+        std::function<void(const QString&)> plant;
+    } rows[] = {
+        {"FIFO", testkit::makeFifo},
+        {"socket", testkit::makeSocketNode},
+        {"a gigabyte of junk", [](const QString& p) { testkit::makeSparseFile(p, (std::int64_t{1} << 30) - 1); }},
+    };
+    QDir().mkpath(WaveformBuilder::folder());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        QFile::remove(path);
+        row.plant(path);
+        std::optional<WaveformBuilder::Waves> loaded;
+        ASSERT_TRUE(testkit::endsWithoutWaitingOn(path, [&] { loaded = builder->loadCache(s.project); }));
+        EXPECT_FALSE(loaded);
+        const std::int64_t growth = testkit::peakMemoryGrowth([&] {
+            if (builder->loadCache(s.project))
+                throw std::runtime_error("loaded");
+        });
+        EXPECT_GE(growth, 0);
+        EXPECT_LT(growth, (std::int64_t{16} << 20) + testkit::kSanitizerMemorySlack);
+        builder->saveCache(waves, s.project);
+        EXPECT_EQ(builder->loadCache(s.project), waves);
+    }
 }
 
 TEST(WaveformCache, CancelledBuildIsNeverSaved)
