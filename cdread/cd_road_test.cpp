@@ -54,6 +54,17 @@ QJsonObject mapByJq(const QString& path)
     return QJsonDocument::fromJson(jq.readAllStandardOutput()).object();
 }
 
+// A helper that starts copying only once the cancel file (its fourth argument)
+// is there, so a loaded machine cannot let a small copy finish before the
+// cancel reaches it.
+QString helperAfterCancel(const QTemporaryDir& scripts)
+{
+    return writeFile(scripts.filePath("after-cancel"),
+                     "#!/bin/sh\nfor i in $(seq 300); do [ -e \"$4\" ] && break; sleep 0.1; done\nexec " DISCREADER_PATH
+                     " \"$@\"\n",
+                     true);
+}
+
 struct Road {
     testkit::UserFolders folders;
     QTemporaryDir dir;
@@ -158,14 +169,8 @@ TEST(CDRoadTest, EndingsThatLeaveNothingBehind)
         CDPhase expected;
         bool noWorkFolder = false;
     };
-    // The helper starts copying only once the cancel file is there, so a loaded
-    // machine cannot let a small copy finish before the cancel reaches it.
     QTemporaryDir scripts;
-    const QString afterCancel =
-        writeFile(scripts.filePath("after-cancel"),
-                  "#!/bin/sh\nfor i in $(seq 300); do [ -e \"$4\" ] && break; sleep 0.1; done\nexec " DISCREADER_PATH
-                  " \"$@\"\n",
-                  true);
+    const QString afterCancel = helperAfterCancel(scripts);
     const std::vector<Case> cases{
         {"cancelled right after the start", discBytes(kSectors), afterCancel, true, CDPhase::cancelled()},
         {"a file under one sector", QByteArray(2047, 'x'), DISCREADER_PATH, false, CDPhase::failed("Disco vazio.")},
@@ -196,7 +201,8 @@ TEST(CDRoadTest, EndingsThatLeaveNothingBehind)
 
 TEST(CDRoadTest, QuittingCancelsAndWaits)
 {
-    Road road(discBytes(kSectors));
+    QTemporaryDir scripts;
+    Road road(discBytes(kSectors), {}, helperAfterCancel(scripts));
     road.start();
     ASSERT_TRUE(road.reader->reading());
     EXPECT_FALSE(road.reader->canEject());
