@@ -55,13 +55,22 @@ SavedNames NameStore::load(const QString& id)
 
 void NameStore::save(const SavedNames& names, const QString& id)
 {
+    saveAll({{id, names}});
+}
+
+void NameStore::saveAll(const std::map<QString, SavedNames>& entries)
+{
+    if (entries.empty())
+        return;
     StoreFile::update(
         file(), readChecked,
         [&](std::map<QString, SavedNames>& all) {
-            if (names.isEmpty())
-                all.erase(id);
-            else
-                all[id] = names;
+            for (const auto& [id, names] : entries) {
+                if (names.isEmpty())
+                    all.erase(id);
+                else
+                    all[id] = names;
+            }
         },
         encode, QJsonDocument::Indented);
 }
