@@ -77,9 +77,15 @@ void NameStore::saveAll(const std::map<QString, SavedNames>& entries)
 
 MusicProject NameStore::apply(MusicProject project)
 {
+    return NameStore::apply(std::move(project), loadAll());
+}
+
+MusicProject NameStore::apply(MusicProject project, const std::map<QString, SavedNames>& all)
+{
     if (project.vsName.isEmpty())
         project.vsName = project.name;
-    const SavedNames names = load(project.id);
+    const auto entry = all.find(project.id);
+    const SavedNames names = entry == all.end() ? SavedNames() : entry->second;
     project.name = names.song && !names.song->isEmpty() ? *names.song : project.vsName;
     for (AudioTrack& track : project.tracks) {
         const auto saved = names.tracks.find(track.id());

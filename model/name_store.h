@@ -26,6 +26,8 @@ void saveAll(const std::map<QString, SavedNames>& entries);
 // The song with its saved names applied: `vsName` keeps the recorder's
 // name, `name` and the V-Track names come from the store.
 MusicProject apply(MusicProject project);
+// The same with the store already read by loadAll(), for many songs at once.
+MusicProject apply(MusicProject project, const std::map<QString, SavedNames>& all);
 
 } // namespace NameStore
 

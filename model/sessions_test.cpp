@@ -298,22 +298,26 @@ TEST_F(SessionTest, OpeningWhileBusyIsIgnored)
     EXPECT_EQ(model->sessionURL(), sessionPath());
 }
 
-// Counts the files renamed into a folder, as every atomic write ends, until it
-// goes away.
-class ReplacedFiles {
+// The files in a folder that see `counted` (inotify's IN_* bits), until it
+// goes away. The kernel merges identical events that follow each other
+// unread, so `between` names events that come between two of them (a close
+// after an open, a temporary moved away before a file moves in) and keep
+// each one apart.
+class FileEvents {
 public:
-    explicit ReplacedFiles(const QString& folder) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    FileEvents(const QString& folder, std::uint32_t counted, std::uint32_t between)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), m_counted(counted)
     {
         if (m_fd >= 0)
-            ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_MOVED_TO);
+            ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), counted | between);
     }
-    ~ReplacedFiles()
+    ~FileEvents()
     {
         if (m_fd >= 0)
             ::close(m_fd);
     }
     bool watching() const { return m_fd >= 0; }
-    // The names renamed into place since the last call, in order.
+    // The names of the counted events since the last call, in order.
     QStringList take()
     {
         QStringList names;
@@ -322,7 +326,7 @@ public:
         while ((got = ::read(m_fd, buffer, sizeof buffer)) > 0) {
             for (ssize_t at = 0; at < got;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                if (event->len > 0)
+                if (event->len > 0 && (event->mask & m_counted) != 0)
                     names.append(QFile::decodeName(event->name));
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             }
@@ -332,6 +336,7 @@ public:
 
 private:
     int m_fd;
+    std::uint32_t m_counted;
 };
 
 TEST_F(SessionTest, OpeningASessionWritesEachStoreOnceWhateverTheNumberOfSongs)
@@ -350,7 +355,8 @@ TEST_F(SessionTest, OpeningASessionWritesEachStoreOnceWhateverTheNumberOfSongs)
     }
     testkit::writeFile(sessionPath(), QJsonDocument(toJson(session)).toJson());
 
-    ReplacedFiles replaced(folders.dataFolder());
+    // Every atomic write ends by renaming its temporary into place.
+    FileEvents replaced(folders.dataFolder(), IN_MOVED_TO, IN_MOVED_FROM);
     ASSERT_TRUE(replaced.watching());
     model->openSession(sessionPath());
     EXPECT_EQ(model->sessionURL(), sessionPath());
@@ -374,6 +380,28 @@ TEST_F(SessionTest, OpeningASessionWritesEachStoreOnceWhateverTheNumberOfSongs)
     model->openSession(sessionPath(QStringLiteral("vazia.vssession")));
     EXPECT_EQ(model->sessionURL(), sessionPath(QStringLiteral("vazia.vssession")));
     EXPECT_TRUE(replaced.take().isEmpty());
+}
+
+TEST_F(SessionTest, OpeningASessionReadsTheNameStoreOnceForAllItsSongs)
+{
+    QStringList songs;
+    for (int i = 0; i < 40; ++i)
+        songs.append(QStringLiteral("SONG %1").arg(i));
+    const QString first = image(QStringLiteral("a"), songs.mid(0, 20));
+    const QString second = image(QStringLiteral("b"), songs.mid(20));
+    loadAndWait({first, second});
+    ASSERT_EQ(model->choices().size(), 40u);
+    model->renameSong(id(39), QStringLiteral("Última"));
+    model.panels->willSaveAs(sessionPath());
+    model->saveSession(false);
+
+    FileEvents opened(folders.dataFolder(), IN_OPEN, IN_CLOSE);
+    ASSERT_TRUE(opened.watching());
+    openAndWait(sessionPath());
+    ASSERT_EQ(model->choices().size(), 40u);
+    EXPECT_EQ(model->choices().back().project.name, QStringLiteral("Última"));
+    // Once to merge the session's names, once to name the listed songs.
+    EXPECT_EQ(opened.take().count(QStringLiteral("nomes.json")), 2);
 }
 
 } // namespace
