@@ -65,13 +65,26 @@ QString buildSet(const QString& templateText, const std::vector<AlsTrack>& track
 
 // The template that ships with the program, as a path QFile can open.
 std::optional<QString> bundledTemplate();
-// The XML text of a Live Set file (gzip, concatenated members allowed).
-// Fails with "Não foi possível ler o modelo do Ableton." when the file cannot
-// be read or is not complete gzip data, and with "Modelo do Ableton ilegível."
-// when its text is not UTF-8.
-QString gunzip(const QString& path);
-// The same for the bytes of a Live Set file already read.
-QString gunzipBytes(const QByteArray& compressed);
+
+// A real Live Set's text is a few megabytes; inflating stops past this bound,
+// so a small file that inflates to gigabytes (a gzip bomb) is refused.
+constexpr std::int64_t kTemplateTextLimit = std::int64_t{256} << 20;
+
+// The compressed bytes of a Live Set file: a resource path (":/...") or a
+// regular file, opened without blocking. Fails with "Não foi possível ler o
+// modelo do Ableton." when it cannot be read or is no regular file, and with
+// the refusal of gunzipBytes() when it is too large to hold a text within
+// `textLimit`.
+QByteArray readLiveSetFile(const QString& path, std::int64_t textLimit = kTemplateTextLimit);
+// The XML text of a Live Set file (gzip, concatenated members allowed), read
+// by readLiveSetFile().
+QString gunzip(const QString& path, std::int64_t textLimit = kTemplateTextLimit);
+// The same for the bytes of a Live Set file already read. Fails with "Não foi
+// possível ler o modelo do Ableton." when they are not complete gzip data,
+// with "Modelo do Ableton grande demais: o texto passa de 256 MiB." (the
+// bound given) as soon as the text passes `textLimit` bytes, and with "Modelo
+// do Ableton ilegível." when the text is not UTF-8.
+QString gunzipBytes(const QByteArray& compressed, std::int64_t textLimit = kTemplateTextLimit);
 // Writes `text` as a gzip-compressed Live Set at `destination`, replacing what
 // is there; the file appears only when complete.
 void gzip(const QString& text, const QString& destination);
@@ -86,8 +99,9 @@ std::optional<QString> templateInUse();
 // readable Live Set with an arrangement audio clip ("<AudioClip "). The file
 // is copied unchanged to a temporary beside the stored one and renamed over
 // it, so a failure leaves the previous template in place. Choosing the stored
-// template itself changes nothing. Throws ArchiveError.
-void installTemplate(const QString& chosen);
+// template itself changes nothing. Throws ArchiveError with the messages of
+// gunzip().
+void installTemplate(const QString& chosen, std::int64_t textLimit = kTemplateTextLimit);
 
 } // namespace AbletonExporter
 } // namespace tapegrove

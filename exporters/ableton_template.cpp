@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <new>
 
 namespace tapegrove {
 
@@ -25,19 +24,10 @@ std::optional<QString> AbletonExporter::templateInUse()
     return bundledTemplate();
 }
 
-void AbletonExporter::installTemplate(const QString& chosen)
+void AbletonExporter::installTemplate(const QString& chosen, std::int64_t textLimit)
 {
-    const QString unreadable = QStringLiteral("Não foi possível ler o modelo do Ableton.");
-    QByteArray bytes;
-    try {
-        QFile file(chosen);
-        require(file.open(QIODevice::ReadOnly), unreadable);
-        bytes = file.readAll();
-        require(file.error() == QFileDevice::NoError, unreadable);
-    } catch (const std::bad_alloc&) {
-        throw ArchiveError(unreadable);
-    }
-    const QString text = gunzipBytes(bytes);
+    const QByteArray bytes = readLiveSetFile(chosen, textLimit);
+    const QString text = gunzipBytes(bytes, textLimit);
     require(text.contains(QLatin1String("<AudioClip ")), "Esse Live Set não tem nenhum clipe de áudio no arranjo.");
 
     const QString stored = customTemplate();

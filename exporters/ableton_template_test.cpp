@@ -3,6 +3,8 @@
 #include "base/errors.h"
 #include "exporters/test_support.h"
 #include "testing/file_fixtures.h"
+#include "testing/gzip_bomb.h"
+#include "testing/non_regular_files.h"
 #include "testing/outside_program.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +112,33 @@ TEST_F(TemplateFolder, AClipOnlyInASecondTrackPassesTheChoiceButNotTheWriter)
         "</Ableton>\n";
     installTemplate(chosen("second.als", gzipMember(text)));
     EXPECT_THROW(buildSet(gunzip(*templateInUse()), {}, 120, 4, 4), ArchiveError);
+}
+
+TEST_F(TemplateFolder, ABombAFifoOrAHugeFileIsRefusedAndTheStoredTemplateStays)
+{
+    constexpr std::int64_t kLimit = 1 << 20;
+    const QByteArray good = gzipMember("<a><AudioClip Id=\"0\" Time=\"0\"></AudioClip></a>");
+    installTemplate(chosen("good.als", good), kLimit);
+    const QString tooLarge = QStringLiteral("Modelo do Ableton grande demais: o texto passa de 1 MiB.");
+    const QString fifo = m_picked.filePath(QStringLiteral("fifo.als"));
+    testkit::makeFifo(fifo);
+    const QString huge = m_picked.filePath(QStringLiteral("enorme.als"));
+    testkit::makeSparseFile(huge, std::int64_t{8} << 30);
+    const std::pair<QString, QString> cases[] = {
+        {chosen("bomb.als", testkit::gzipBomb("<a><AudioClip ", std::int64_t{64} << 20)), tooLarge},
+        {fifo, QStringLiteral("Não foi possível ler o modelo do Ableton.")},
+        {huge, tooLarge},
+    };
+    for (const auto& [path, message] : cases) {
+        QString error;
+        try {
+            installTemplate(path, kLimit);
+        } catch (const ArchiveError& e) {
+            error = e.message();
+        }
+        EXPECT_EQ(error, message) << path.toStdString();
+        EXPECT_EQ(readAll(customTemplate()), good) << path.toStdString();
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "exporters/ableton_exporter.h"
 
 #include "base/errors.h"
+#include "base/number_text.h"
+#include "base/regular_file.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -10,6 +12,8 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
+#include <vector>
 
 namespace tapegrove {
 
@@ -21,20 +25,24 @@ const char* const kWriteFailed = "Falha ao gravar o Live Set.";
 
 constexpr qsizetype kChunk = 1 << 20;
 
-// The contents of every gzip member of `compressed`, one after the other, as
-// gzip -d gives them; nothing when the data is not complete gzip.
-std::optional<QByteArray> inflateMembers(const QByteArray& compressed)
+enum class Inflated { Complete, Damaged, TooLarge };
+
+// Inflates every gzip member of `compressed`, one after the other, as gzip -d
+// does, handing each piece of text to `sink`. Stops as soon as the text
+// passes `limit` bytes, so a small bomb costs neither memory nor much time.
+template <typename Sink>
+Inflated inflateMembers(const QByteArray& compressed, std::int64_t limit, Sink&& sink)
 {
     if (compressed.isEmpty())
-        return std::nullopt;
+        return Inflated::Damaged;
     z_stream stream{};
     if (inflateInit2(&stream, 15 + 16) != Z_OK)
-        return std::nullopt;
-    QByteArray out;
+        return Inflated::Damaged;
+    std::vector<char> piece(static_cast<std::size_t>(kChunk));
     const auto* next = reinterpret_cast<const Bytef*>(compressed.constData());
     qsizetype left = compressed.size();
-    bool ended = false;
-    int status = Z_OK;
+    std::int64_t total = 0;
+    Inflated result = Inflated::Damaged;
     while (true) {
         if (stream.avail_in == 0 && left > 0) {
             const qsizetype take = std::min<qsizetype>(left, kChunk);
@@ -43,20 +51,24 @@ std::optional<QByteArray> inflateMembers(const QByteArray& compressed)
             next += take;
             left -= take;
         }
-        const qsizetype before = out.size();
-        out.resize(before + kChunk);
-        stream.next_out = reinterpret_cast<Bytef*>(out.data() + before);
-        stream.avail_out = static_cast<uInt>(kChunk);
-        status = inflate(&stream, Z_NO_FLUSH);
-        out.resize(before + kChunk - static_cast<qsizetype>(stream.avail_out));
+        stream.next_out = reinterpret_cast<Bytef*>(piece.data());
+        stream.avail_out = static_cast<uInt>(piece.size());
+        const int status = inflate(&stream, Z_NO_FLUSH);
+        const auto produced = static_cast<std::int64_t>(piece.size() - stream.avail_out);
+        total += produced;
+        if (total > limit) {
+            result = Inflated::TooLarge;
+            break;
+        }
+        sink(piece.data(), produced);
         if (status == Z_STREAM_END) {
-            ended = true;
-            if (stream.avail_in == 0 && left == 0)
+            if (stream.avail_in == 0 && left == 0) {
+                result = Inflated::Complete;
                 break;
+            }
             // Another member follows.
             if (inflateReset(&stream) != Z_OK)
                 break;
-            ended = false;
             continue;
         }
         if (status == Z_BUF_ERROR && stream.avail_in == 0 && left == 0)
@@ -65,9 +77,22 @@ std::optional<QByteArray> inflateMembers(const QByteArray& compressed)
             break;
     }
     inflateEnd(&stream);
-    if (!ended)
-        return std::nullopt;
-    return out;
+    return result;
+}
+
+// "N MiB", or "N bytes" for a bound that is no whole number of MiB.
+QString sizeText(std::int64_t bytes)
+{
+    constexpr std::int64_t kMiB = 1 << 20;
+    if (bytes >= kMiB && bytes % kMiB == 0)
+        return integerText(bytes / kMiB) + QStringLiteral(" MiB");
+    return integerText(bytes) + QStringLiteral(" bytes");
+}
+
+[[noreturn]] void throwTooLarge(std::int64_t textLimit)
+{
+    throw ArchiveError(QStringLiteral("Modelo do Ableton grande demais: o texto passa de ") + sizeText(textLimit)
+                       + QLatin1Char('.'));
 }
 
 QByteArray deflateGzip(const QByteArray& plain)
@@ -114,28 +139,63 @@ std::optional<QString> AbletonExporter::bundledTemplate()
     return path;
 }
 
-QString AbletonExporter::gunzip(const QString& path)
+QByteArray AbletonExporter::readLiveSetFile(const QString& path, std::int64_t textLimit)
 {
     try {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        // The built-in template lives in the program's resources.
+        if (path.startsWith(QLatin1Char(':'))) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                throw ArchiveError(QString::fromUtf8(kUnreadable));
+            const QByteArray bytes = file.readAll();
+            if (file.error() != QFileDevice::NoError)
+                throw ArchiveError(QString::fromUtf8(kUnreadable));
+            return bytes;
+        }
+        std::optional<RegularFile> file;
+        try {
+            // Opened without blocking: a FIFO chosen as the template is refused, not waited on.
+            file.emplace(path);
+        } catch (const ArchiveError&) {
             throw ArchiveError(QString::fromUtf8(kUnreadable));
-        const QByteArray compressed = file.readAll();
-        if (file.error() != QFileDevice::NoError)
+        }
+        // Deflate never makes text more than a little larger; a bigger file
+        // cannot hold a text within the bound.
+        const std::int64_t compressedLimit = textLimit + textLimit / 64 + (64 << 10);
+        if (file->size() > compressedLimit)
+            throwTooLarge(textLimit);
+        try {
+            return file->readAll(compressedLimit);
+        } catch (const ArchiveError&) {
             throw ArchiveError(QString::fromUtf8(kUnreadable));
-        return gunzipBytes(compressed);
+        }
     } catch (const std::bad_alloc&) {
         throw ArchiveError(QString::fromUtf8(kUnreadable));
     }
 }
 
-QString AbletonExporter::gunzipBytes(const QByteArray& compressed)
+QString AbletonExporter::gunzip(const QString& path, std::int64_t textLimit)
+{
+    return gunzipBytes(readLiveSetFile(path, textLimit), textLimit);
+}
+
+QString AbletonExporter::gunzipBytes(const QByteArray& compressed, std::int64_t textLimit)
 {
     try {
-        const std::optional<QByteArray> plain = inflateMembers(compressed);
-        require(plain.has_value(), kUnreadable);
+        // Measured first, so that only a text within the bound is ever held.
+        std::int64_t size = 0;
+        const Inflated measured = inflateMembers(compressed, textLimit, [&](const char*, std::int64_t n) { size += n; });
+        if (measured == Inflated::TooLarge)
+            throwTooLarge(textLimit);
+        require(measured == Inflated::Complete, kUnreadable);
+        QByteArray plain;
+        plain.reserve(static_cast<qsizetype>(size));
+        const Inflated filled = inflateMembers(compressed, textLimit, [&](const char* data, std::int64_t n) {
+            plain.append(data, static_cast<qsizetype>(n));
+        });
+        require(filled == Inflated::Complete, kUnreadable);
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString text = decoder.decode(*plain);
+        QString text = decoder.decode(plain);
         require(!decoder.hasError(), kNotUtf8);
         return text;
     } catch (const std::bad_alloc&) {

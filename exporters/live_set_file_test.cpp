@@ -4,6 +4,8 @@
 #include "exporters/test_support.h"
 #include "testing/error_text.h"
 #include "testing/file_fixtures.h"
+#include "testing/gzip_bomb.h"
+#include "testing/non_regular_files.h"
 #include "testing/outside_program.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +80,55 @@ TEST(LiveSetFile, ReadsConcatenatedMembersAndRefusesWhatIsNotCompleteGzipUtf8)
     }
     EXPECT_EQ(errorOf([&] { gunzip(dir.filePath(QStringLiteral("missing.als"))); }), kUnreadable);
     EXPECT_EQ(errorOf([&] { gunzip(dir.path()); }), kUnreadable);
+}
+
+TEST(LiveSetFile, InflatingStopsAsSoonAsTheTextPassesTheBound)
+{
+    constexpr std::int64_t kLimit = 1 << 20;
+    const QString tooLarge = QStringLiteral("Modelo do Ableton grande demais: o texto passa de 1 MiB.");
+    const QByteArray half = gzipMember(QByteArray(kLimit / 2 + 1, ' '));
+    // 64 MiB of text from some 300 KB; refused after the first MiB.
+    const QByteArray bomb = testkit::gzipBomb("<AudioClip ", std::int64_t{64} << 20);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString error; // "" when the text is read whole
+    };
+    const Case cases[] = {
+        {"at the bound", testkit::gzipBomb("<a>", kLimit), {}},
+        {"one byte over", testkit::gzipBomb("<a>", kLimit + 1), tooLarge},
+        {"two members over together", half + half, tooLarge},
+        {"bomb", bomb, tooLarge},
+        {"bomb cut short", bomb.left(bomb.size() / 2), tooLarge},
+    };
+    for (const Case& c : cases) {
+        QString text;
+        EXPECT_EQ(errorOf([&] { text = gunzipBytes(c.bytes, kLimit); }), c.error) << c.name;
+        if (c.error.isEmpty()) {
+            EXPECT_EQ(text.size(), kLimit) << c.name;
+        }
+    }
+    // Without a bound given, 256 MiB of text.
+    EXPECT_EQ(kTemplateTextLimit, std::int64_t{256} << 20);
+}
+
+TEST(LiveSetFile, OnlyARegularFileOfAPlausibleSizeIsRead)
+{
+    constexpr std::int64_t kLimit = 1 << 20;
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo.als"));
+    testkit::makeFifo(fifo);
+    const QString huge = dir.filePath(QStringLiteral("enorme.als"));
+    testkit::makeSparseFile(huge, std::int64_t{8} << 30);
+    const QString fine = dir.filePath(QStringLiteral("bom.als"));
+    writeFile(fine, gzipMember("<a/>"));
+    const std::pair<QString, QString> cases[] = {
+        {fifo, kUnreadable}, // refused at once instead of waiting for a writer
+        {huge, QStringLiteral("Modelo do Ableton grande demais: o texto passa de 1 MiB.")},
+        {fine, {}},
+    };
+    for (const auto& [path, error] : cases)
+        EXPECT_EQ(errorOf([&] { gunzip(path, kLimit); }), error) << path.toStdString();
 }
 
 TEST(LiveSetFile, WritesGzipThatOutsideReadersAcceptAndReplacesTheOldFile)

@@ -95,6 +95,19 @@ void GroupStore::save(const Groups& groups, const QString& id)
         QJsonDocument::Indented);
 }
 
+void GroupStore::saveAll(const std::map<QString, Groups>& entries)
+{
+    if (entries.empty())
+        return;
+    StoreFile::update(
+        file(), readChecked,
+        [&](std::map<QString, Groups>& all) {
+            for (const auto& [id, groups] : entries)
+                all[id] = groups;
+        },
+        encode, QJsonDocument::Indented);
+}
+
 void GroupStore::forget(const MusicProject& project)
 {
     StoreFile::update(

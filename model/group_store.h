@@ -25,6 +25,9 @@ std::map<QString, Groups> loadAll();
 std::optional<Groups> load(const MusicProject& project);
 void save(const Groups& groups, const MusicProject& project);
 void save(const Groups& groups, const QString& id);
+// Replaces the entries of every song in `entries` in one write; the other
+// songs' entries stay. Nothing is written when `entries` is empty.
+void saveAll(const std::map<QString, Groups>& entries);
 // Removes the song's entry (written compact).
 void forget(const MusicProject& project);
 

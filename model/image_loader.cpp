@@ -11,7 +11,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <optional>
 
 namespace tapegrove {
 
@@ -161,6 +163,7 @@ LoadOutcome ImageLoader::run(LoadRequest request, const std::function<void(doubl
         outcome.stillPending.emplace(backupID, std::move(discs));
     }
 
+    std::optional<std::map<QString, SavedNames>> names;
     // Phase three: open the images. A disc of an incomplete set is opened on
     // its own too, so its songs can be listed before the set is complete.
     for (std::size_t i = 0; i < standalone.size() + newDiscs.size(); ++i) {
@@ -188,8 +191,11 @@ LoadOutcome ImageLoader::run(LoadRequest request, const std::function<void(doubl
             for (const QString& skipped : image->skippedSongs())
                 messages.append(image->folderLabel() + QStringLiteral(": ") + skipped);
         }
+        // Read once for the whole run: once per song would make a long list quadratic.
+        if (!names && !image->projects().empty())
+            names = NameStore::loadAll();
         for (const MusicProject& project : image->projects())
-            outcome.results.push_back(ProjectChoice{image, NameStore::apply(project)});
+            outcome.results.push_back(ProjectChoice{image, NameStore::apply(project, *names)});
         messages.append(image->folderLabel() + QStringLiteral(": ")
                         + integerText(static_cast<std::int64_t>(image->projects().size()))
                         + ModelText::text(" projeto(s)."));

@@ -1,6 +1,7 @@
 #include "model/migration_worker.h"
 
 #include "archive/damage_ranges.h"
+#include "base/atomic_file.h"
 #include "base/errors.h"
 #include "base/number_text.h"
 #include "exporters/aaf/aaf_exporter.h"
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QSet>
 #include <QUrl>
 
@@ -59,11 +59,7 @@ void makePath(const QString& path)
 
 void writeText(const QString& path, const QString& text)
 {
-    QSaveFile file(path);
-    const QByteArray bytes = text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw ArchiveError(QStringLiteral("Falha ao gravar ") + path + QStringLiteral(": ") + file.errorString()
-                           + QLatin1Char('.'));
+    writeAtomically(path, text.toUtf8());
 }
 
 QString describeError(const std::exception& error)

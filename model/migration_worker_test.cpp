@@ -4,6 +4,7 @@
 #include "model/export_planning.h"
 #include "model/grouping.h"
 #include "model/migration_test_readers.h"
+#include "testing/limited_folder.h"
 #include "testing/qt_printers.h"
 #include "testing/synthetic_song.h"
 
@@ -344,6 +345,44 @@ TEST_F(MigrationWorkerTest, SingleSongKeepsIdenticalTakesAndSongWithoutTempoWrit
     QDirIterator midi(j.root, {"*.mid"}, QDir::Files);
     EXPECT_FALSE(midi.hasNext());
     EXPECT_EQ(outcome.status, "Projeto para o Logic criado: 1 pista(s).");
+}
+
+TEST_F(MigrationWorkerTest, AProjectFileThatDoesNotFitIsAnErrorNotASuccess)
+{
+    const SyntheticSong s = song("DEMO", 61);
+    const testkit::LimitedFolder full = testkit::LimitedFolder::full(m_dir.path(), 4 * 1024 * 1024);
+    if (!full.available())
+        GTEST_SKIP() << "no small file system on this machine";
+    for (const Target& target : targets) {
+        SCOPED_TRACE(target.extension);
+        QDir(full.path()).removeRecursively();
+        QDir().mkpath(full.path());
+        MigrationJob j = job(target, {partOf(s)});
+        j.root = ExportPlanning::createExportRoot(full.path(), QStringLiteral("DEMO"), std::nullopt,
+                                                  QString::fromLatin1(target.word));
+        j.infoFolder = QDir(j.root).filePath(QStringLiteral("VS-1680 Info"));
+        j.audioFolder = QDir(j.root).filePath(QString::fromLatin1(target.audio));
+        j.projectFile = QDir(j.root).filePath(QStringLiteral("DEMO.") + QString::fromLatin1(target.extension));
+        // Every WAV fits; the disk is full when the project's own files are written.
+        const MigrationOutcome outcome = run(j, {}, [&](double fraction) {
+            if (fraction >= 0.75)
+                full.fillUp();
+        });
+        const QStringList report = testkit::reportLines(outcome.logText);
+        EXPECT_EQ(outcome.status, "A migração não terminou — veja o relatório.") << outcome.logText.toStdString();
+        EXPECT_EQ(outcome.lastLiveSet, std::nullopt);
+        EXPECT_TRUE(std::any_of(report.begin(), report.end(), [](const QString& l) { return l.startsWith("ERRO — "); }))
+            << outcome.logText.toStdString();
+        for (const QString& line : report) {
+            EXPECT_FALSE(line.contains(" pista(s)")) << line.toStdString();
+            EXPECT_FALSE(line.startsWith("Mapa de tempo")) << line.toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(j.projectFile));
+        for (const char* document : {"project.xml", "metadata.xml"}) {
+            const QFileInfo written(QDir(j.root).filePath(QString::fromLatin1(document)));
+            EXPECT_TRUE(!written.exists() || written.size() > 0) << document;
+        }
+    }
 }
 
 } // namespace

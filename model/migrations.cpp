@@ -14,6 +14,7 @@
 #include "playback/preview_player.h"
 
 #include <QDir>
+#include <QMetaObject>
 #include <QUuid>
 
 namespace tapegrove {
@@ -281,7 +282,19 @@ void Migrations::runMigration(const std::vector<MigrationPart>& list, const QStr
 
 void Migrations::chooseAbletonTemplate()
 {
-    tapegrove::chooseAbletonTemplate(panels(), [this](const QString& line) { jobStatus().appendLog(line); });
+    const std::optional<QString> chosen = askForAbletonTemplate(panels());
+    if (!chosen)
+        return;
+    if (!m_templates)
+        m_templates = std::make_unique<SerialQueue>();
+    // The queue is joined before the job status goes away, and Qt drops the
+    // queued line once the model is gone.
+    QObject* context = &model();
+    JobStatus* status = &jobStatus();
+    m_templates->post([context, status, path = *chosen] {
+        const QString line = installAbletonTemplate(path);
+        QMetaObject::invokeMethod(context, [status, line] { status->appendLog(line); }, Qt::QueuedConnection);
+    });
 }
 
 std::optional<QString> Migrations::abletonTemplate() const

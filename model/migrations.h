@@ -1,11 +1,13 @@
 #pragma once
 
+#include "base/serial_queue.h"
 #include "model/job_worker.h"
 #include "model/migration_planning.h"
 #include "model/model_part.h"
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -20,7 +22,8 @@ namespace tapegrove {
 class Migrations : public ModelPart {
 public:
     explicit Migrations(TapegroveModel& model) : ModelPart(model) {}
-    // Asks a running worker to stop and waits for it.
+    // Asks a running worker to stop and waits for it, and for a template
+    // still being checked.
     ~Migrations();
 
     void openExport(TapegroveModel::ExportFormat format, bool combine);
@@ -38,6 +41,8 @@ public:
     void runMigration(const std::vector<MigrationPart>& parts, const QString& title,
                       TapegroveModel::MigrationTarget target);
 
+    // Asks for a Live Set, then checks and installs it in the background;
+    // the outcome reaches the log later.
     void chooseAbletonTemplate();
     std::optional<QString> abletonTemplate() const;
     QString customTemplate() const;
@@ -47,6 +52,9 @@ public:
 
 private:
     JobWorker m_worker;
+    // Checks chosen templates one after the other, in the order chosen; made
+    // on the first choice.
+    std::unique_ptr<SerialQueue> m_templates;
 };
 
 } // namespace tapegrove

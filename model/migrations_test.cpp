@@ -4,8 +4,11 @@
 #include "model/job_status.h"
 #include "model/migration_test_readers.h"
 #include "testing/fake_services.h"
+#include "testing/file_fixtures.h"
+#include "testing/gzip_bomb.h"
 #include "testing/model_internals.h"
 #include "testing/model_songs.h"
+#include "testing/non_regular_files.h"
 #include "testing/qt_printers.h"
 #include "testing/synthetic_song.h"
 #include "testing/user_folders.h"
@@ -409,6 +412,43 @@ TEST_F(MigrationsTest, TheSheetLeavesSceneScopeForProjectsAndTheTemplateIsTheUse
     ASSERT_TRUE(own.open(QIODevice::WriteOnly));
     own.close();
     EXPECT_EQ(model->abletonTemplate(), std::optional<QString>(model->customTemplate()));
+}
+
+TEST_F(MigrationsTest, AnOversizedOrBlockingTemplateIsRefusedOffTheWindowsThreadWhenChosenAndWhenUsed)
+{
+    const QString refusal = QStringLiteral("Modelo do Ableton grande demais: o texto passa de 256 MiB.");
+    // About a megabyte that inflates past the bound, and looks like a template.
+    const QString bomb = QDir(m_destination.path()).filePath(QStringLiteral("bomba.als"));
+    testkit::writeFile(bomb, testkit::gzipBomb("<a><AudioClip ", AbletonExporter::kTemplateTextLimit + 1));
+    const QString fifo = QDir(m_destination.path()).filePath(QStringLiteral("fifo.als"));
+    testkit::makeFifo(fifo);
+    const std::pair<QString, QString> choices[] = {
+        {bomb, QStringLiteral("ERRO no modelo: ") + refusal},
+        {fifo, QStringLiteral("ERRO no modelo: Não foi possível ler o modelo do Ableton.")},
+    };
+    for (const auto& [path, line] : choices) {
+        model->clearLog();
+        model.panels->willChoose({path});
+        model->chooseAbletonTemplate();
+        // The check runs in the background; its line comes back later.
+        EXPECT_TRUE(model->log().isEmpty());
+        ASSERT_TRUE(testkit::waitUntil([&] { return !model->log().isEmpty(); }));
+        EXPECT_EQ(model->log(), line + QLatin1Char('\n'));
+        EXPECT_EQ(model->abletonTemplate(), AbletonExporter::bundledTemplate());
+    }
+
+    // A template stored before the bound existed fails the run that uses it.
+    QDir().mkpath(QFileInfo(model->customTemplate()).path());
+    ASSERT_TRUE(QFile::copy(bomb, model->customTemplate()));
+    const SyntheticSong song = twoTracks();
+    select(song);
+    model->openExport(TapegroveModel::ExportFormat::Ableton, false);
+    model->performExport();
+    waitForRun();
+    EXPECT_EQ(model->status(), QString::fromUtf8("A migração não terminou — veja o relatório."));
+    EXPECT_TRUE(model->log().contains(QString::fromUtf8("ERRO — ") + refusal + QLatin1Char('\n')))
+        << model->log().toStdString();
+    EXPECT_EQ(model->lastLiveSet(), std::nullopt);
 }
 
 } // namespace

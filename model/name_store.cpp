@@ -55,22 +55,37 @@ SavedNames NameStore::load(const QString& id)
 
 void NameStore::save(const SavedNames& names, const QString& id)
 {
+    saveAll({{id, names}});
+}
+
+void NameStore::saveAll(const std::map<QString, SavedNames>& entries)
+{
+    if (entries.empty())
+        return;
     StoreFile::update(
         file(), readChecked,
         [&](std::map<QString, SavedNames>& all) {
-            if (names.isEmpty())
-                all.erase(id);
-            else
-                all[id] = names;
+            for (const auto& [id, names] : entries) {
+                if (names.isEmpty())
+                    all.erase(id);
+                else
+                    all[id] = names;
+            }
         },
         encode, QJsonDocument::Indented);
 }
 
 MusicProject NameStore::apply(MusicProject project)
 {
+    return NameStore::apply(std::move(project), loadAll());
+}
+
+MusicProject NameStore::apply(MusicProject project, const std::map<QString, SavedNames>& all)
+{
     if (project.vsName.isEmpty())
         project.vsName = project.name;
-    const SavedNames names = load(project.id);
+    const auto entry = all.find(project.id);
+    const SavedNames names = entry == all.end() ? SavedNames() : entry->second;
     project.name = names.song && !names.song->isEmpty() ? *names.song : project.vsName;
     for (AudioTrack& track : project.tracks) {
         const auto saved = names.tracks.find(track.id());

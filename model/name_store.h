@@ -20,9 +20,14 @@ std::map<QString, SavedNames> loadAll();
 SavedNames load(const QString& id);
 // Stores the names, or removes the entry when they are empty.
 void save(const SavedNames& names, const QString& id);
+// save() for every song in `entries`, in one write. Nothing is written when
+// `entries` is empty.
+void saveAll(const std::map<QString, SavedNames>& entries);
 // The song with its saved names applied: `vsName` keeps the recorder's
 // name, `name` and the V-Track names come from the store.
 MusicProject apply(MusicProject project);
+// The same with the store already read by loadAll(), for many songs at once.
+MusicProject apply(MusicProject project, const std::map<QString, SavedNames>& all);
 
 } // namespace NameStore
 

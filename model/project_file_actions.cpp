@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <exception>
+
 namespace tapegrove {
 
-void chooseAbletonTemplate(FilePanel& panel, const LogLine& log)
+std::optional<QString> askForAbletonTemplate(FilePanel& panel)
 {
     OpenPanelOptions options;
     options.title = QStringLiteral("Modelo do Ableton");
@@ -18,14 +20,20 @@ void chooseAbletonTemplate(FilePanel& panel, const LogLine& log)
     options.extensions = {QStringLiteral("als")};
     const std::optional<QStringList> chosen = panel.open(options);
     if (!chosen || chosen->isEmpty())
-        return;
-    const QString path = chosen->first();
+        return std::nullopt;
+    return chosen->first();
+}
+
+QString installAbletonTemplate(const QString& path)
+{
     try {
         AbletonExporter::installTemplate(path);
-        log(QStringLiteral("Modelo do Ableton atualizado: ") + QFileInfo(path).fileName());
     } catch (const ArchiveError& error) {
-        log(QStringLiteral("ERRO no modelo: ") + error.message());
+        return QStringLiteral("ERRO no modelo: ") + error.message();
+    } catch (const std::exception& error) {
+        return QStringLiteral("ERRO no modelo: ") + QString::fromLocal8Bit(error.what());
     }
+    return QStringLiteral("Modelo do Ableton atualizado: ") + QFileInfo(path).fileName();
 }
 
 void exportProjectMetadata(const ProjectChoice* choice, FilePanel& panel, const LogLine& log, RevealService& reveal)

@@ -37,8 +37,13 @@ protected:
 
 TEST_F(ProjectFileActions, ChoosingATemplateInstallsItOrLogsWhyNot)
 {
+    // Asking and installing, as the model does them on two threads.
+    const auto choose = [&] {
+        if (const std::optional<QString> path = askForAbletonTemplate(panel))
+            log(installAbletonTemplate(*path));
+    };
     panel.willCancel();
-    chooseAbletonTemplate(panel, log);
+    choose();
     EXPECT_TRUE(lines.isEmpty());
     ASSERT_EQ(panel.shown.size(), 1u);
     EXPECT_EQ(panel.shown[0].title, QStringLiteral("Modelo do Ableton"));
@@ -49,8 +54,8 @@ TEST_F(ProjectFileActions, ChoosingATemplateInstallsItOrLogsWhyNot)
     ASSERT_TRUE(builtIn.open(QIODevice::ReadOnly));
     panel.willChoose({file("Meu modelo.als", builtIn.readAll())});
     panel.willChoose({file("plain.als", "<AudioClip Id=\"0\" Time=\"0\">")});
-    chooseAbletonTemplate(panel, log);
-    chooseAbletonTemplate(panel, log);
+    choose();
+    choose();
     EXPECT_EQ(lines, (QStringList{QStringLiteral("Modelo do Ableton atualizado: Meu modelo.als"),
                                   QStringLiteral("ERRO no modelo: Não foi possível ler o modelo do Ableton.")}));
     EXPECT_EQ(AbletonExporter::templateInUse(), AbletonExporter::customTemplate());

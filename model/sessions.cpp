@@ -134,13 +134,10 @@ void Sessions::openSession(const QString& path)
         return;
     }
 
-    for (const auto& [id, groups] : session.groups)
-        GroupStore::save(groups, id);
-    std::map<QString, SavedNames> names = NameStore::loadAll();
-    for (const auto& [id, saved] : session.names)
-        names[id] = saved;
-    for (const auto& [id, saved] : names)
-        NameStore::save(saved, id);
+    // One write per store, whatever the number of songs: the session's
+    // entries replace those of the same songs, the others stay.
+    GroupStore::saveAll(session.groups);
+    NameStore::saveAll(session.names);
 
     // Folders from a file are used only when they are folders that exist here.
     QStringList skippedFolders;

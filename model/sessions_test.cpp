@@ -2,6 +2,7 @@
 
 #include "model/group_store.h"
 #include "model/name_store.h"
+#include "model/session_file.h"
 #include "testing/backup_builder.h"
 #include "testing/fake_services.h"
 #include "testing/image_files.h"
@@ -21,6 +22,9 @@
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace tapegrove {
 namespace {
@@ -292,6 +296,112 @@ TEST_F(SessionTest, OpeningWhileBusyIsIgnored)
     model->openSession();
     EXPECT_EQ(model.panels->shown.back().title, QStringLiteral("Abrir sessão"));
     EXPECT_EQ(model->sessionURL(), sessionPath());
+}
+
+// The files in a folder that see `counted` (inotify's IN_* bits), until it
+// goes away. The kernel merges identical events that follow each other
+// unread, so `between` names events that come between two of them (a close
+// after an open, a temporary moved away before a file moves in) and keep
+// each one apart.
+class FileEvents {
+public:
+    FileEvents(const QString& folder, std::uint32_t counted, std::uint32_t between)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), m_counted(counted)
+    {
+        if (m_fd >= 0)
+            ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), counted | between);
+    }
+    ~FileEvents()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool watching() const { return m_fd >= 0; }
+    // The names of the counted events since the last call, in order.
+    QStringList take()
+    {
+        QStringList names;
+        alignas(inotify_event) char buffer[1 << 16];
+        ssize_t got;
+        while ((got = ::read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && (event->mask & m_counted) != 0)
+                    names.append(QFile::decodeName(event->name));
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return names;
+    }
+
+private:
+    int m_fd;
+    std::uint32_t m_counted;
+};
+
+TEST_F(SessionTest, OpeningASessionWritesEachStoreOnceWhateverTheNumberOfSongs)
+{
+    // A song outside the session keeps its entries; one whose names the session empties loses them.
+    GroupStore::save({TrackGroup{"F", "Fora", {"1-1"}, 0, 0, {}, true}}, QStringLiteral("fora"));
+    NameStore::save(SavedNames{QStringLiteral("Fora"), {}}, QStringLiteral("fora"));
+    NameStore::save(SavedNames{QStringLiteral("Velho"), {}}, QStringLiteral("song-0"));
+
+    constexpr int kSongs = 2000;
+    SessionFile session;
+    for (int i = 0; i < kSongs; ++i) {
+        const QString id = QStringLiteral("song-%1").arg(i);
+        session.groups[id] = {TrackGroup{"G", QStringLiteral("Grupo %1").arg(i), {"1-1"}, 0, 0, {}, true}};
+        session.names[id] = i == 0 ? SavedNames() : SavedNames{QStringLiteral("Música %1").arg(i), {{"1-1", "Voz"}}};
+    }
+    testkit::writeFile(sessionPath(), QJsonDocument(toJson(session)).toJson());
+
+    // Every atomic write ends by renaming its temporary into place.
+    FileEvents replaced(folders.dataFolder(), IN_MOVED_TO, IN_MOVED_FROM);
+    ASSERT_TRUE(replaced.watching());
+    model->openSession(sessionPath());
+    EXPECT_EQ(model->sessionURL(), sessionPath());
+    QStringList stores = replaced.take();
+    stores.sort();
+    EXPECT_EQ(stores, (QStringList{"grupos.json", "nomes.json"}));
+
+    const std::map<QString, GroupStore::Groups> groups = GroupStore::loadAll();
+    const std::map<QString, SavedNames> names = NameStore::loadAll();
+    EXPECT_EQ(groups.size(), std::size_t{kSongs + 1});
+    EXPECT_EQ(groups.at(QStringLiteral("song-1999")).front().name, QStringLiteral("Grupo 1999"));
+    EXPECT_EQ(groups.at(QStringLiteral("fora")).front().name, QStringLiteral("Fora"));
+    EXPECT_EQ(names.size(), std::size_t{kSongs}); // song-0 left, "fora" kept
+    EXPECT_EQ(names.count(QStringLiteral("song-0")), 0u);
+    EXPECT_EQ(names.at(QStringLiteral("song-1999")).song, QStringLiteral("Música 1999"));
+    EXPECT_EQ(names.at(QStringLiteral("fora")).song, QStringLiteral("Fora"));
+
+    // A session without groups or names leaves both stores alone.
+    testkit::writeFile(sessionPath(QStringLiteral("vazia.vssession")),
+                       QByteArray("{\"version\":2,\"images\":[],\"groups\":{},\"names\":{}}"));
+    model->openSession(sessionPath(QStringLiteral("vazia.vssession")));
+    EXPECT_EQ(model->sessionURL(), sessionPath(QStringLiteral("vazia.vssession")));
+    EXPECT_TRUE(replaced.take().isEmpty());
+}
+
+TEST_F(SessionTest, OpeningASessionReadsTheNameStoreOnceForAllItsSongs)
+{
+    QStringList songs;
+    for (int i = 0; i < 40; ++i)
+        songs.append(QStringLiteral("SONG %1").arg(i));
+    const QString first = image(QStringLiteral("a"), songs.mid(0, 20));
+    const QString second = image(QStringLiteral("b"), songs.mid(20));
+    loadAndWait({first, second});
+    ASSERT_EQ(model->choices().size(), 40u);
+    model->renameSong(id(39), QStringLiteral("Última"));
+    model.panels->willSaveAs(sessionPath());
+    model->saveSession(false);
+
+    FileEvents opened(folders.dataFolder(), IN_OPEN, IN_CLOSE);
+    ASSERT_TRUE(opened.watching());
+    openAndWait(sessionPath());
+    ASSERT_EQ(model->choices().size(), 40u);
+    EXPECT_EQ(model->choices().back().project.name, QStringLiteral("Última"));
+    // Once to merge the session's names, once to name the listed songs.
+    EXPECT_EQ(opened.take().count(QStringLiteral("nomes.json")), 2);
 }
 
 } // namespace

@@ -3,13 +3,13 @@
 #include "playback/waveform_builder.h"
 
 #include "archive/damage_ranges.h"
+#include "base/atomic_file.h"
 #include "base/errors.h"
 #include "base/regular_file.h"
 #include "render/audio_exporter.h"
 #include "render/render_scratch.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -180,9 +180,11 @@ public:
         }
         QDir().mkpath(folder());
         const QByteArray bytes = encodeCache(waves);
-        QSaveFile file(cacheURL(project));
-        if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
-            file.commit();
+        try {
+            writeAtomically(cacheURL(project), bytes, Durability::Unflushed);
+        } catch (const ArchiveError&) {
+            // Without a cache the overview is built again next time.
+        }
     }
 
     static TrackWave buildWave(const ArchiveImage& image, const MusicProject& project, const AudioTrack& track,

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QString>
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,6 +43,23 @@ public:
 
     bool available() const { return m_available; }
     const QString& path() const { return m_path; }
+
+    // Takes every byte still free on the small file system, so that the next
+    // write there fails for want of room.
+    void fillUp() const
+    {
+        const QByteArray native = QFile::encodeName(m_path + QStringLiteral("/.enchimento"));
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return;
+        const QByteArray block(4096, '\0');
+        while (::write(fd, block.constData(), static_cast<size_t>(block.size())) > 0) {
+        }
+        // Whatever is left is less than a block.
+        while (::write(fd, block.constData(), 1) > 0) {
+        }
+        ::close(fd);
+    }
 
 private:
     LimitedFolder(const QString& parent, bool readOnly, qint64 bytes)
