@@ -105,6 +105,13 @@ std::int32_t largestMagnitude16(const std::uint8_t* pcm, std::int64_t count)
     return std::max<std::int32_t>(top, -static_cast<std::int32_t>(bottom));
 }
 
+// The bins of song frames [start, end), `s` frames a bin: from the one
+// holding `start` to the one holding the last frame; none when empty.
+std::int64_t binCount(std::int64_t start, std::int64_t end, std::int64_t s)
+{
+    return end > start ? (end - 1) / s - start / s + 1 : 0;
+}
+
 // The largest cache file the song's overviews can make: one byte per bin of
 // every V-Track, and for each entry far more than its key, objects and
 // offsets take in a binary property list.
@@ -114,9 +121,7 @@ std::int64_t largestCache(const MusicProject& project)
     const std::int64_t s = WaveformBuilder::samplesPerBin(project);
     std::int64_t bytes = 4096;
     for (const AudioTrack& track : project.tracks) {
-        const std::int64_t start = track.start();
-        const std::int64_t end = track.end();
-        const std::int64_t bins = end > start ? (end - 1) / s - start / s + 1 : 0;
+        const std::int64_t bins = binCount(track.start(), track.end(), s);
         if (__builtin_add_overflow(bytes, bins + kPerEntry, &bytes))
             return std::numeric_limits<std::int64_t>::max();
     }
@@ -197,7 +202,7 @@ public:
         wave.first = start / s;
         if (end - start < 1)
             return wave;
-        const std::int64_t count = (end - 1) / s - wave.first + 1;
+        const std::int64_t count = binCount(start, end, s);
         try {
             wave.bins.assign(static_cast<std::size_t>(count), 0);
         } catch (const std::bad_alloc&) {
