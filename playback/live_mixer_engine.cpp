@@ -82,6 +82,16 @@ void LiveMixerEngine::fail(std::uint64_t token, const QString& message)
     });
 }
 
+void LiveMixerEngine::tell(std::uint64_t token, const QStringList& lines)
+{
+    deliver(token, [this, lines] {
+        setErrorMessage(lines.join(QLatin1Char(' ')));
+        if (onProgress)
+            for (const QString& line : lines)
+                onProgress(0, line);
+    });
+}
+
 void LiveMixerEngine::prepare(ImageRef image, const MusicProject& project, const MixerState& initial,
                               std::function<void()> completion)
 {
@@ -158,23 +168,13 @@ void LiveMixerEngine::tick(std::uint64_t token)
         m_renderer->pump();
     } catch (const ArchiveError& error) {
         m_renderer->pause();
-        deliver(token, [this, message = error.message()] {
-            setErrorMessage(message);
-            if (onProgress)
-                onProgress(0, message);
-        });
+        tell(token, {error.message()});
     }
     // A V-Track whose cache file was cut short or went unreadable plays on
     // as silence; the user is told, and the next preparation rebuilds it.
     const QStringList lost = m_renderer->takeLostTracks();
-    if (!lost.isEmpty()) {
-        deliver(token, [this, lost] {
-            setErrorMessage(lost.join(QLatin1Char(' ')));
-            if (onProgress)
-                for (const QString& line : lost)
-                    onProgress(0, line);
-        });
-    }
+    if (!lost.isEmpty())
+        tell(token, lost);
     const QueueClock::TimePoint now = m_clock.now();
     if (m_published && now - m_lastPublish < kPublishInterval)
         return;
@@ -230,11 +230,7 @@ void LiveMixerEngine::play()
             const QString message = dynamic_cast<const ArchiveError*>(&error)
                                         ? static_cast<const ArchiveError&>(error).message()
                                         : QString::fromLocal8Bit(error.what());
-            deliver(token, [this, message] {
-                setErrorMessage(message);
-                if (onProgress)
-                    onProgress(0, message);
-            });
+            tell(token, {message});
         }
     });
 }

@@ -6,6 +6,8 @@
 #include "playback/mixer_engine.h"
 #include "playback/mixer_renderer.h"
 
+#include <QStringList>
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -52,6 +54,8 @@ private:
     // Runs `job` on the main thread if `token` is still current then.
     void deliver(std::uint64_t token, std::function<void()> job);
     void fail(std::uint64_t token, const QString& message);
+    // Shows the lines as the error, one after the other, and logs each one.
+    void tell(std::uint64_t token, const QStringList& lines);
 
     const QString m_cacheRoot;
     const float m_hardwareOutputGain;

@@ -4,6 +4,8 @@
 #include "playback/mixer_cache.h"
 #include "playback/mixer_state.h"
 
+#include <QStringList>
+
 #include <array>
 #include <atomic>
 #include <cstdint>
