@@ -90,9 +90,7 @@ void GroupStore::save(const Groups& groups, const MusicProject& project)
 
 void GroupStore::save(const Groups& groups, const QString& id)
 {
-    StoreFile::update(
-        file(), readChecked, [&](std::map<QString, Groups>& all) { all[id] = groups; }, encode,
-        QJsonDocument::Indented);
+    saveAll({{id, groups}});
 }
 
 void GroupStore::saveAll(const std::map<QString, Groups>& entries)
