@@ -157,14 +157,20 @@ TEST(WaveformBuilder, EventClaimingFarMoreThanItsTakeHolds)
     EXPECT_TRUE(std::equal(real.bins.begin(), real.bins.end(), wave.bins.begin()));
 }
 
+// One take under V-Tracks 1-1 and 2-3, the latter starting a little later.
+SyntheticSong twoVTrackSong()
+{
+    return SongBuilder(0)
+        .take(1, randomTakePayload(1, 3))
+        .event({1, 1, 0, 100, 0, 1})
+        .event({2, 3, 10, 200, 0, 1})
+        .build();
+}
+
 TEST(WaveformCache, RoundTripAndIndependentReader)
 {
     testkit::UserFolders folders;
-    const SyntheticSong s = SongBuilder(0)
-                                .take(1, randomTakePayload(1, 3))
-                                .event({1, 1, 0, 100, 0, 1})
-                                .event({2, 3, 10, 200, 0, 1})
-                                .build();
+    const SyntheticSong s = twoVTrackSong();
     const std::shared_ptr<WaveformBuilder> builder = makeWaveformBuilder();
     EXPECT_FALSE(builder->loadCache(s.project));
 
@@ -204,11 +210,7 @@ TEST(WaveformCache, RoundTripAndIndependentReader)
 TEST(WaveformCache, ForeignOrDamagedFilesAreIgnored)
 {
     testkit::UserFolders folders;
-    const SyntheticSong s = SongBuilder(0)
-                                .take(1, randomTakePayload(1, 3))
-                                .event({1, 1, 0, 100, 0, 1})
-                                .event({2, 3, 10, 200, 0, 1})
-                                .build();
+    const SyntheticSong s = twoVTrackSong();
     const std::shared_ptr<WaveformBuilder> builder = makeWaveformBuilder();
     const WaveformBuilder::Waves good{{"1-1", TrackWave{0, {1, 2}}}, {"2-3", TrackWave{0, {3}}}};
     const QByteArray goodBytes = WaveformBuilder::encodeCache(good);
@@ -254,11 +256,7 @@ TEST(WaveformCache, ForeignOrDamagedFilesAreIgnored)
 TEST(WaveformCache, WhatIsNoCacheInItsPlaceIsPassedOverAtOnce)
 {
     testkit::UserFolders folders;
-    const SyntheticSong s = SongBuilder(0)
-                                .take(1, randomTakePayload(1, 3))
-                                .event({1, 1, 0, 100, 0, 1})
-                                .event({2, 3, 10, 200, 0, 1})
-                                .build();
+    const SyntheticSong s = twoVTrackSong();
     const std::shared_ptr<WaveformBuilder> builder = makeWaveformBuilder();
     WaveformBuilder::Waves waves;
     for (const AudioTrack& track : s.project.tracks)
