@@ -22,6 +22,14 @@ std::map<QString, SavedNames> readChecked(const QString& path)
     return all;
 }
 
+// The song's entry in the store as read, or no names.
+const SavedNames& entryOf(const std::map<QString, SavedNames>& all, const QString& id)
+{
+    static const SavedNames none;
+    const auto entry = all.find(id);
+    return entry == all.end() ? none : entry->second;
+}
+
 QJsonObject encode(const std::map<QString, SavedNames>& all)
 {
     QJsonObject object;
@@ -48,9 +56,7 @@ std::map<QString, SavedNames> NameStore::loadAll()
 
 SavedNames NameStore::load(const QString& id)
 {
-    const std::map<QString, SavedNames> all = loadAll();
-    const auto entry = all.find(id);
-    return entry == all.end() ? SavedNames() : entry->second;
+    return entryOf(loadAll(), id);
 }
 
 void NameStore::save(const SavedNames& names, const QString& id)
@@ -84,8 +90,7 @@ MusicProject NameStore::apply(MusicProject project, const std::map<QString, Save
 {
     if (project.vsName.isEmpty())
         project.vsName = project.name;
-    const auto entry = all.find(project.id);
-    const SavedNames names = entry == all.end() ? SavedNames() : entry->second;
+    const SavedNames& names = entryOf(all, project.id);
     project.name = names.song && !names.song->isEmpty() ? *names.song : project.vsName;
     for (AudioTrack& track : project.tracks) {
         const auto saved = names.tracks.find(track.id());
