@@ -293,7 +293,8 @@ void Migrations::chooseAbletonTemplate()
     JobStatus* status = &jobStatus();
     m_templates->post([context, status, path = *chosen] {
         const QString line = installAbletonTemplate(path);
-        QMetaObject::invokeMethod(context, [status, line] { status->appendLog(line); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            context, [status, line] { status->appendLog(line); }, Qt::QueuedConnection);
     });
 }
 

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -31,7 +32,6 @@
 #include <thread>
 #include <vector>
 
-#include <cerrno>
 #include <unistd.h>
 
 namespace tapegrove {
