@@ -1,5 +1,8 @@
 #include "playback/mixer_blocks.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,7 +28,8 @@ std::vector<float> filled(std::int64_t frames, std::int64_t start, const CachedM
 {
     std::vector<float> out(std::size_t(frames) + 1, 42.0f);
     std::vector<float> scratch(std::size_t(std::clamp<std::int64_t>(fade, 0, frames)) + 1, 42.0f);
-    const MixerBlocks::Unreadable unreadable = MixerBlocks::fill(out.data(), frames, start, old, next, fade, scratch.data());
+    const MixerBlocks::Unreadable unreadable =
+        MixerBlocks::fill(out.data(), frames, start, old, next, fade, scratch.data());
     EXPECT_FALSE(unreadable.previous || unreadable.next);
     EXPECT_EQ(out.back(), 42.0f) << "wrote past the block";
     EXPECT_EQ(scratch.back(), 42.0f) << "wrote past the scratch";
@@ -72,6 +76,52 @@ TEST(MixerBlocks, EdgesOfTheCachedStretchAndTheFades)
     const std::vector<float> across = filled(20, 990, nullptr, &late, 0);
     EXPECT_EQ(across[9], 0.0f);
     EXPECT_EQ(across[10], 1.0f);
+}
+
+// A source whose file stops giving its samples counts as silence, and only a
+// source actually read is named: the one faded out is read over the fade only.
+TEST(MixerBlocks, ASourceItsFileNoLongerGivesIsSilenceAndNamed)
+{
+    const struct {
+        const char* name;
+        bool cutOld, cutNext;
+        std::int64_t fade;
+        std::vector<float> expected;
+        bool previous, next;
+    } cases[] = {
+        {"nothing cut", false, false, 4, {1.25f, 1.5f, 1.75f, 2, 2, 2}, false, false},
+        {"the V-Track faded in", false, true, 4, {0.75f, 0.5f, 0.25f, 0, 0, 0}, false, true},
+        {"the V-Track faded out", true, false, 4, {0.5f, 1, 1.5f, 2, 2, 2}, true, false},
+        {"both", true, true, 4, {0, 0, 0, 0, 0, 0}, true, true},
+        {"the old V-Track without a fade", true, false, 0, {2, 2, 2, 2, 2, 2}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const auto opened = [&](const char* name, float value) {
+            const QString path = dir.filePath(QString::fromLatin1(name));
+            const std::vector<float> samples(100, value);
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(reinterpret_cast<const char*>(samples.data()), qint64(samples.size() * sizeof(float)));
+            file.close();
+            MixerCacheEntry entry;
+            entry.frames = std::int64_t(samples.size());
+            return CachedMixAudio::open(entry, path).value();
+        };
+        const CachedMixAudio old = opened("old.f32", 1.0f);
+        const CachedMixAudio next = opened("next.f32", 2.0f);
+        // Cut short after they were opened.
+        EXPECT_TRUE(!c.cutOld || QFile::resize(dir.filePath(QStringLiteral("old.f32")), 0));
+        EXPECT_TRUE(!c.cutNext || QFile::resize(dir.filePath(QStringLiteral("next.f32")), 0));
+        std::vector<float> out(6, 42.0f);
+        std::vector<float> scratch(6, 42.0f);
+        const MixerBlocks::Unreadable unreadable =
+            MixerBlocks::fill(out.data(), 6, 10, &old, &next, c.fade, scratch.data());
+        EXPECT_EQ(out, c.expected);
+        EXPECT_EQ(unreadable.previous, c.previous);
+        EXPECT_EQ(unreadable.next, c.next);
+    }
 }
 
 // The same per-sample formula in single precision, bit for bit, on noise.
