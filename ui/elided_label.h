@@ -13,6 +13,8 @@ public:
     using PlainLabel::PlainLabel;
 
     QSize minimumSizeHint() const override;
+    // The text as it is drawn at the label's present width.
+    QString shownText() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

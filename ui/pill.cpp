@@ -1,10 +1,10 @@
 #include "ui/pill.h"
 
-#include "ui/plain_text.h"
-
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tapegrove {
 
@@ -24,9 +24,12 @@ QSize Pill::minimumSizeHint() const
     constexpr int kKept = 3;
     const QString whole = text();
     const QString shortest = whole.size() <= kKept ? whole : whole.left(kKept) + QChar(0x2026);
-    const QFontMetrics metrics = fontMetrics();
+    // Measured to the fraction and rounded up: a rounded-down width would make
+    // the ellipsis cut one more character.
+    const QFontMetricsF metrics(font());
     const QMargins margins = contentsMargins();
-    const int width = std::min(metrics.horizontalAdvance(shortest), metrics.horizontalAdvance(whole));
+    const int width =
+        static_cast<int>(std::ceil(std::min(metrics.horizontalAdvance(shortest), metrics.horizontalAdvance(whole))));
     return {margins.left() + width + margins.right(), ElidedLabel::minimumSizeHint().height()};
 }
 

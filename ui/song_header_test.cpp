@@ -200,6 +200,28 @@ TEST_F(HeaderTest, NarrowColumnsCutTheNameAndCapsulesNeverTheTabs)
     }
 }
 
+// At its narrowest a capsule still shows its first three characters whole,
+// and given its preferred width it shows the whole text.
+TEST(PillTest, AtItsNarrowestACapsuleKeepsItsFirstThreeCharacters)
+{
+    const struct {
+        const char* text;
+        const char* narrowest;
+    } cases[] = {
+        {"MT1", "MT1"}, {"44 kHz", "44 \u2026"}, {"96 BPM \u00b7 4/4", "96 \u2026"}, {"5 V-Tracks", "5 V\u2026"},
+        {"ab", "ab"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Pill pill;
+        pill.setText(QString::fromUtf8(c.text));
+        pill.resize(pill.minimumSizeHint());
+        EXPECT_EQ(pill.shownText(), QString::fromUtf8(c.narrowest));
+        pill.resize(pill.sizeHint());
+        EXPECT_EQ(pill.shownText(), QString::fromUtf8(c.text));
+    }
+}
+
 struct PopoverTest : ::testing::Test {
     PopoverTest()
     {
