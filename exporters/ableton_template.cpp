@@ -5,9 +5,7 @@
 #include "base/errors.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-
 
 namespace tapegrove {
 

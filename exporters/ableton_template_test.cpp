@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "exporters/test_support.h"
+#include "testing/error_text.h"
 #include "testing/file_fixtures.h"
 #include "testing/gzip_bomb.h"
 #include "testing/non_regular_files.h"
@@ -130,13 +131,7 @@ TEST_F(TemplateFolder, ABombAFifoOrAHugeFileIsRefusedAndTheStoredTemplateStays)
         {huge, tooLarge},
     };
     for (const auto& [path, message] : cases) {
-        QString error;
-        try {
-            installTemplate(path, kLimit);
-        } catch (const ArchiveError& e) {
-            error = e.message();
-        }
-        EXPECT_EQ(error, message) << path.toStdString();
+        EXPECT_EQ(testkit::errorOf([&] { installTemplate(path, kLimit); }), message) << path.toStdString();
         EXPECT_EQ(readAll(customTemplate()), good) << path.toStdString();
     }
 }

@@ -28,10 +28,10 @@ constexpr qsizetype kChunk = 1 << 20;
 enum class Inflated { Complete, Damaged, TooLarge };
 
 // Inflates every gzip member of `compressed`, one after the other, as gzip -d
-// does, handing each piece of text to `sink`. Stops as soon as the text
-// passes `limit` bytes, so a small bomb costs neither memory nor much time.
-template <typename Sink>
-Inflated inflateMembers(const QByteArray& compressed, std::int64_t limit, Sink&& sink)
+// does, appending the text to `text`. Stops as soon as the text passes
+// `limit` bytes, before that piece is kept, so a small bomb costs neither
+// memory nor much time.
+Inflated inflateMembers(const QByteArray& compressed, std::int64_t limit, QByteArray& text)
 {
     if (compressed.isEmpty())
         return Inflated::Damaged;
@@ -60,7 +60,7 @@ Inflated inflateMembers(const QByteArray& compressed, std::int64_t limit, Sink&&
             result = Inflated::TooLarge;
             break;
         }
-        sink(piece.data(), produced);
+        text.append(piece.data(), static_cast<qsizetype>(produced));
         if (status == Z_STREAM_END) {
             if (stream.avail_in == 0 && left == 0) {
                 result = Inflated::Complete;
@@ -182,18 +182,11 @@ QString AbletonExporter::gunzip(const QString& path, std::int64_t textLimit)
 QString AbletonExporter::gunzipBytes(const QByteArray& compressed, std::int64_t textLimit)
 {
     try {
-        // Measured first, so that only a text within the bound is ever held.
-        std::int64_t size = 0;
-        const Inflated measured = inflateMembers(compressed, textLimit, [&](const char*, std::int64_t n) { size += n; });
-        if (measured == Inflated::TooLarge)
-            throwTooLarge(textLimit);
-        require(measured == Inflated::Complete, kUnreadable);
         QByteArray plain;
-        plain.reserve(static_cast<qsizetype>(size));
-        const Inflated filled = inflateMembers(compressed, textLimit, [&](const char* data, std::int64_t n) {
-            plain.append(data, static_cast<qsizetype>(n));
-        });
-        require(filled == Inflated::Complete, kUnreadable);
+        const Inflated inflated = inflateMembers(compressed, textLimit, plain);
+        if (inflated == Inflated::TooLarge)
+            throwTooLarge(textLimit);
+        require(inflated == Inflated::Complete, kUnreadable);
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         QString text = decoder.decode(plain);
         require(!decoder.hasError(), kNotUtf8);

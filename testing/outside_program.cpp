@@ -18,10 +18,16 @@ ProgramRun runProgram(const QString& program, const QStringList& arguments, cons
     if (!input.isEmpty())
         process.write(input);
     process.closeWriteChannel();
-    process.waitForFinished(120000);
+    // A reader still running after two minutes is stopped and its run fails;
+    // QProcess would report a process that never ended as a clean exit.
+    const bool finished = process.waitForFinished(120000);
+    if (!finished) {
+        process.kill();
+        process.waitForFinished();
+    }
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
-    if (process.exitStatus() == QProcess::NormalExit)
+    if (finished && process.exitStatus() == QProcess::NormalExit)
         run.status = process.exitCode();
     return run;
 }

@@ -8,7 +8,7 @@ namespace tapegrove::testkit {
 
 // What an outside program did.
 struct ProgramRun {
-    int status = -1; // exit status; -1 when it could not start or crashed
+    int status = -1; // exit status; -1 when it could not start, crashed or ran past two minutes
     QByteArray out;
     QByteArray err;
 };

@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include <optional>
+
 namespace tapegrove::testkit {
 
 namespace {
@@ -94,19 +96,30 @@ QByteArray clsidBytes(const QString& text)
     return out;
 }
 
+// The JSON that one of the scripts above prints for `arguments`; nothing, with
+// its complaint in `error`, when it fails.
+std::optional<QJsonObject> runScript(const char* script, const QStringList& arguments, QString& error)
+{
+    QProcess process;
+    process.start(QStringLiteral("/usr/bin/python3"),
+                  QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} + arguments);
+    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        error = QString::fromUtf8(process.readAllStandardError());
+        return std::nullopt;
+    }
+    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+}
+
 } // namespace
 
 OleReport readOle(const QString& path, qint64 contentLimit)
 {
     OleReport report;
-    QProcess process;
-    process.start(QStringLiteral("/usr/bin/python3"),
-                  {QStringLiteral("-c"), QString::fromUtf8(kOleScript), path, QString::number(contentLimit)});
-    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        report.error = QString::fromUtf8(process.readAllStandardError());
+    const std::optional<QJsonObject> answer =
+        runScript(kOleScript, {path, QString::number(contentLimit)}, report.error);
+    if (!answer)
         return report;
-    }
-    const QJsonObject object = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+    const QJsonObject& object = *answer;
     report.rootClsid = clsidBytes(object.value(QStringLiteral("root_clsid")).toString());
     report.miniStreamSize = object.value(QStringLiteral("mini_size")).toInteger();
     for (const QJsonValue& value : object.value(QStringLiteral("entries")).toArray()) {
@@ -129,14 +142,10 @@ OleReport readOle(const QString& path, qint64 contentLimit)
 DefinitionReport readDefinitions(const QString& path)
 {
     DefinitionReport report;
-    QProcess process;
-    process.start(QStringLiteral("/usr/bin/python3"),
-                  {QStringLiteral("-c"), QString::fromUtf8(kDefinitionsScript), path});
-    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        report.error = QString::fromUtf8(process.readAllStandardError());
+    const std::optional<QJsonObject> answer = runScript(kDefinitionsScript, {path}, report.error);
+    if (!answer)
         return report;
-    }
-    const QJsonObject object = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+    const QJsonObject& object = *answer;
     const QJsonObject classes = object.value(QStringLiteral("classes")).toObject();
     for (auto c = classes.begin(); c != classes.end(); ++c) {
         DefinitionReport::ClassDefinition definition;
