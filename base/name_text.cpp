@@ -29,7 +29,7 @@ std::vector<qsizetype> NameText::characterEnds(QStringView text)
     std::vector<qsizetype> ends;
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text.data(), text.size());
     for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary()) {
-        // After Thai, Khmer or Myanmar text the finder can report a boundary
+        // After Thai, Khmer or Myanmar text Qt's grapheme search can report a boundary
         // inside an astral character; a cut there would leave half of it.
         if (at < text.size() && text[at - 1].isHighSurrogate() && text[at].isLowSurrogate())
             continue;
