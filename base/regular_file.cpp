@@ -72,21 +72,31 @@ QByteArray RegularFile::readPrefix(std::int64_t limit) const
         throw ArchiveError(failure(m_path, QStringLiteral("memória insuficiente para ler ") + integerText(wanted)
                                                + QStringLiteral(" bytes.")));
     }
+    // Fewer bytes when the file shrank meanwhile; the length checks judge what is left.
+    const std::int64_t done = readAt(m_fd, bytes.data(), wanted, 0);
+    if (done < 0)
+        throw ArchiveError(failure(m_path, systemReason(errno)));
+    bytes.truncate(static_cast<qsizetype>(done));
+    return bytes;
+}
+
+std::int64_t RegularFile::readAt(int fd, void* into, std::int64_t size, std::int64_t offset)
+{
+    char* target = static_cast<char*>(into);
     std::int64_t done = 0;
-    while (done < wanted) {
+    while (done < size) {
         const ssize_t got =
-            ::pread(m_fd, bytes.data() + done, static_cast<std::size_t>(wanted - done), static_cast<off_t>(done));
+            ::pread(fd, target + done, static_cast<std::size_t>(size - done), static_cast<off_t>(offset + done));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            throw ArchiveError(failure(m_path, systemReason(errno)));
+            return done > 0 ? done : -1;
         }
         if (got == 0)
-            break; // the file shrank meanwhile; the length checks judge what is left
+            break;
         done += got;
     }
-    bytes.truncate(static_cast<qsizetype>(done));
-    return bytes;
+    return done;
 }
 
 QByteArray RegularFile::readAll(std::int64_t limit) const

@@ -30,6 +30,12 @@ public:
     // when it is larger than `limit` bytes, before anything is allocated.
     QByteArray readAll(std::int64_t limit) const;
 
+    // Reads `size` bytes at `offset` of descriptor `fd` into `into`, again
+    // after interruptions, and stops early only at the end of the file or on
+    // an error. Returns the bytes read, or -1 with errno set when nothing
+    // could be read for an error. Allocates nothing.
+    static std::int64_t readAt(int fd, void* into, std::int64_t size, std::int64_t offset);
+
     // The "<file name>: <reason>" error for a failure on `path`.
     static QString failure(const QString& path, const QString& reason);
 

@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -31,8 +30,6 @@
 #include <system_error>
 #include <thread>
 #include <vector>
-
-#include <unistd.h>
 
 namespace tapegrove {
 
@@ -146,19 +143,8 @@ bool CachedMixAudio::read(std::int64_t start, std::int64_t count, float* out) co
         std::copy(m_samples + index, m_samples + index + (last - first), out + first);
         return true;
     }
-    char* target = reinterpret_cast<char*>(out + first);
-    const std::size_t wanted = static_cast<std::size_t>(last - first) * 4;
-    std::size_t done = 0;
-    while (done < wanted) {
-        const ssize_t got = ::pread(m_descriptor, target + done, wanted - done,
-                                    static_cast<off_t>(index * 4 + static_cast<std::int64_t>(done)));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        done += static_cast<std::size_t>(got);
-    }
-    if (done == wanted)
+    const std::int64_t wanted = (last - first) * 4;
+    if (RegularFile::readAt(m_descriptor, out + first, wanted, index * 4) == wanted)
         return true;
     std::fill(out + first, out + last, 0.0f);
     return false;
