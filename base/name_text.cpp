@@ -2,6 +2,8 @@
 
 #include <QTextBoundaryFinder>
 
+#include <vector>
+
 namespace tapegrove {
 
 bool NameText::isAlphanumeric(char32_t scalar)
@@ -24,7 +26,11 @@ bool NameText::isAlphanumeric(char32_t scalar)
     }
 }
 
-std::vector<qsizetype> NameText::characterEnds(QStringView text)
+namespace {
+
+// Where each user-perceived character of `text` ends, in order; the last is
+// text.size(). Never between the two halves of a surrogate pair.
+std::vector<qsizetype> characterEnds(QStringView text)
 {
     std::vector<qsizetype> ends;
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text.data(), text.size());
@@ -37,6 +43,8 @@ std::vector<qsizetype> NameText::characterEnds(QStringView text)
     }
     return ends;
 }
+
+} // namespace
 
 QString NameText::firstCharacters(const QString& text, qsizetype count)
 {

@@ -2,15 +2,10 @@
 
 #include <QString>
 
-#include <vector>
-
 namespace tapegrove::NameText {
 
 // Letters, marks and digits of any script.
 bool isAlphanumeric(char32_t scalar);
-// Where each user-perceived character of `text` ends, in order; the last is
-// text.size(). Never between the two halves of a surrogate pair.
-std::vector<qsizetype> characterEnds(QStringView text);
 // The first `count` user-perceived characters of `text` (never a cut inside one).
 QString firstCharacters(const QString& text, qsizetype count);
 // The longest start of `text` whose UTF-8 form fits in `maxBytes`, cut on a
