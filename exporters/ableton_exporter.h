@@ -47,7 +47,9 @@ QString num(double value);
 // Rewrites the first (or every) match of `pattern` with `replacement`, in
 // which $N is capture group N and a backslash makes the next character
 // literal. The dot matches line ends. A bad pattern or no match returns
-// `text` unchanged.
+// `text` unchanged. A search the pattern engine gives up on (its match limit,
+// which a lazy run over some ten million characters reaches) throws
+// ArchiveError, here and in setAfter() and firstMatch(): it is no "no match".
 QString sub(const QString& text, const QString& pattern, const QString& replacement, bool all = false);
 // `text` made literal for use as a replacement of sub().
 QString esc(const QString& text);

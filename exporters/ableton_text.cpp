@@ -1,6 +1,7 @@
 #include "exporters/ableton_exporter.h"
 #include "exporters/regex_rewrite.h"
 
+#include "base/errors.h"
 #include "base/number_text.h"
 
 #include <charconv>
@@ -9,6 +10,8 @@
 namespace tapegrove {
 
 namespace {
+
+const char* const kGaveUp = "Modelo do Ableton grande demais: a busca no texto não chegou ao fim.";
 
 bool xmlAllowed(char32_t c)
 {
@@ -26,6 +29,18 @@ QRegularExpression RegexRewrite::compile(const QString& pattern, bool dotAll)
     QRegularExpression expression(
         pattern, dotAll ? QRegularExpression::DotMatchesEverythingOption : QRegularExpression::NoPatternOption);
     return expression;
+}
+
+QRegularExpressionMatch RegexRewrite::match(const QRegularExpression& pattern, const QString& text)
+{
+    QRegularExpressionMatch found = pattern.match(text);
+    require(found.isValid(), kGaveUp);
+    return found;
+}
+
+void RegexRewrite::requireFinished(const QRegularExpressionMatchIterator& matches)
+{
+    require(matches.isValid(), kGaveUp);
 }
 
 QString RegexRewrite::expand(const QString& replacement, const QRegularExpressionMatch& match)
@@ -63,45 +78,63 @@ QString RegexRewrite::expand(const QString& replacement, const QRegularExpressio
     return out;
 }
 
-QString RegexRewrite::sub(const QString& text, const QRegularExpression& pattern, const QString& replacement, bool all)
+QString RegexRewrite::sub(QString text, const QRegularExpression& pattern, const QString& replacement, bool all)
 {
     if (!pattern.isValid())
         return text;
+    if (!all) {
+        qsizetype start = 0;
+        qsizetype length = 0;
+        QString expansion;
+        {
+            // The match shares the text; it must be gone before the text is changed in place.
+            const QRegularExpressionMatch found = match(pattern, text);
+            if (!found.hasMatch())
+                return text;
+            start = found.capturedStart();
+            length = found.capturedLength();
+            expansion = expand(replacement, found);
+        }
+        text.replace(start, length, expansion);
+        return text;
+    }
     QString out;
     qsizetype copied = 0;
     auto matches = pattern.globalMatch(text);
     bool any = false;
     while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
+        const QRegularExpressionMatch found = matches.next();
         if (!any)
             out.reserve(text.size());
         any = true;
-        out.append(QStringView(text).mid(copied, match.capturedStart() - copied));
-        out.append(expand(replacement, match));
-        copied = match.capturedEnd();
-        if (!all)
-            break;
+        out.append(QStringView(text).mid(copied, found.capturedStart() - copied));
+        out.append(expand(replacement, found));
+        copied = found.capturedEnd();
     }
+    requireFinished(matches);
     if (!any)
         return text;
     out.append(QStringView(text).mid(copied));
     return out;
 }
 
-QString RegexRewrite::setAfter(const QString& text, const QRegularExpression& pattern, const QString& value)
+QString RegexRewrite::setAfter(QString text, const QRegularExpression& pattern, const QString& value)
 {
     if (!pattern.isValid())
         return text;
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch())
-        return text;
-    QString out;
-    out.reserve(text.size() + value.size());
-    out.append(QStringView(text).left(match.capturedStart()));
-    out.append(match.capturedView(1));
-    out.append(value);
-    out.append(QStringView(text).mid(match.capturedEnd()));
-    return out;
+    qsizetype start = 0;
+    qsizetype length = 0;
+    QString kept;
+    {
+        const QRegularExpressionMatch found = match(pattern, text);
+        if (!found.hasMatch())
+            return text;
+        start = found.capturedStart();
+        length = found.capturedLength();
+        kept = found.captured(1);
+    }
+    text.replace(start, length, kept + value);
+    return text;
 }
 
 QString AbletonExporter::xml(const QString& text)
@@ -186,10 +219,10 @@ std::optional<QString> AbletonExporter::firstMatch(const QString& text, const QS
     const QRegularExpression expression = RegexRewrite::compile(pattern);
     if (!expression.isValid())
         return std::nullopt;
-    const QRegularExpressionMatch match = expression.match(text);
-    if (!match.hasMatch())
+    const QRegularExpressionMatch found = RegexRewrite::match(expression, text);
+    if (!found.hasMatch())
         return std::nullopt;
-    return match.captured(0);
+    return found.captured(0);
 }
 
 } // namespace tapegrove

@@ -1,5 +1,8 @@
 #include "exporters/ableton_exporter.h"
 
+#include "testing/error_text.h"
+#include "testing/qt_printers.h"
+
 #include <gtest/gtest.h>
 
 #include <QLocale>
@@ -143,6 +146,25 @@ TEST(AbletonText, EscAndSetAfter)
     EXPECT_EQ(firstMatch(QStringLiteral("a12b345"), QStringLiteral("\\d+")), QStringLiteral("12"));
     EXPECT_EQ(firstMatch(QStringLiteral("abc"), QStringLiteral("\\d+")), std::nullopt);
     EXPECT_EQ(firstMatch(QStringLiteral("abc"), QStringLiteral("(")), std::nullopt);
+}
+
+TEST(AbletonText, ASearchThePatternEngineGivesUpOnIsAnErrorNotNoMatch)
+{
+    // A lazy run over 16 Mi characters passes the engine's match limit, though the text matches.
+    const QString text = QStringLiteral("<W>") + QString(16 << 20, QLatin1Char(' ')) + QStringLiteral("</W>");
+    const QString lazy = QStringLiteral("<W>.*?</W>");
+    const QString gaveUp = QStringLiteral("Modelo do Ableton grande demais: a busca no texto não chegou ao fim.");
+    using testkit::errorOf;
+    EXPECT_EQ(errorOf([&] { firstMatch(text, lazy); }), gaveUp);
+    EXPECT_EQ(errorOf([&] { sub(text, lazy, QStringLiteral("x")); }), gaveUp);
+    EXPECT_EQ(errorOf([&] { setAfter(text, QStringLiteral("(<W>).*?</W>"), QStringLiteral("x")); }), gaveUp);
+    // Every match but the last found: the walk over all of them must not stop as if it were done.
+    EXPECT_EQ(errorOf([&] { sub(QStringLiteral("<W></W>") + text, lazy, QStringLiteral("x"), true); }), gaveUp);
+
+    // The same search over a shorter run finishes and matches.
+    const QString shorter = QStringLiteral("<W>") + QString(1 << 20, QLatin1Char(' ')) + QStringLiteral("</W>");
+    EXPECT_EQ(firstMatch(shorter, lazy), shorter);
+    EXPECT_EQ(sub(shorter + shorter, lazy, QStringLiteral("x"), true), QStringLiteral("xx"));
 }
 
 TEST(AbletonText, LiveColorTakesTheIndexModuloTen)

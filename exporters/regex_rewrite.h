@@ -9,13 +9,21 @@ namespace tapegrove::RegexRewrite {
 // unless `dotAll` is false. Invalid patterns stay invalid (isValid() is false).
 QRegularExpression compile(const QString& pattern, bool dotAll = true);
 
+// The first match of a valid `pattern` in `text`. PCRE gives up on a search
+// that passes its match limit, and Qt reports that as an invalid match, not as
+// no match: that throws ArchiveError.
+QRegularExpressionMatch match(const QRegularExpression& pattern, const QString& text);
+// Throws the same when a walk over all matches ended because the engine gave up.
+void requireFinished(const QRegularExpressionMatchIterator& matches);
+
 // The replacement template expanded for one match: $N is capture group N (as
 // many digits as still name a group), a backslash makes the next character
 // literal, anything else is copied.
 QString expand(const QString& replacement, const QRegularExpressionMatch& match);
 
-// sub() and setAfter() on an already compiled pattern.
-QString sub(const QString& text, const QRegularExpression& pattern, const QString& replacement, bool all = false);
-QString setAfter(const QString& text, const QRegularExpression& pattern, const QString& value);
+// sub() and setAfter() on an already compiled pattern. `text` is taken by
+// value so that a moved-in text is rewritten in place.
+QString sub(QString text, const QRegularExpression& pattern, const QString& replacement, bool all = false);
+QString setAfter(QString text, const QRegularExpression& pattern, const QString& value);
 
 } // namespace tapegrove::RegexRewrite
