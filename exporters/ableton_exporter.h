@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -59,11 +60,21 @@ QString setAfter(const QString& text, const QString& pattern, const QString& val
 // The first match of `pattern`, or nothing.
 std::optional<QString> firstMatch(const QString& text, const QString& pattern);
 
+// Bounds on the template's pieces that are copied for every track and every
+// clip written. An audio track of a real Live Set is tens to hundreds of
+// kilobytes, its clip a few; each copy costs memory and rewrites per track or
+// clip of the song.
+constexpr std::int64_t kTrackPieceLimit = std::int64_t{4} << 20;
+constexpr std::int64_t kClipPieceLimit = std::int64_t{1} << 20;
+
 // The Live Set's XML text for `tracks` made from the template's text. Fails
 // with ArchiveError when the template lacks its audio track with a clip or its
-// identifier counter. Reads the size and modification time of each WAV.
+// identifier counter, or when that track or clip passes its bound (as UTF-8
+// text). Reads the size and modification time of each WAV. `cancelled` is
+// asked before each track and each clip; when it says yes, throws
+// CancellationError.
 QString buildSet(const QString& templateText, const std::vector<AlsTrack>& tracks, double bpm, std::int64_t numerator,
-                 std::int64_t denominator);
+                 std::int64_t denominator, const std::function<bool()>& cancelled = {});
 
 // The template that ships with the program, as a path QFile can open.
 std::optional<QString> bundledTemplate();
@@ -98,11 +109,12 @@ QString customTemplate();
 // built-in one; nothing when neither is there.
 std::optional<QString> templateInUse();
 // Makes the Live Set file at `chosen` the user's template: it must be a
-// readable Live Set with an arrangement audio clip ("<AudioClip "). The file
-// is copied unchanged to a temporary beside the stored one and renamed over
-// it, so a failure leaves the previous template in place. Choosing the stored
-// template itself changes nothing. Throws ArchiveError with the messages of
-// gunzip().
+// readable Live Set with an arrangement audio clip ("<AudioClip ") that
+// buildSet() accepts, so a template every migration would refuse is refused
+// here with buildSet()'s reason. The file is copied unchanged to a temporary
+// beside the stored one and renamed over it, so a failure leaves the previous
+// template in place. Choosing the stored template itself changes nothing.
+// Throws ArchiveError with the messages of gunzip() and buildSet().
 void installTemplate(const QString& chosen, std::int64_t textLimit = kTemplateTextLimit);
 
 } // namespace AbletonExporter

@@ -27,6 +27,11 @@ void AbletonExporter::installTemplate(const QString& chosen, std::int64_t textLi
     const QByteArray bytes = readLiveSetFile(chosen, textLimit);
     const QString text = gunzipBytes(bytes, textLimit);
     require(text.contains(QLatin1String("<AudioClip ")), "Esse Live Set não tem nenhum clipe de áudio no arranjo.");
+    // What every migration will do with it, tried once on a muted track of one
+    // clip, which takes every rewrite: a template that would fail them all is
+    // refused now, with the reason, and the stored one stays.
+    const AlsTrack sample{QStringLiteral("Modelo"), 0, true, QString(), 48000, 48000, {{0, 48000}}, 0};
+    buildSet(text, {sample}, 120, 4, 4);
 
     const QString stored = customTemplate();
     const QFileInfo chosenInfo(chosen);

@@ -7,6 +7,7 @@
 #include "testing/gzip_bomb.h"
 #include "testing/non_regular_files.h"
 #include "testing/outside_program.h"
+#include "testing/qt_printers.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,12 @@ using testkit::gzipMember;
 using testkit::readAll;
 using testkit::runProgram;
 using testkit::writeFile;
+
+// The smallest text a migration accepts: the identifier counter and an audio
+// track with an arrangement clip.
+const QByteArray kSmallLiveSet = "<Ableton><NextPointeeId Value=\"10\" />\n"
+                                 "\t\t\t<AudioTrack Id=\"1\">\n<AudioClip Id=\"0\" Time=\"0\"></AudioClip>\n</AudioTrack>\n"
+                                 "</Ableton>\n";
 
 // Points the per-user data folder at a fresh temporary folder for one test.
 class TemplateFolder : public ::testing::Test {
@@ -69,7 +76,7 @@ TEST_F(TemplateFolder, TheUserCopyTakesOverFromTheBuiltInOneOnceInstalled)
     EXPECT_EQ(lines[0].left(64), lines[1].left(64));
 
     // A second choice replaces the first; choosing the stored file itself changes nothing.
-    const QByteArray second = gzipMember("<a><AudioClip Id=\"0\" Time=\"0\"></AudioClip></a>");
+    const QByteArray second = gzipMember(kSmallLiveSet + "<!-- another -->\n");
     installTemplate(chosen("other.als", second));
     EXPECT_EQ(readAll(customTemplate()), second);
     installTemplate(customTemplate());
@@ -80,7 +87,7 @@ TEST_F(TemplateFolder, TheUserCopyTakesOverFromTheBuiltInOneOnceInstalled)
 
 TEST_F(TemplateFolder, UnsuitableFilesAreRefusedAndTheStoredTemplateStays)
 {
-    const QByteArray good = gzipMember("<a><AudioClip Id=\"0\" Time=\"0\"></AudioClip></a>");
+    const QByteArray good = gzipMember(kSmallLiveSet);
     installTemplate(chosen("good.als", good));
     struct Case {
         const char* name;
@@ -88,7 +95,7 @@ TEST_F(TemplateFolder, UnsuitableFilesAreRefusedAndTheStoredTemplateStays)
         QString message;
     };
     const Case cases[] = {
-        {"plain.als", "<a><AudioClip Id=\"0\" Time=\"0\"></AudioClip></a>",
+        {"plain.als", kSmallLiveSet,
          QStringLiteral("Não foi possível ler o modelo do Ableton.")},
         {"truncated.als", good.left(good.size() - 3), QStringLiteral("Não foi possível ler o modelo do Ableton.")},
         {"latin1.als", gzipMember("<a n=\"\xe7\"><AudioClip Id=\"0\" Time=\"0\"/></a>"),
@@ -104,21 +111,50 @@ TEST_F(TemplateFolder, UnsuitableFilesAreRefusedAndTheStoredTemplateStays)
               QStringLiteral("Não foi possível ler o modelo do Ableton."));
 }
 
-TEST_F(TemplateFolder, AClipOnlyInASecondTrackPassesTheChoiceButNotTheWriter)
+TEST_F(TemplateFolder, ATemplateEveryMigrationWouldRefuseIsRefusedWithItsReasonAndTheStoredOneStays)
 {
-    const QByteArray text =
-        "<Ableton><NextPointeeId Value=\"10\" />\n"
-        "\t\t\t<AudioTrack Id=\"1\">\n</AudioTrack>\n"
-        "\t\t\t<AudioTrack Id=\"2\">\n<AudioClip Id=\"0\" Time=\"0\"></AudioClip>\n</AudioTrack>\n"
-        "</Ableton>\n";
-    installTemplate(chosen("second.als", gzipMember(text)));
-    EXPECT_THROW(buildSet(gunzip(*templateInUse()), {}, 120, 4, 4), ArchiveError);
+    const QByteArray good = gzipMember(kSmallLiveSet);
+    installTemplate(chosen("good.als", good));
+    const QString noTrack = QStringLiteral("O modelo do Ableton não tem uma pista de áudio com um clipe no arranjo.");
+    const QString trackTooLarge =
+        QStringLiteral("Modelo do Ableton grande demais: a primeira pista de áudio passa de 4 MiB.");
+    const QString clipTooLarge =
+        QStringLiteral("Modelo do Ableton grande demais: o primeiro clipe dessa pista passa de 1 MiB.");
+    using testkit::Padded;
+    using testkit::paddedLiveSet;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString message;
+    };
+    const Case cases[] = {
+        {"second.als",
+         gzipMember("<Ableton><NextPointeeId Value=\"10\" />\n"
+                    "\t\t\t<AudioTrack Id=\"1\">\n</AudioTrack>\n"
+                    "\t\t\t<AudioTrack Id=\"2\">\n<AudioClip Id=\"0\" Time=\"0\"></AudioClip>\n</AudioTrack>\n"
+                    "</Ableton>\n"),
+         noTrack},
+        {"nocounter.als", gzipMember(QByteArray(kSmallLiveSet).replace("NextPointeeId", "Next")), noTrack},
+        {"onlyclip.als", testkit::gzipBomb("<AudioClip ", std::int64_t{8} << 20), noTrack},
+        {"clip8.als", paddedLiveSet(Padded::Clip, std::int64_t{8} << 20), trackTooLarge},
+        {"clip16.als", paddedLiveSet(Padded::Clip, std::int64_t{16} << 20), trackTooLarge},
+        {"clip.als", paddedLiveSet(Padded::Clip, kClipPieceLimit + 1), clipTooLarge},
+        {"track.als", paddedLiveSet(Padded::Track, kTrackPieceLimit + 1), trackTooLarge},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(errorOf(chosen(c.name, c.bytes)), c.message) << c.name;
+        EXPECT_EQ(readAll(customTemplate()), good) << c.name;
+    }
+
+    const QByteArray atTheBounds = paddedLiveSet(Padded::Track, kTrackPieceLimit);
+    installTemplate(chosen("bounds.als", atTheBounds));
+    EXPECT_EQ(readAll(customTemplate()), atTheBounds);
 }
 
 TEST_F(TemplateFolder, ABombAFifoOrAHugeFileIsRefusedAndTheStoredTemplateStays)
 {
     constexpr std::int64_t kLimit = 1 << 20;
-    const QByteArray good = gzipMember("<a><AudioClip Id=\"0\" Time=\"0\"></AudioClip></a>");
+    const QByteArray good = gzipMember(kSmallLiveSet);
     installTemplate(chosen("good.als", good), kLimit);
     const QString tooLarge = QStringLiteral("Modelo do Ableton grande demais: o texto passa de 1 MiB.");
     const QString fifo = m_picked.filePath(QStringLiteral("fifo.als"));

@@ -8,7 +8,9 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <optional>
 
 namespace tapegrove {
 
@@ -17,11 +19,13 @@ namespace {
 using RegexRewrite::compile;
 
 const char* const kTemplateMessage = "O modelo do Ableton não tem uma pista de áudio com um clipe no arranjo.";
+const char* const kTrackTooLarge = "Modelo do Ableton grande demais: a primeira pista de áudio passa de 4 MiB.";
+const char* const kClipTooLarge = "Modelo do Ableton grande demais: o primeiro clipe dessa pista passa de 1 MiB.";
+static_assert(AbletonExporter::kTrackPieceLimit == std::int64_t{4} << 20, "the refusal names the bound");
+static_assert(AbletonExporter::kClipPieceLimit == std::int64_t{1} << 20, "the refusal names the bound");
 
 // The patterns of the rewrites, compiled once per Live Set.
 struct Patterns {
-    QRegularExpression track = compile(QStringLiteral("\t\t\t<AudioTrack .*?</AudioTrack>\n"));
-    QRegularExpression clip = compile(QStringLiteral("<AudioClip Id=\"\\d+\" Time=\"[^\"]*\">.*?</AudioClip>"));
     QRegularExpression counter = compile(QStringLiteral("NextPointeeId Value=\"\\d+\""));
 
     QRegularExpression clipStart = compile(QStringLiteral("<AudioClip Id=\"\\d+\" Time=\"[^\"]*\">"));
@@ -69,6 +73,74 @@ struct Patterns {
     }
 };
 
+// The template's pieces that every track and every clip is made from.
+struct Pieces {
+    qsizetype trackAt = 0;    // where the track starts in the template's text
+    QString track;            // the first three-tab audio track, through its end tag and line feed
+    QString clip;             // the first arrangement clip inside it
+    std::int64_t counter = 0; // the template's NextPointeeId
+};
+
+// The size of `text` as UTF-8, as the Live Set file holds it.
+std::int64_t utf8Size(QStringView text)
+{
+    std::int64_t bytes = 0;
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        bytes += unit < 0x80 ? 1 : (unit < 0x800 || c.isSurrogate()) ? 2 : 3;
+    }
+    return bytes;
+}
+
+// Finds the pieces and holds them to their bounds. The track and the clip
+// are found by plain searches that give what the lazy patterns
+// `\t\t\t<AudioTrack .*?</AudioTrack>\n` and `<AudioClip Id="\d+"
+// Time="[^"]*">.*?</AudioClip>` would: the pattern engine gives up on a lazy
+// run of some ten million characters, and the bounds can only be checked once
+// the pieces are found.
+Pieces templatePieces(const Patterns& p, const QString& text)
+{
+    const QLatin1String trackHead("\t\t\t<AudioTrack ");
+    const QLatin1String trackTail("</AudioTrack>\n");
+    const qsizetype trackStart = text.indexOf(trackHead);
+    require(trackStart >= 0, kTemplateMessage);
+    const qsizetype trackEnd = text.indexOf(trackTail, trackStart + trackHead.size());
+    require(trackEnd >= 0, kTemplateMessage);
+    const QStringView track = QStringView(text).mid(trackStart, trackEnd + trackTail.size() - trackStart);
+    require(utf8Size(track) <= AbletonExporter::kTrackPieceLimit, kTrackTooLarge);
+
+    Pieces pieces;
+    pieces.trackAt = trackStart;
+    pieces.track = track.toString();
+    qsizetype clipStart = 0;
+    qsizetype tagEnd = 0;
+    {
+        const QRegularExpressionMatch tag = RegexRewrite::match(p.clipStart, pieces.track);
+        require(tag.hasMatch(), kTemplateMessage);
+        clipStart = tag.capturedStart();
+        tagEnd = tag.capturedEnd();
+    }
+    const QLatin1String clipTail("</AudioClip>");
+    const qsizetype clipEnd = pieces.track.indexOf(clipTail, tagEnd);
+    require(clipEnd >= 0, kTemplateMessage);
+    const QStringView clip = QStringView(pieces.track).mid(clipStart, clipEnd + clipTail.size() - clipStart);
+    require(utf8Size(clip) <= AbletonExporter::kClipPieceLimit, kClipTooLarge);
+    pieces.clip = clip.toString();
+
+    QString digits;
+    {
+        const QRegularExpressionMatch counter = RegexRewrite::match(p.counter, text);
+        require(counter.hasMatch(), kTemplateMessage);
+        for (const QChar c : counter.capturedView(0))
+            if (c.unicode() >= '0' && c.unicode() <= '9')
+                digits.append(c);
+    }
+    bool ok = false;
+    pieces.counter = digits.toLongLong(&ok);
+    require(ok, kTemplateMessage);
+    return pieces;
+}
+
 QString valueElement(const char* element, const QString& value)
 {
     return QLatin1Char('<') + QLatin1String(element) + QStringLiteral(" Value=\"") + value + QStringLiteral("\" />");
@@ -113,23 +185,23 @@ QString clipText(const Patterns& p, const QString& clipTemplate, const AlsTrack&
                                       "OutMarker",    "HiddenLoopStart", "HiddenLoopEnd"};
     const double timeValues[7] = {beatStart, beatEnd, startSeconds, endSeconds, endSeconds, startSeconds, endSeconds};
     for (int i = 0; i < 7; ++i)
-        text = sub(text, p.clipTimes[i], valueElement(timeNames[i], num(timeValues[i])));
-    text = sub(text, p.leftTime, valueElement("LeftTime", num(beatStart)));
-    text = sub(text, p.rightTime, valueElement("RightTime", num(beatEnd)));
-    text = sub(text, p.startRelative, valueElement("StartRelative", QStringLiteral("0")));
-    text = sub(text, p.name, valueElement("Name", AbletonExporter::esc(escapedName)));
-    text = sub(text, p.colorValue, valueElement("Color", integerText(track.color)));
+        text = sub(std::move(text), p.clipTimes[i], valueElement(timeNames[i], num(timeValues[i])));
+    text = sub(std::move(text), p.leftTime, valueElement("LeftTime", num(beatStart)));
+    text = sub(std::move(text), p.rightTime, valueElement("RightTime", num(beatEnd)));
+    text = sub(std::move(text), p.startRelative, valueElement("StartRelative", QStringLiteral("0")));
+    text = sub(std::move(text), p.name, valueElement("Name", AbletonExporter::esc(escapedName)));
+    text = sub(std::move(text), p.colorValue, valueElement("Color", integerText(track.color)));
     text.replace(QLatin1String("<IsWarped Value=\"true\" />"), QLatin1String("<IsWarped Value=\"false\" />"));
-    text = sub(text, p.path, valueElement("Path", AbletonExporter::esc(escapedPath)), true);
-    text = sub(text, p.relativePath, valueElement("RelativePath", QString()), true);
-    text = sub(text, p.relativePathType, valueElement("RelativePathType", QStringLiteral("0")), true);
-    text = sub(text, p.originalFileSize, valueElement("OriginalFileSize", integerText(facts.size)), true);
-    text = sub(text, p.originalCrc, valueElement("OriginalCrc", QStringLiteral("0")), true);
-    text = sub(text, p.lastModDate, valueElement("LastModDate", integerText(facts.modified)));
-    text = sub(text, p.browserContentPath, valueElement("BrowserContentPath", QString()));
-    text = sub(text, p.defaultDuration, valueElement("DefaultDuration", integerText(track.frames)));
-    text = sub(text, p.defaultSampleRate, valueElement("DefaultSampleRate", integerText(track.sampleRate)));
-    text = sub(text, p.warpMarkers,
+    text = sub(std::move(text), p.path, valueElement("Path", AbletonExporter::esc(escapedPath)), true);
+    text = sub(std::move(text), p.relativePath, valueElement("RelativePath", QString()), true);
+    text = sub(std::move(text), p.relativePathType, valueElement("RelativePathType", QStringLiteral("0")), true);
+    text = sub(std::move(text), p.originalFileSize, valueElement("OriginalFileSize", integerText(facts.size)), true);
+    text = sub(std::move(text), p.originalCrc, valueElement("OriginalCrc", QStringLiteral("0")), true);
+    text = sub(std::move(text), p.lastModDate, valueElement("LastModDate", integerText(facts.modified)));
+    text = sub(std::move(text), p.browserContentPath, valueElement("BrowserContentPath", QString()));
+    text = sub(std::move(text), p.defaultDuration, valueElement("DefaultDuration", integerText(track.frames)));
+    text = sub(std::move(text), p.defaultSampleRate, valueElement("DefaultSampleRate", integerText(track.sampleRate)));
+    text = sub(std::move(text), p.warpMarkers,
                QStringLiteral("<WarpMarkers>\n<WarpMarker Id=\"0\" SecTime=\"0\" BeatTime=\"0\" />\n"
                               "<WarpMarker Id=\"1\" SecTime=\"1\" BeatTime=\"")
                    + num(bps) + QStringLiteral("\" />\n</WarpMarkers>"));
@@ -157,37 +229,50 @@ QString renumber(const Patterns& p, const QString& text, std::int64_t& counter)
         }
         copied = match.capturedEnd();
     }
+    RegexRewrite::requireFinished(matches);
     out.append(QStringView(text).mid(copied));
     return out;
 }
 
-QString trackText(const Patterns& p, const QString& trackTemplate, const QString& clipTemplate, const AlsTrack& track,
-                  std::int64_t index, double bps, std::int64_t& counter)
+// Throws CancellationError when the caller asks to stop.
+void stopIfAsked(const std::function<bool()>& cancelled)
+{
+    if (cancelled && cancelled())
+        throw CancellationError();
+}
+
+QString trackText(const Patterns& p, const Pieces& pieces, const AlsTrack& track, std::int64_t index, double bps,
+                  std::int64_t& counter, const std::function<bool()>& cancelled)
 {
     using RegexRewrite::sub;
     const FileFacts facts = fileFacts(track.wav);
     const QString escapedName = AbletonExporter::xml(track.name);
     const QString escapedPath = AbletonExporter::xml(track.wav);
 
-    QStringList clips;
-    clips.reserve(static_cast<qsizetype>(track.clips.size()));
-    for (std::size_t c = 0; c < track.clips.size(); ++c)
-        clips.append(clipText(p, clipTemplate, track, static_cast<std::int64_t>(c), track.clips[c], bps, escapedName,
+    QString clips;
+    for (std::size_t c = 0; c < track.clips.size(); ++c) {
+        stopIfAsked(cancelled);
+        if (c > 0)
+            clips.append(QLatin1Char('\n'));
+        clips.append(clipText(p, pieces.clip, track, static_cast<std::int64_t>(c), track.clips[c], bps, escapedName,
                               escapedPath, facts));
-    QString text = trackTemplate;
-    text.replace(clipTemplate, clips.join(QLatin1Char('\n')));
+    }
+    QString text = pieces.track;
+    text.replace(pieces.clip, clips);
+    clips = QString();
 
-    text = sub(text, p.trackId, QStringLiteral("<AudioTrack Id=\"") + integerText(100 + index) + QLatin1Char('"'));
+    text = sub(std::move(text), p.trackId,
+               QStringLiteral("<AudioTrack Id=\"") + integerText(100 + index) + QLatin1Char('"'));
     text = renumber(p, text, counter);
     const QString nameValue = AbletonExporter::esc(escapedName);
-    text = sub(text, p.effectiveName, valueElement("EffectiveName", nameValue));
-    text = sub(text, p.userName, valueElement("UserName", nameValue));
-    text = sub(text, p.memorizedName, valueElement("MemorizedFirstClipName", nameValue));
-    text = sub(text, p.colorValue, valueElement("Color", integerText(track.color)));
+    text = sub(std::move(text), p.effectiveName, valueElement("EffectiveName", nameValue));
+    text = sub(std::move(text), p.userName, valueElement("UserName", nameValue));
+    text = sub(std::move(text), p.memorizedName, valueElement("MemorizedFirstClipName", nameValue));
+    text = sub(std::move(text), p.colorValue, valueElement("Color", integerText(track.color)));
     text.replace(QLatin1String("<IsContentSelectedInDocument Value=\"true\" />"),
                  QLatin1String("<IsContentSelectedInDocument Value=\"false\" />"));
     if (track.muted)
-        text = sub(text, p.speaker, QStringLiteral("$1false$2"));
+        text = sub(std::move(text), p.speaker, QStringLiteral("$1false$2"));
     return text;
 }
 
@@ -215,46 +300,47 @@ std::int64_t AbletonExporter::liveColor(std::int64_t index)
 }
 
 QString AbletonExporter::buildSet(const QString& templateText, const std::vector<AlsTrack>& tracks, double bpm,
-                                  std::int64_t numerator, std::int64_t denominator)
+                                  std::int64_t numerator, std::int64_t denominator,
+                                  const std::function<bool()>& cancelled)
 {
     const Patterns p;
-    require(p.track.isValid() && p.clip.isValid() && p.counter.isValid(), kTemplateMessage);
-
-    const QRegularExpressionMatch trackMatch = p.track.match(templateText);
-    require(trackMatch.hasMatch(), kTemplateMessage);
-    const QString trackTemplate = trackMatch.captured(0);
-    const QRegularExpressionMatch clipMatch = p.clip.match(trackTemplate);
-    require(clipMatch.hasMatch(), kTemplateMessage);
-    const QString clipTemplate = clipMatch.captured(0);
-    const QRegularExpressionMatch counterMatch = p.counter.match(templateText);
-    require(counterMatch.hasMatch(), kTemplateMessage);
-    QString digits;
-    for (const QChar c : counterMatch.capturedView(0))
-        if (c.unicode() >= '0' && c.unicode() <= '9')
-            digits.append(c);
-    bool ok = false;
-    const std::int64_t start = digits.toLongLong(&ok);
-    require(ok, kTemplateMessage);
-
+    const Pieces pieces = templatePieces(p, templateText);
     const double bps = bpm / 60.0;
-    std::int64_t counter = start;
-    QString joined;
-    for (std::size_t i = 0; i < tracks.size(); ++i)
-        joined += trackText(p, trackTemplate, clipTemplate, tracks[i], static_cast<std::int64_t>(i), bps, counter);
+    std::int64_t counter = pieces.counter;
 
-    QString text = templateText;
-    text.replace(trackTemplate, joined);
+    // The tracks are written straight into the set's text, so the set is held
+    // once, not once more as a list of tracks.
+    QString text = templateText.left(pieces.trackAt);
+    const qsizetype joinedStart = text.size();
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        stopIfAsked(cancelled);
+        text += trackText(p, pieces, tracks[i], static_cast<std::int64_t>(i), bps, counter, cancelled);
+    }
+    // Every further copy of the template track gets the same tracks.
+    std::optional<QString> joined;
+    qsizetype from = pieces.trackAt + pieces.track.size();
+    for (qsizetype at = templateText.indexOf(pieces.track, from); at >= 0;
+         at = templateText.indexOf(pieces.track, from)) {
+        if (!joined)
+            joined = text.mid(joinedStart);
+        text.append(QStringView(templateText).mid(from, at - from));
+        text.append(*joined);
+        from = at + pieces.track.size();
+    }
+    joined.reset();
+    text.append(QStringView(templateText).mid(from));
 
     using RegexRewrite::setAfter;
     using RegexRewrite::sub;
     require(counter < std::numeric_limits<std::int64_t>::max(), kTemplateMessage);
-    text = sub(text, p.counter, QStringLiteral("NextPointeeId Value=\"") + integerText(counter + 1) + QLatin1Char('"'));
+    text = sub(std::move(text), p.counter,
+               QStringLiteral("NextPointeeId Value=\"") + integerText(counter + 1) + QLatin1Char('"'));
     const QString code = integerText(timeSignatureCode(numerator, denominator));
-    text = setAfter(text, p.tempo, num(bpm));
-    text = setAfter(text, p.timeSignature, code);
-    text = setAfter(text, p.tempoEvent, num(bpm));
-    text = setAfter(text, p.timeSignatureEvent, code);
-    text = sub(text, p.currentTime, QStringLiteral("<CurrentTime Value=\"0\" />"));
+    text = setAfter(std::move(text), p.tempo, num(bpm));
+    text = setAfter(std::move(text), p.timeSignature, code);
+    text = setAfter(std::move(text), p.tempoEvent, num(bpm));
+    text = setAfter(std::move(text), p.timeSignatureEvent, code);
+    text = sub(std::move(text), p.currentTime, QStringLiteral("<CurrentTime Value=\"0\" />"));
     return text;
 }
 

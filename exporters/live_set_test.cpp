@@ -1,8 +1,11 @@
 #include "exporters/ableton_exporter.h"
 
 #include "base/errors.h"
+#include "testing/error_text.h"
 #include "testing/file_fixtures.h"
+#include "testing/gzip_bomb.h"
 #include "testing/outside_program.h"
+#include "testing/qt_printers.h"
 
 #include <gtest/gtest.h>
 
@@ -343,6 +346,73 @@ TEST(LiveSet, TemplatesWithoutTheRequiredAnchorsAreRefused)
         } catch (const ArchiveError& error) {
             EXPECT_EQ(error.message(), message);
         }
+    }
+}
+
+TEST(LiveSet, TheTrackAndClipCopiedForEveryTrackAndClipAreHeldToTheirBounds)
+{
+    const QString trackTooLarge =
+        QStringLiteral("Modelo do Ableton grande demais: a primeira pista de áudio passa de 4 MiB.");
+    const QString clipTooLarge =
+        QStringLiteral("Modelo do Ableton grande demais: o primeiro clipe dessa pista passa de 1 MiB.");
+    using testkit::Padded;
+    struct Case {
+        const char* name;
+        Padded where;
+        std::int64_t size;
+        QString refusal; // empty: the set is written
+    };
+    const Case cases[] = {
+        {"clip at its bound", Padded::Clip, kClipPieceLimit, {}},
+        {"clip one byte over", Padded::Clip, kClipPieceLimit + 1, clipTooLarge},
+        {"track at its bound", Padded::Track, kTrackPieceLimit, {}},
+        {"track one byte over", Padded::Track, kTrackPieceLimit + 1, trackTooLarge},
+        // A 13 KB file whose clip is 8 MiB of blanks, copied once per clip of the song.
+        {"8 MiB clip", Padded::Clip, std::int64_t{8} << 20, trackTooLarge},
+        // Past the pattern engine's match limit, where a lazy search reported no track at all.
+        {"16 MiB clip", Padded::Clip, std::int64_t{16} << 20, trackTooLarge},
+    };
+    Fixture f;
+    const AlsTrack track{QStringLiteral("T"), 0, false, f.wav(QStringLiteral("a.wav")), 48000, 10, {{0, 5}, {5, 10}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = gunzipBytes(testkit::paddedLiveSet(c.where, c.size));
+        if (!c.refusal.isEmpty()) {
+            EXPECT_EQ(testkit::errorOf([&] { buildSet(text, {track}, 120, 4, 4); }), c.refusal);
+            continue;
+        }
+        const QString set = buildSet(text, {track}, 120, 4, 4);
+        const Parsed parsed = parse(set);
+        ASSERT_TRUE(parsed.wellFormed);
+        EXPECT_EQ(parsed.tracks.size(), 1u);
+        EXPECT_EQ(parsed.clips.size(), 2u);
+        expectUniqueIdentifiers(parsed);
+        expectReadableLiveSet(set);
+    }
+
+    // The bound is on the UTF-8 text: one two-byte letter in place of a blank
+    // puts the clip at its bound one byte over.
+    QString accented = gunzipBytes(testkit::paddedLiveSet(Padded::Clip, kClipPieceLimit));
+    const QString inner = QStringLiteral("<Inner Id=\"4001\" />\n");
+    accented[accented.indexOf(inner) + inner.size()] = QChar(0xE7);
+    EXPECT_EQ(testkit::errorOf([&] { buildSet(accented, {track}, 120, 4, 4); }), clipTooLarge);
+}
+
+TEST(LiveSet, AStopIsAskedForBeforeEveryTrackAndEveryClip)
+{
+    const std::vector<AlsTrack> tracks(3, AlsTrack{QStringLiteral("T"), 0, false, QString(), 48000, 10, {{0, 5}, {5, 10}}});
+    int asked = 0;
+    buildSet(bareTemplate(), tracks, 120, 4, 4, [&] {
+        ++asked;
+        return false;
+    });
+    EXPECT_EQ(asked, 3 + 3 * 2);
+    // Before the first track, before a clip, before a later track.
+    for (const int stopAt : {1, 2, 4}) {
+        asked = 0;
+        EXPECT_THROW(buildSet(bareTemplate(), tracks, 120, 4, 4, [&] { return ++asked == stopAt; }), CancellationError)
+            << stopAt;
+        EXPECT_EQ(asked, stopAt);
     }
 }
 

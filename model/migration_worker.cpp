@@ -229,8 +229,10 @@ MigrationOutcome MigrationWorker::run(const MigrationJob& job, const std::functi
                 status(QString::fromUtf8("Montando o Live Set…"));
                 if (!job.templatePath)
                     throw ArchiveError(QStringLiteral("Modelo do Ableton não encontrado."));
-                const QString xml = AbletonExporter::gunzip(*job.templatePath);
-                const QString set = AbletonExporter::buildSet(xml, liveTracks, job.bpm, job.numerator, job.denominator);
+                const QString set = AbletonExporter::buildSet(AbletonExporter::gunzip(*job.templatePath), liveTracks,
+                                                              job.bpm, job.numerator, job.denominator, stopRequested);
+                if (stopRequested())
+                    throw Cancelled{};
                 AbletonExporter::gzip(set, job.projectFile);
                 messages.append(QStringLiteral("Live Set: ") + job.projectFile + QString::fromUtf8(" — ")
                                 + integerText(std::int64_t(liveTracks.size())) + QStringLiteral(" pista(s), ")

@@ -4,6 +4,8 @@
 #include "model/export_planning.h"
 #include "model/grouping.h"
 #include "model/migration_test_readers.h"
+#include "testing/file_fixtures.h"
+#include "testing/gzip_bomb.h"
 #include "testing/limited_folder.h"
 #include "testing/qt_printers.h"
 #include "testing/synthetic_song.h"
@@ -276,6 +278,8 @@ TEST_F(MigrationWorkerTest, CancellationLeavesNoProjectAndSaysSo)
         {"first item", targets[0], 1, false, 0},
         {"middle", targets[2], 3, false, 2},
         {"AAF project step", targets[4], 0, true, 0},
+        // A cancel while the Live Set is being put together stops it there.
+        {"Live Set step", targets[0], 0, true, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -316,10 +320,14 @@ TEST_F(MigrationWorkerTest, MissingOrDamagedTemplateEndsWithoutAProject)
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write("\x1f\x8b not really gzip");
     damaged.close();
+    // Stored before templates were checked: a clip of 8 MiB, copied for every clip of the song.
+    const QString padded = dir.filePath("padded.als");
+    testkit::writeFile(padded, testkit::paddedLiveSet(testkit::Padded::Clip, std::int64_t{8} << 20));
     const std::pair<std::optional<QString>, QString> cases[] = {
         {std::nullopt, "ERRO — Modelo do Ableton não encontrado."},
         {damaged.fileName(), "ERRO — Não foi possível ler o modelo do Ableton."},
         {dir.filePath("absent.als"), "ERRO — Não foi possível ler o modelo do Ableton."},
+        {padded, "ERRO — Modelo do Ableton grande demais: a primeira pista de áudio passa de 4 MiB."},
     };
     for (const auto& [path, line] : cases) {
         MigrationJob j = job(targets[0], {partOf(s)});
