@@ -231,6 +231,7 @@ MigrationOutcome MigrationWorker::run(const MigrationJob& job, const std::functi
                     throw ArchiveError(QStringLiteral("Modelo do Ableton não encontrado."));
                 const QString set = AbletonExporter::buildSet(AbletonExporter::gunzip(*job.templatePath), liveTracks,
                                                               job.bpm, job.numerator, job.denominator, stopRequested);
+                // A stop asked for after the last clip still writes nothing.
                 if (stopRequested())
                     throw Cancelled{};
                 AbletonExporter::gzip(set, job.projectFile);
