@@ -54,16 +54,13 @@ QByteArray paddedLiveSet(Padded where, std::int64_t pieceSize)
     const std::int64_t clipFixed = clipHead.size() - 4 + clipTail.size() - 1;
     const std::int64_t trackFixed = trackHead.size() + clipHead.size() + clipTail.size() + trackTail.size();
     if (where == Padded::Clip) {
-        const std::int64_t blanks = pieceSize - clipFixed;
-        return gzipBomb(before + trackHead + clipHead, before.size() + trackHead.size() + clipHead.size() + blanks
-                                                            + clipTail.size() + trackTail.size() + after.size(),
-                        clipTail + trackTail + after);
+        const QByteArray head = before + trackHead + clipHead;
+        const QByteArray tail = clipTail + trackTail + after;
+        return gzipBomb(head, head.size() + (pieceSize - clipFixed) + tail.size(), tail);
     }
-    const std::int64_t blanks = pieceSize - trackFixed;
-    return gzipBomb(before + trackHead,
-                    before.size() + trackHead.size() + blanks + clipHead.size() + clipTail.size() + trackTail.size()
-                        + after.size(),
-                    clipHead + clipTail + trackTail + after);
+    const QByteArray head = before + trackHead;
+    const QByteArray tail = clipHead + clipTail + trackTail + after;
+    return gzipBomb(head, head.size() + (pieceSize - trackFixed) + tail.size(), tail);
 }
 
 } // namespace tapegrove::testkit
