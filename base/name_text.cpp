@@ -80,13 +80,31 @@ QString NameText::fitUtf8(const QString& text, qsizetype maxBytes)
 {
     if (utf8Size(text) <= maxBytes)
         return text;
+    const std::vector<qsizetype> ends = characterEnds(text);
     qsizetype keep = 0;
     qsizetype used = 0;
-    for (const qsizetype end : characterEnds(text)) {
+    for (const qsizetype end : ends) {
         used += utf8Size(QStringView(text).mid(keep, end - keep));
         if (used > maxBytes)
             break;
         keep = end;
+    }
+    if (keep > 0 || ends.empty())
+        return text.left(keep);
+
+    // The first character alone is too long (a letter under hundreds of
+    // accents): it keeps its base and as many of its marks as fit, so that a
+    // cut name is never empty. Scalar by scalar, a pair is never split.
+    const QStringView first = QStringView(text).left(ends.front());
+    used = 0;
+    for (qsizetype at = 0; at < first.size();) {
+        const bool pair = first[at].isHighSurrogate() && at + 1 < first.size() && first[at + 1].isLowSurrogate();
+        const qsizetype length = pair ? 2 : 1;
+        used += utf8Size(first.mid(at, length));
+        if (used > maxBytes)
+            break;
+        at += length;
+        keep = at;
     }
     return text.left(keep);
 }

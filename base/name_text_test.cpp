@@ -65,5 +65,47 @@ TEST(NameTextTest, ACutNeverFallsInsideACharacter)
     EXPECT_EQ(fitFileName(samples[3], QStringLiteral(".als")), repeated("\U0001D400", 62) + QStringLiteral(".als"));
 }
 
+// A cut keeps whole characters, but never leaves nothing of a name whose
+// first character alone is too long: that character keeps its base and the
+// marks that fit, so no name is left empty or starting with its extension.
+TEST(NameTextTest, ACutKeepsAtLeastTheFirstCharactersBase)
+{
+    const QString a = QStringLiteral("a");
+    const QString acute = QString::fromUtf8("\u0301");    // 2 bytes
+    const QString bold = QString::fromUtf8("\U0001D400"); // 4 bytes
+    const QString manyAccents = a + acute.repeated(200);  // one character of 401 bytes
+    const struct {
+        const char* what;
+        QString text;
+        qsizetype bytes;
+        QString expected;
+    } cases[] = {
+        {"marks dropped to fit", manyAccents, 255, a + acute.repeated(127)},
+        {"an odd room", manyAccents, 240, a + acute.repeated(119)},
+        {"room for the base only", manyAccents, 2, a},
+        {"no room at all", manyAccents, 0, {}},
+        {"an astral base", bold + acute.repeated(10), 9, bold + acute.repeated(2)},
+        {"an astral base that does not fit", bold + acute.repeated(10), 3, {}},
+        {"a whole first character still cuts before the long one", QStringLiteral("x") + manyAccents, 255,
+         QStringLiteral("x")},
+        {"a short name is kept", manyAccents.left(5), 255, manyAccents.left(5)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(NameText::fitUtf8(c.text, c.bytes), c.expected);
+    }
+
+    // The names a long title became: a project file, a tempo map's, a folder.
+    for (const QString& tail :
+         {QStringLiteral(".als"), QStringLiteral(".dawproject"), QStringLiteral(" - 120 BPM (Logic)")}) {
+        SCOPED_TRACE(tail.toStdString());
+        const QString name = fitFileName(manyAccents, tail);
+        EXPECT_LE(NameText::utf8Size(name), kMaxFileNameBytes);
+        EXPECT_GT(NameText::utf8Size(name), kMaxFileNameBytes - 2) << "as many marks as fit";
+        EXPECT_TRUE(name.startsWith(a + acute));
+        EXPECT_TRUE(name.endsWith(tail));
+    }
+}
+
 } // namespace
 } // namespace tapegrove

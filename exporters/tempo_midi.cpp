@@ -149,10 +149,14 @@ std::optional<QByteArray> TempoMIDI::data(const MusicProject& song)
 
 QString TempoMIDI::fileName(const MusicProject& song)
 {
-    QString base = QStringLiteral("Tempo - ") + song.name;
+    const QString lead = QStringLiteral("Tempo - ");
+    QString base = lead + song.name;
     if (!song.metadata.tempoCandidates.empty())
         base += QStringLiteral(" (") + shortText(song.metadata.tempoCandidates.front().bpm()) + QStringLiteral(" BPM)");
-    return fitFileName(AudioExporter::safeName(base), QStringLiteral(".mid"));
+    // The cleaner keeps the lead as it is. The 255-byte fit cuts what follows
+    // it, so the song's name keeps at least its first letter.
+    const QString safe = AudioExporter::safeName(base);
+    return lead + fitFileName(safe.mid(lead.size()), QStringLiteral(".mid"), kMaxFileNameBytes - lead.size());
 }
 
 std::optional<QString> TempoMIDI::write(const MusicProject& song, const QString& folder)

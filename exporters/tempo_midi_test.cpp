@@ -253,6 +253,13 @@ TEST(TempoMIDITest, WriteNamesTheFileAfterTheSongAndItsFirstTempo)
         songWith({tempoEntry(1200, 0, k44)}, QString::fromUcs4(std::u32string(90, U'\U00020000').c_str())));
     EXPECT_LE(longName.toUtf8().size(), 255);
     EXPECT_TRUE(longName.endsWith(QStringLiteral(".mid")));
+    // A name of one character too long for the room keeps its letter, not
+    // "Tempo - .mid".
+    const QString accents = QStringLiteral("a") + QString::fromUtf8("\u0301").repeated(200);
+    const QString accented = TempoMIDI::fileName(songWith({tempoEntry(1200, 0, k44)}, accents));
+    EXPECT_LE(accented.toUtf8().size(), 255);
+    EXPECT_TRUE(accented.startsWith(QStringLiteral("Tempo - a\u0301"))) << accented.toStdString();
+    EXPECT_TRUE(accented.endsWith(QStringLiteral(".mid")));
 }
 
 TEST(TempoMIDITest, WriteNeverReplacesAFileAndReportsFileSystemFailures)

@@ -6,7 +6,7 @@
 #include "model/song_library.h"
 #include "model/wav_export_worker.h"
 #include "playback/preview_player.h"
-#include "render/audio_exporter.h"
+#include "render/safe_title.h"
 
 namespace tapegrove {
 
@@ -75,7 +75,7 @@ void ExportRuns::runExport(const std::vector<ExportItem>& items, const std::vect
             run.planLines.append(QStringLiteral("   ") + note);
     }
 
-    QString stem = AudioExporter::safeName(QString(choice->project.name).replace(QLatin1Char('/'), QLatin1Char('-')));
+    const QString stem = AudioExporter::safeTitle(choice->project.name);
     try {
         run.root = ExportPlanning::createExportRoot(*destination, stem, tempo.shortLabel, QStringLiteral("WAV"));
     } catch (const ArchiveError& error) {

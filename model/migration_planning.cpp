@@ -6,6 +6,7 @@
 #include "model/export_planning.h"
 #include "model/grouping.h"
 #include "render/audio_exporter.h"
+#include "render/safe_title.h"
 
 #include <cmath>
 
@@ -156,7 +157,7 @@ QString MigrationPlanning::projectStem(const QString& title, MigrationFormat for
 {
     if (format == MigrationFormat::Aaf)
         return AAFExporter::safeFileStem(title);
-    return AudioExporter::safeName(QString(title).replace(QLatin1Char('/'), QLatin1Char('-')));
+    return AudioExporter::safeTitle(title);
 }
 
 } // namespace tapegrove

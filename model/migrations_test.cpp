@@ -190,15 +190,34 @@ TEST_F(MigrationsTest, TheExportSheetMigratesTheSelectedSongToEachFormat)
     }
 }
 
+// Every file and folder name below `root` that is empty or starts with "."
+// or a blank, relative to `root`.
+QStringList hiddenOrBlankNames(const QString& root)
+{
+    QStringList found;
+    QDirIterator entries(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString name = QFileInfo(entries.next()).fileName();
+        if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char(' ')))
+            found.append(QDir(root).relativeFilePath(entries.filePath()));
+    }
+    return found;
+}
+
 // A title longer than a file name may be, in letters of several bytes each,
 // is cut on a whole character for the project file as it is for the folder:
-// the run succeeds and the project opens.
+// the run succeeds and the project opens. A title of one character longer
+// than a name may be keeps its letter and the accents that fit, so no name is
+// left empty, hidden or starting with a blank.
 TEST_F(MigrationsTest, ALongTitleInAnyScriptGivesAProjectFileThatFits)
 {
     const SyntheticSong song = twoTracks();
     select(song);
-    const QString devanagari = QString::fromUtf8("कि").repeated(45);   // 270 bytes
-    const QString bold = QString::fromUtf8("\U0001D400").repeated(70); // 280 bytes
+    model->setExportTempoMIDI(true);
+    const QString devanagari = QString::fromUtf8("कि").repeated(45);                         // 270 bytes
+    const QString bold = QString::fromUtf8("\U0001D400").repeated(70);                       // 280 bytes
+    const QString accents = QStringLiteral("a") + QString::fromUtf8("\u0301").repeated(200); // 401 bytes
     const struct {
         TapegroveModel::ExportFormat format;
         MigrationFormat migration;
@@ -213,7 +232,7 @@ TEST_F(MigrationsTest, ALongTitleInAnyScriptGivesAProjectFileThatFits)
          "Projeto para o Logic criado: 2 pista(s)."},
         {TapegroveModel::ExportFormat::Aaf, MigrationFormat::Aaf, ".aaf", "Projeto AAF criado: 2 pista(s)."},
     };
-    for (const QString& title : {devanagari, bold}) {
+    for (const QString& title : {devanagari, bold, accents}) {
         model->renameSong(song.project.id, title);
         for (const auto& f : formats) {
             SCOPED_TRACE(title.toStdString() + f.extension.toStdString());
@@ -227,10 +246,15 @@ TEST_F(MigrationsTest, ALongTitleInAnyScriptGivesAProjectFileThatFits)
             const QString name = project.fileName();
             EXPECT_LE(name.toUtf8().size(), 255);
             EXPECT_TRUE(name.endsWith(f.extension));
-            EXPECT_TRUE(title.startsWith(name.chopped(f.extension.size()))) << "cut on a whole character";
+            // The AAF writer composes accents with their letters first.
+            const QString stem = name.chopped(f.extension.size()).normalized(QString::NormalizationForm_C);
+            EXPECT_FALSE(stem.isEmpty());
+            EXPECT_TRUE(title.normalized(QString::NormalizationForm_C).startsWith(stem)) << "cut on a whole character";
             testkit::checkProjectFile(f.migration, project.filePath(), 2);
+            EXPECT_GE(testkit::tempoEventsInMidi(project.path()), 1);
         }
     }
+    EXPECT_EQ(hiddenOrBlankNames(m_destination.path()), QStringList());
 }
 
 TEST_F(MigrationsTest, ThreeCombinedSongsToEveryTarget)

@@ -2,6 +2,7 @@
 
 #include "base/atomic_file.h"
 #include "base/errors.h"
+#include "base/file_name_fit.h"
 #include "model/group_store.h"
 #include "model/job_status.h"
 #include "model/mixer_wiring.h"
@@ -11,6 +12,7 @@
 #include "model/session_file.h"
 #include "model/song_library.h"
 #include "model/store_file.h"
+#include "render/safe_title.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -56,9 +58,12 @@ void Sessions::saveSession(bool askForFile)
         options.title = ModelText::text("Salvar sessão");
         options.message = ModelText::text("Guarda as imagens abertas, os grupos, os nomes e as pastas escolhidas.");
         options.extensions = {sessionExtensionText()};
+        // Cleaned as an exported project's name is, so that a title such as
+        // AC/DC proposes a file, not a folder.
         const ProjectChoice* selected = library().choice();
-        options.proposedName = (selected ? selected->project.name : ModelText::text("Sessão VS")) + QLatin1Char('.')
-                               + sessionExtensionText();
+        options.proposedName =
+            fitFileName(selected ? AudioExporter::safeTitle(selected->project.name) : ModelText::text("Sessão VS"),
+                        QLatin1Char('.') + sessionExtensionText());
         options.folder =
             model().abletonDestination() ? *model().abletonDestination() : model().destination().value_or(QString());
         const std::optional<QString> chosen = panels().save(options);
@@ -102,7 +107,10 @@ void Sessions::saveSession(bool askForFile)
     try {
         writeAtomically(target, bytes);
     } catch (const ArchiveError& error) {
-        jobStatus().appendLog(ModelText::text("ERRO ao salvar a sessão: ") + error.message());
+        // On the status line too: the log alone goes unseen by whoever just saved.
+        const QString message = ModelText::text("ERRO ao salvar a sessão: ") + error.message();
+        jobStatus().setStatus(message);
+        jobStatus().appendLog(message);
         return;
     }
     setSessionURL(target);

@@ -8,9 +8,9 @@
 #include "testing/image_files.h"
 #include "testing/model_internals.h"
 #include "testing/model_songs.h"
+#include "testing/non_regular_files.h"
 #include "testing/qt_printers.h"
 #include "testing/record_builders.h"
-#include "testing/non_regular_files.h"
 #include "testing/user_folders.h"
 
 #include <QDir>
@@ -204,17 +204,48 @@ TEST_F(SessionTest, SavingCapturesTheMixersLiveStateAndTheSelectedGroups)
     EXPECT_EQ(GroupStore::load(model->choices()[0].project), model->groups());
 }
 
+// The session stays as it was, and the failure is said where the user looks.
 TEST_F(SessionTest, AFailedWriteLeavesTheSessionAsItWas)
 {
     loadAndWait({image(QStringLiteral("um"), {QStringLiteral("ALFA")})});
     testkit::internals(*model).sessions().setSessionDirty(true);
     model.panels->willSaveAs(dir.path() + QStringLiteral("/sem-pasta/s.vssession"));
-    const QString status = model->status();
     model->saveSession(true);
-    EXPECT_TRUE(model->log().contains(QStringLiteral("ERRO ao salvar a sessão: ")));
+    EXPECT_TRUE(model->status().startsWith(QStringLiteral("ERRO ao salvar a sessão: Falha ao criar ")))
+        << model->status().toStdString();
+    EXPECT_TRUE(model->log().endsWith(model->status() + QLatin1Char('\n')));
     EXPECT_FALSE(model->sessionURL());
     EXPECT_TRUE(model->sessionDirty());
-    EXPECT_EQ(model->status(), status);
+}
+
+// The proposed name is cleaned as an exported project's is: a title with a
+// "/" is no folder path, and a long one fits a file name with its extension.
+TEST_F(SessionTest, TheProposedNameIsASafeFileName)
+{
+    loadAndWait({image(QStringLiteral("um"), {QStringLiteral("ALFA")})});
+    model->setSelectedProject(id(0));
+    const QString bold = QString::fromUtf8("\U0001D400");
+    const QString accents = QStringLiteral("a") + QString::fromUtf8("\u0301").repeated(200);
+    const struct {
+        QString title;
+        QString proposed;
+    } cases[] = {
+        {QStringLiteral("AC/DC"), QStringLiteral("AC-DC.vssession")},
+        {QStringLiteral("Ensaio 3: voz"), QStringLiteral("Ensaio 3_ voz.vssession")},
+        {QStringLiteral(".."), QStringLiteral("__.vssession")},
+        {bold.repeated(70), bold.repeated(61) + QStringLiteral(".vssession")},
+        {accents, QStringLiteral("a") + QString::fromUtf8("\u0301").repeated(122) + QStringLiteral(".vssession")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        model->renameSong(id(0), c.title);
+        model->saveSession(true); // cancelled
+        EXPECT_EQ(model.panels->savesShown.back().proposedName, c.proposed);
+    }
+
+    model.panels->willSaveAs(dir.path() + QLatin1Char('/') + model.panels->savesShown.front().proposedName);
+    model->saveSession(true);
+    EXPECT_EQ(model->status(), QStringLiteral("Sessão salva: AC-DC.vssession"));
 }
 
 TEST_F(SessionTest, AnUnreadableSessionChangesNothing)

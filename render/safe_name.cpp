@@ -1,6 +1,7 @@
 #include "render/audio_exporter.h"
 
 #include "base/name_text.h"
+#include "render/safe_title.h"
 
 namespace tapegrove {
 
@@ -30,6 +31,11 @@ QString AudioExporter::safeName(const QString& text)
 
     // At most 80 user-perceived characters, never a cut inside one.
     return NameText::firstCharacters(cleaned, 80);
+}
+
+QString AudioExporter::safeTitle(const QString& title)
+{
+    return safeName(QString(title).replace(QLatin1Char('/'), QLatin1Char('-')));
 }
 
 } // namespace tapegrove

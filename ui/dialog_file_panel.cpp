@@ -57,9 +57,26 @@ QString FilePanelRules::nameFilter(const QStringList& extensions)
     return uiText("Arquivos (%@)").replace(QLatin1String("%@"), patterns.join(QLatin1Char(' ')));
 }
 
+void DialogFilePanel::setWindow(QWidget* window)
+{
+    m_window = window;
+}
+
+QWidget* DialogFilePanel::owner() const
+{
+    if (!m_window)
+        return QApplication::activeWindow();
+    QWidget* modal = QApplication::activeModalWidget();
+    for (QWidget* widget = modal; widget; widget = widget->parentWidget()) {
+        if (widget == m_window)
+            return modal;
+    }
+    return m_window;
+}
+
 std::optional<QStringList> DialogFilePanel::open(const OpenPanelOptions& options)
 {
-    QFileDialog dialog(QApplication::activeWindow());
+    QFileDialog dialog(owner());
     prepare(dialog, options.title, options.message, options.extensions, options.folder, options.mayCreateFolders);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (options.foldersOnly) {
@@ -75,7 +92,7 @@ std::optional<QStringList> DialogFilePanel::open(const OpenPanelOptions& options
 
 std::optional<QString> DialogFilePanel::save(const SavePanelOptions& options)
 {
-    QFileDialog dialog(QApplication::activeWindow());
+    QFileDialog dialog(owner());
     prepare(dialog, options.title, options.message, options.extensions, options.folder, options.mayCreateFolders);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

@@ -2,16 +2,28 @@
 
 #include "model/file_panel.h"
 
-class QWidget;
+#include <QPointer>
+#include <QWidget>
 
 namespace tapegrove {
 
-// The model's file panels as the desktop's file dialogs, modal to the window
-// in front.
+// The model's file panels as the desktop's file dialogs, each modal to and
+// centred over the main window, or over the sheet in front of it.
 class DialogFilePanel : public FilePanel {
 public:
+    // The main window, once it exists. Until then a panel goes over the
+    // active window, if any.
+    void setWindow(QWidget* window);
+    // What a panel opened now goes over: the sheet in front of the main
+    // window, else the main window itself, wherever the keyboard focus is
+    // (right after a menu or another dialog closes it may be nowhere).
+    QWidget* owner() const;
+
     std::optional<QStringList> open(const OpenPanelOptions& options) override;
     std::optional<QString> save(const SavePanelOptions& options) override;
+
+private:
+    QPointer<QWidget> m_window;
 };
 
 namespace FilePanelRules {

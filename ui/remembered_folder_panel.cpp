@@ -63,7 +63,9 @@ QString RememberedFolderPanel::startFolder(const QString& requested) const
 
 void RememberedFolderPanel::remember(const QString& folder)
 {
-    if (!folder.isEmpty())
+    // A name typed with a "/" may point into a folder that does not exist;
+    // the last folder that does stays remembered.
+    if (isFolder(folder))
         QSettings().setValue(QLatin1String(lastFolderKey), folder);
 }
 

@@ -23,6 +23,7 @@ public:
 
 private:
     QString startFolder(const QString& requested) const;
+    // Only a folder that exists.
     static void remember(const QString& folder);
 
     std::shared_ptr<FilePanel> m_panels;

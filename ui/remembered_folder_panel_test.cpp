@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -138,6 +139,19 @@ TEST_F(RememberedFolderPanelTest, TheCallersFolderWins)
     EXPECT_EQ(fake->shown.back().title, chooser.title);
     EXPECT_TRUE(fake->shown.back().foldersOnly);
     EXPECT_TRUE(fake->shown.back().mayCreateFolders);
+}
+
+// A save that names a folder that does not exist (a name typed as AC/DC)
+// leaves the last folder that does as the one remembered.
+TEST_F(RememberedFolderPanelTest, OnlyAFolderThatExistsIsRemembered)
+{
+    fake->willSaveAs(exports + "/Balada.vssession");
+    ASSERT_TRUE(panels.save({}));
+    fake->willSaveAs(exports + "/AC/DC.vssession");
+    ASSERT_TRUE(panels.save({}));
+    panels.open({});
+    EXPECT_EQ(lastShown(), exports);
+    EXPECT_EQ(QSettings().value(QLatin1String(RememberedFolderPanel::lastFolderKey)).toString(), exports);
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 #include "playback/waveform_builder.h"
 #include "ui/cdread/read_cd_sheet.h"
 #include "ui/desktop_reveal_service.h"
-#include "ui/dialog_file_panel.h"
 #include "ui/export/export_sheet.h"
 #include "ui/remembered_folder_panel.h"
 #include "ui/symbol_icons.h"
@@ -42,7 +41,8 @@ AppServices desktopServices()
         return std::make_unique<CDReader>(CDReaderSetup::forApplication());
     };
     services.model.waveforms = makeWaveformBuilder();
-    services.model.panels = std::make_shared<RememberedFolderPanel>(std::make_shared<DialogFilePanel>());
+    services.dialogs = std::make_shared<DialogFilePanel>();
+    services.model.panels = std::make_shared<RememberedFolderPanel>(services.dialogs);
     services.model.reveal = std::make_shared<DesktopRevealService>();
     services.features = desktopFeatures();
     services.open = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
@@ -55,6 +55,8 @@ TapegroveApp::TapegroveApp(AppServices services) : m_model(std::make_unique<Tape
     m_window = std::make_unique<MainWindow>(*m_model, std::move(window));
     m_window->resize(WindowRules::kDefaultSize);
     m_window->setWindowIcon(applicationIcon());
+    if (services.dialogs)
+        services.dialogs->setWindow(m_window.get());
     TapegroveModel* model = m_model.get();
     // Made on the first request and kept: its widgets follow the model.
     m_window->setSheetFactory(

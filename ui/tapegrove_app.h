@@ -5,6 +5,7 @@
 #include "model/tapegrove_model.h"
 #include "playback/mixer_engine.h"
 #include "playback/preview_player.h"
+#include "ui/dialog_file_panel.h"
 #include "ui/main_window.h"
 
 #include <memory>
@@ -17,6 +18,9 @@ struct AppServices {
     ModelServices model;
     ShellFeatures features;
     OpenPath open;
+    // The desktop's file dialogs behind the model's panels, told the window
+    // they open over; none when the panels are others.
+    std::shared_ptr<DialogFilePanel> dialogs;
 };
 
 // The commands whose services exist in this build: all but the export sheet

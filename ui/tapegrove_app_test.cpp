@@ -13,6 +13,7 @@
 #include "ui/empty_state.h"
 #include "ui/export/combine_list.h"
 #include "ui/export/export_sheet.h"
+#include "ui/folder_picker.h"
 #include "ui/lcd_display.h"
 #include "ui/pill.h"
 #include "ui/song_header.h"
@@ -21,6 +22,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -30,11 +33,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+#include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 namespace tapegrove {
@@ -252,6 +258,84 @@ TEST_F(TapegroveAppTest, TheTabPickerKeepsEveryTabAtTheSmallestSize)
         EXPECT_FALSE(arrow->isVisible()) << "no scroll arrows";
     EXPECT_LE(tabs->mapTo(header, QPoint(tabs->width(), 0)).x(), header->width());
     EXPECT_LT(header->nameLabel()->width(), header->nameLabel()->sizeHint().width()) << "the name is cut";
+    window.close();
+}
+
+// What the file panel that `act` opens goes over: its parent and its native
+// window's transient parent. The panel is cancelled as soon as it shows.
+struct PanelOwner {
+    bool shown = false;
+    QWidget* parent = nullptr;
+    QWindow* transientParent = nullptr;
+};
+
+PanelOwner panelOwnerOf(const std::function<void()>& act)
+{
+    PanelOwner owner;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&owner] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* panel = qobject_cast<QFileDialog*>(widget);
+            if (!panel || !panel->isVisible())
+                continue;
+            owner = {true, panel->parentWidget(),
+                     panel->windowHandle() ? panel->windowHandle()->transientParent() : nullptr};
+            panel->reject();
+        }
+    });
+    poll.start();
+    act();
+    return owner;
+}
+
+// Every file panel and sheet opens over the main window, wherever the
+// keyboard focus is when it is asked for (right after a menu or another
+// dialog closes it may be in no window of ours); a panel asked for from a
+// sheet opens over that sheet.
+TEST_F(TapegroveAppTest, EveryPanelAndSheetOpensOverTheWindow)
+{
+    const QString image = testkit::writeDemoBackup(folders.root() + QStringLiteral("/demo"));
+    TapegroveApp app(desktopServices());
+    MainWindow& window = app.window();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    app.model().load({image});
+    ASSERT_TRUE(testkit::waitUntil([&] { return !app.model().busy(); }));
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere));
+
+    for (const Command command :
+         {Command::AddImages, Command::OpenSession, Command::SaveSession, Command::SaveSessionAs, Command::WavFolder,
+          Command::AbletonFolder, Command::AbletonTemplate, Command::ProjectInfo}) {
+        SCOPED_TRACE(MenuCommands::title(command));
+        const PanelOwner owner = panelOwnerOf([&] { window.menus().action(command)->trigger(); });
+        EXPECT_TRUE(owner.shown);
+        EXPECT_EQ(owner.parent, &window);
+        EXPECT_EQ(owner.transientParent, window.windowHandle());
+    }
+
+    for (const Command command : {Command::Export, Command::ReadCD}) {
+        SCOPED_TRACE(MenuCommands::title(command));
+        window.menus().action(command)->trigger();
+        QDialog* sheet =
+            window.sheet(command == Command::Export ? MainWindow::Sheet::Export : MainWindow::Sheet::ReadCD).dialog();
+        ASSERT_TRUE(sheet);
+        EXPECT_TRUE(sheet->isVisible());
+        EXPECT_EQ(sheet->parentWidget(), &window);
+        EXPECT_EQ(sheet->windowHandle()->transientParent(), window.windowHandle());
+        auto* picker = sheet->findChild<FolderPicker*>();
+        ASSERT_TRUE(picker);
+        elsewhere.activateWindow();
+        const PanelOwner owner = panelOwnerOf([&] { picker->button()->click(); });
+        EXPECT_TRUE(owner.shown);
+        EXPECT_EQ(owner.parent, sheet);
+        EXPECT_EQ(owner.transientParent, sheet->windowHandle());
+        sheet->reject();
+    }
+    ASSERT_TRUE(testkit::waitUntil([&] { return !app.model().cdReader()->scanning(); }));
     window.close();
 }
 
