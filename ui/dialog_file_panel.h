@@ -2,6 +2,7 @@
 
 #include "model/file_panel.h"
 
+class QFileDialog;
 class QWidget;
 
 namespace tapegrove {
@@ -13,6 +14,11 @@ public:
     std::optional<QStringList> open(const OpenPanelOptions& options) override;
     std::optional<QString> save(const SavePanelOptions& options) override;
 };
+
+// Qt's file list writes its dates and sizes by the system's locale, whatever
+// the window's is; this has the dialog write them by the default locale, as
+// it does its file types. Done by every panel, before its folder is set.
+void listInDefaultLocale(QFileDialog& dialog);
 
 namespace FilePanelRules {
 
