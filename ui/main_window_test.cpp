@@ -283,6 +283,7 @@ TEST_F(WindowFixture, TheStripsVTrackMenuLeavesNoSeparatorHanging)
     EXPECT_EQ(items(), QStringList{QStringLiteral("V1")});
     model->renameTrack(QStringLiteral("1-1"), QStringLiteral("Voz"));
     EXPECT_EQ(items(), QStringList{QString::fromUtf8("V1 · Voz")});
+    window->close(); // as the application does: the mixer is let go while the window lives
 }
 
 TEST_F(WindowFixture, SheetsFollowTheirFlags)
