@@ -20,6 +20,7 @@
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLocale>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -107,7 +108,12 @@ TEST_F(PortugueseLocale, TheFilePanelsListDatesSizesAndTypesInPortuguese)
     const QFileInfo info(listed.path);
     const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
     EXPECT_EQ(shown(1), brazil.formattedDataSize(info.size()));
-    EXPECT_EQ(shown(2), QStringLiteral("Desconhecido"));
+    // The type's description from the desktop's file types, in the default locale's language.
+    const QString type = QMimeDatabase().mimeTypeForFile(info).comment();
+    EXPECT_EQ(shown(2), type);
+    QLocale::setDefault(QLocale::c());
+    EXPECT_NE(QMimeDatabase().mimeTypeForFile(info).comment(), type) << "the type is not in Portuguese";
+    usePortugueseLocale();
     EXPECT_EQ(shown(3), brazil.toString(info.lastModified(), QLocale::ShortFormat));
     EXPECT_NE(shown(3), QLocale::c().toString(info.lastModified(), QLocale::ShortFormat));
 }
@@ -124,7 +130,7 @@ TEST_F(PortugueseLocale, APanelStillGivesTheChosenFile)
         if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
             pick.stop();
             dialog->selectFile(listed.path);
-            dialog->accept();
+            QMetaObject::invokeMethod(dialog, "accept");
         }
     });
     pick.start();

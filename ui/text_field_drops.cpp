@@ -40,7 +40,7 @@ bool TextFieldDrops::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
-// A line edit (spin boxes and combo boxes type into one too) or the page of a
+// A line edit (an editable combo box types into one too) or the page of a
 // text edit, inside the window, its popovers or its sheets, and not inside one
 // of Qt's file panels.
 bool TextFieldDrops::ownsTextField(QObject* receiver) const

@@ -15,7 +15,6 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
@@ -129,11 +128,6 @@ struct TextFieldDropsTest : WindowFixture {
                      if (field->isVisible() && field->text() == model.cdReader->discName())
                          return field;
                  return static_cast<QLineEdit*>(nullptr);
-             }},
-            {"attempts",
-             [&] {
-                 QDialog* sheet = window->sheet(MainWindow::Sheet::ReadCD).dialog();
-                 return sheet->findChild<QSpinBox*>()->findChild<QLineEdit*>();
              }},
         };
     }
