@@ -421,8 +421,9 @@ void CDReader::finish(Phase phase)
         m_work.clear();
     }
     m_target.clear();
-    if (assignChanged(m_phase, std::move(phase)))
+    if (assignChanged(m_phase, phase))
         emit phaseChanged();
+    emit copyEnded(phase);
 }
 
 QString CDReader::speedText() const

@@ -125,6 +125,9 @@ signals:
     void discNameChanged();
     void folderChanged();
     void ejectMessageChanged();
+    // A copy ended, however: with its image, a failure (one at the start
+    // included) or a cancel.
+    void copyEnded(const tapegrove::CDPhase& phase);
 
 private:
     void publishDiscs(std::vector<OpticalDisc> discs);

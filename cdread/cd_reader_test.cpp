@@ -147,6 +147,9 @@ TEST(CDReaderTest, StartNeedsADiscAFolderAndTheHelper)
 {
     QTemporaryDir images;
     ReaderFixture f({}, [] { return QStringLiteral("/nonexistent/discreader"); });
+    std::vector<CDPhase> endings;
+    QObject::connect(f.reader.get(), &CDReader::copyEnded,
+                     [&endings](const CDPhase& phase) { endings.push_back(phase); });
     f.reader->start({});
     EXPECT_EQ(f.reader->phase(), CDPhase::idle()); // no disc
 
@@ -164,6 +167,9 @@ TEST(CDReaderTest, StartNeedsADiscAFolderAndTheHelper)
     f.reader->start({});
     EXPECT_EQ(f.reader->phase(), CDPhase::failed("Ajudante de leitura não encontrado no app."));
     EXPECT_TRUE(QDir(images.path()).isEmpty()) << "a missing helper creates nothing";
+    // Each start that fails ends a copy, the same failure again too.
+    f.reader->start({});
+    EXPECT_EQ(endings, std::vector<CDPhase>(2, CDPhase::failed("Ajudante de leitura não encontrado no app.")));
 
     ReaderFixture relative({}, [] { return QStringLiteral("discreader"); }); // never looked up in PATH
     relative.drives->listed = drivesJson({"sr0"});

@@ -9,6 +9,7 @@
 #include "testing/model_internals.h"
 #include "testing/model_songs.h"
 #include "testing/non_regular_files.h"
+#include "testing/outside_program.h"
 #include "testing/qt_printers.h"
 #include "testing/synthetic_song.h"
 #include "testing/user_folders.h"
@@ -18,6 +19,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -332,6 +334,51 @@ TEST_F(MigrationsTest, ThreeCombinedSongsToEveryTarget)
                   5);
         EXPECT_FALSE(lines.join('\n').contains("ERRO")) << lines.join('\n').toStdString();
     }
+}
+
+// Under the Portuguese default locale that the window sets, the files keep
+// their locale-free numbers: the project's tempo and times, the report's
+// offsets and the information file's tempo, each read back by an outside reader.
+TEST_F(MigrationsTest, FilesKeepTheirPointUnderThePortugueseDefaultLocale)
+{
+    struct DefaultLocale {
+        QLocale before;
+        DefaultLocale() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
+        ~DefaultLocale() { QLocale::setDefault(before); }
+    } portuguese;
+    ASSERT_EQ(QLocale().toString(92.5), QStringLiteral("92,5"));
+    const SyntheticSong a = combinedSong("Tema", 41, 925);
+    const SyntheticSong b = combinedSong("Ponte", 51, 925);
+    combine({&a, &b}, {0, 0.25});
+    model->setCombineTarget(TapegroveModel::MigrationTarget::Dawproject);
+    model->migrateCombined();
+    waitForRun();
+    ASSERT_TRUE(model->lastExport() && model->lastLiveSet()) << model->log().toStdString();
+    const QString root = *model->lastExport();
+    EXPECT_TRUE(root.endsWith(QStringLiteral("Combinada - 92.5 BPM (DAWproject)"))) << root.toStdString();
+
+    const auto xpath = [&](const QString& expression) {
+        const QString project = *model->lastLiveSet();
+        const testkit::ProgramRun run = testkit::runProgram(
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral("unzip -p \"$0\" project.xml | xmllint --xpath \"$1\" -"), project,
+             expression});
+        EXPECT_EQ(run.status, 0) << run.err.constData();
+        return QString::fromUtf8(run.out).trimmed();
+    };
+    EXPECT_EQ(xpath(QStringLiteral("string(//Tempo/@value)")), QStringLiteral("92.500000"));
+    EXPECT_EQ(xpath(QStringLiteral("count(//Clip[contains(@time, ',') or contains(@duration, ',')])")),
+              QStringLiteral("0"));
+    EXPECT_NE(xpath(QStringLiteral("count(//Clip[contains(@time, '.')])")), QStringLiteral("0"));
+
+    QFile report(QDir(root).filePath("VS-1680 Info/Relatorio.txt"));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QStringList lines = testkit::reportLines(QString::fromUtf8(report.readAll()));
+    EXPECT_TRUE(lines.contains(QString::fromUtf8("— Ponte (") + b.image->folderLabel() + "), deslocada 0.250 s"))
+        << lines.join('\n').toStdString();
+    EXPECT_TRUE(
+        testkit::jq(QStringLiteral("[.[].tempo] | unique | .[0]"), QDir(root).filePath("VS-1680 Info/info.json"))
+            .contains(QStringLiteral("92.5 BPM")));
 }
 
 TEST_F(MigrationsTest, CombinedRunCancelledAtTheFirstItemOrInTheProjectStep)

@@ -83,8 +83,16 @@ TapegroveModel::TapegroveModel(ModelServices services, QObject* parent)
     m_sessions = std::make_unique<Sessions>(*this);
     m_exportRuns = std::make_unique<ExportRuns>(*this);
     m_migrations = std::make_unique<Migrations>(*this);
-    if (services.cdReader)
+    if (services.cdReader) {
         m_cdReader = services.cdReader(*this);
+        // A finished image is logged by its loading; the other endings here.
+        connect(m_cdReader.get(), &CDReader::copyEnded, this, [this](const CDPhase& phase) {
+            if (phase.kind == CDPhase::Kind::Failed)
+                m_jobStatus->appendLog(ModelText::text("ERRO na leitura do CD: ") + phase.payload);
+            else if (phase.kind == CDPhase::Kind::Cancelled)
+                m_jobStatus->appendLog(ModelText::text("Leitura do CD cancelada."));
+        });
+    }
     const QSettings settings;
     m_exportTempoMIDI = looseBool(settings.value(QStringLiteral("exportTempoMIDI")));
     m_aafEmbedAudio = storedBool(settings.value(QStringLiteral("aafEmbedAudio"))).value_or(true);

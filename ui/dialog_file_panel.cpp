@@ -5,8 +5,11 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGridLayout>
+#include <QIdentityProxyModel>
 #include <QLabel>
+#include <QLocale>
 
 namespace tapegrove {
 
@@ -29,20 +32,52 @@ void prepare(QFileDialog& dialog, const QString& title, const QString& message, 
              const QString& folder, bool mayCreateFolders)
 {
     dialog.setWindowTitle(title);
+    // The built-in dialog, so the message has a place and tests see one dialog everywhere.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    listInDefaultLocale(dialog);
     if (!folder.isEmpty())
         dialog.setDirectory(folder);
     // The built-in dialog offers "new folder" unless it is read-only.
     dialog.setOption(QFileDialog::ReadOnly, !mayCreateFolders);
     dialog.setWindowModality(Qt::WindowModal);
-    // The built-in dialog, so the message has a place and tests see one dialog everywhere.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     const QString filter = FilePanelRules::nameFilter(extensions);
     if (!filter.isEmpty())
         dialog.setNameFilter(filter);
     addMessage(dialog, message);
 }
 
+// The file list with its size and date columns written by the default locale.
+class DefaultLocaleColumns : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || !index.isValid())
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        // The columns of QFileSystemModel: name, size, type, date.
+        switch (index.column()) {
+            case 1:
+                if (files->isDir(source))
+                    break;
+                return QLocale().formattedDataSize(files->size(source));
+            case 3:
+                return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+            default:
+                break;
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
 } // namespace
+
+void listInDefaultLocale(QFileDialog& dialog)
+{
+    dialog.setProxyModel(new DefaultLocaleColumns(&dialog));
+}
 
 QString FilePanelRules::nameFilter(const QStringList& extensions)
 {

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QFileDialog;
+
 namespace tapegrove {
 
 // The model's file panels as the desktop's file dialogs, each modal to and
@@ -25,6 +27,11 @@ public:
 private:
     QPointer<QWidget> m_window;
 };
+
+// Qt's file list writes its dates and sizes by the system's locale, whatever
+// the window's is; this has the dialog write them by the default locale, as
+// it does its file types. Done by every panel, before its folder is set.
+void listInDefaultLocale(QFileDialog& dialog);
 
 namespace FilePanelRules {
 

@@ -8,6 +8,7 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     tapegrove::installQtTranslations(&application);
+    tapegrove::usePortugueseLocale();
     QApplication::setOrganizationName(QStringLiteral("Tapegrove"));
     QApplication::setApplicationName(QStringLiteral("Tapegrove"));
     QApplication::setApplicationVersion(QStringLiteral(TAPEGROVE_VERSION));

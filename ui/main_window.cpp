@@ -16,6 +16,7 @@
 #include "ui/song_detail.h"
 #include "ui/song_sidebar.h"
 #include "ui/symbol_icons.h"
+#include "ui/text_field_drops.h"
 #include "ui/tracks/tracks_tab.h"
 #include "ui/transport_view.h"
 #include "ui/ui_text.h"
@@ -47,6 +48,13 @@ void openExport(TapegroveModel& model, const ShellFeatures& features, Command co
         model.openExport(format, combine);
 }
 
+// Dropped anywhere on the window, a text field included. The model decides
+// what it loads and says what it refused.
+void openDropped(TapegroveModel& model, const QMimeData& data)
+{
+    model.load(WindowRules::droppedPaths(data.urls()));
+}
+
 QWidget* expandingSpacer(QWidget* parent)
 {
     auto* spacer = new QWidget(parent);
@@ -72,6 +80,7 @@ MainWindow::MainWindow(TapegroveModel& model, WindowServices services, QWidget* 
 {
     setMinimumSize(WindowRules::kMinimumSize);
     setAcceptDrops(true);
+    new TextFieldDrops(*this, [this](const QMimeData& data) { openDropped(m_model, data); });
     QPalette tinted = palette();
     tinted.setColor(QPalette::Highlight, vsAccent());
     setPalette(tinted);
@@ -366,8 +375,7 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 
 void MainWindow::dropEvent(QDropEvent* event)
 {
-    // The model decides what it loads and says what it refused.
-    m_model.load(WindowRules::droppedPaths(event->mimeData()->urls()));
+    openDropped(m_model, *event->mimeData());
     event->acceptProposedAction();
 }
 

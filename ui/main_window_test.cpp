@@ -2,6 +2,8 @@
 
 #include "ui/app_menus.h"
 #include "ui/empty_state.h"
+#include "ui/mixer/mixer_channel_strip.h"
+#include "ui/mixer/vtrack_selector.h"
 #include "ui/widget_test_support.h"
 
 #include <QAction>
@@ -259,6 +261,29 @@ TEST_F(WindowFixture, DropsGoToTheModel)
     // Nothing to load: the model says which files it takes.
     EXPECT_TRUE(model->log().contains(QStringLiteral("Somente imagens IBP/IBQ")));
     EXPECT_FALSE(model->busy());
+}
+
+// The mixer's V-Track menu: a V-Track without a name is its number alone.
+TEST_F(WindowFixture, TheStripsVTrackMenuLeavesNoSeparatorHanging)
+{
+    listTwoSongs();
+    window = makeWindow();
+    window->show();
+    model->setMainTab(TapegroveModel::MainTab::Mixer);
+    const auto items = [this] {
+        QStringList texts;
+        for (MixerChannelStrip* strip : window->findChildren<MixerChannelStrip*>()) {
+            strip->selector()->fillMenu();
+            for (const QAction* action : strip->selector()->menu()->actions())
+                texts.append(action->text());
+        }
+        return texts;
+    };
+    ASSERT_TRUE(window->findChildren<MixerChannelStrip*>().first()->isVisible());
+    EXPECT_EQ(items(), QStringList{QStringLiteral("V1")});
+    model->renameTrack(QStringLiteral("1-1"), QStringLiteral("Voz"));
+    EXPECT_EQ(items(), QStringList{QString::fromUtf8("V1 · Voz")});
+    window->close(); // as the application does: the mixer is let go while the window lives
 }
 
 TEST_F(WindowFixture, SheetsFollowTheirFlags)

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 namespace tapegrove {
@@ -15,6 +16,11 @@ QTranslator* installQtTranslations(QObject* owner)
         return nullptr;
     }
     return translator;
+}
+
+void usePortugueseLocale()
+{
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 }
 
 } // namespace tapegrove

@@ -11,4 +11,11 @@ namespace tapegrove {
 // its English texts.
 QTranslator* installQtTranslations(QObject* owner);
 
+// Makes Brazilian Portuguese the default locale, by which Qt's own widgets
+// write dates, file types, sizes and numbers (file panels, spin boxes). The
+// window's own number texts keep their fixed formats ("0.0 dB"), and the
+// files the program writes stay locale-free (base/number_text.h); neither
+// depends on the default locale. Call it before any widget is made.
+void usePortugueseLocale();
+
 } // namespace tapegrove

@@ -1,11 +1,29 @@
 #include "ui/qt_translations.h"
 
+#include "cdread/cd_reader.h"
+#include "playback/mixer_fader_scale.h"
+#include "testing/song_values.h"
+#include "testing/user_folders.h"
+#include "ui/cdread/read_cd_view.h"
+#include "ui/dialog_file_panel.h"
+#include "ui/inspector_rules.h"
+#include "ui/mixer/mixer_hardware_rules.h"
+#include "ui/mixer/mixer_meter_rules.h"
+
 #include <QAbstractButton>
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLabel>
+#include <QLocale>
+#include <QMimeDatabase>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QTranslator>
 
 #include <gtest/gtest.h>
@@ -47,6 +65,107 @@ TEST(QtTranslations, QtsOwnDialogsSpeakPortuguese)
     QCoreApplication::removeTranslator(translator.get());
     QDialogButtonBox english(QDialogButtonBox::Cancel);
     EXPECT_EQ(english.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancel"));
+}
+
+// The program under the Portuguese default locale, as it runs; the locale
+// the test found is restored after.
+struct PortugueseLocale : ::testing::Test {
+    PortugueseLocale() { usePortugueseLocale(); }
+    ~PortugueseLocale() override { QLocale::setDefault(m_before); }
+
+private:
+    QLocale m_before = QLocale();
+};
+
+// A binary file of 3,461,120 bytes in a folder of its own.
+struct ListedFile {
+    ListedFile()
+    {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(3461120, '\x01'));
+    }
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("CD.ibq"));
+};
+
+TEST_F(PortugueseLocale, TheFilePanelsListDatesSizesAndTypesInPortuguese)
+{
+    testkit::UserFolders folders;
+    const ListedFile listed;
+    QFileDialog panel;
+    panel.setOption(QFileDialog::DontUseNativeDialog);
+    listInDefaultLocale(panel);
+    panel.setDirectory(listed.dir.path());
+    auto* files = panel.findChild<QFileSystemModel*>();
+    ASSERT_NE(files, nullptr);
+    const auto shown = [&](int column) {
+        const QModelIndex source = files->index(listed.path).siblingAtColumn(column);
+        return panel.proxyModel()->mapFromSource(source).data().toString();
+    };
+    ASSERT_TRUE(testkit::waitUntil([&] { return files->size(files->index(listed.path)) == 3461120; }));
+
+    const QFileInfo info(listed.path);
+    const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+    EXPECT_EQ(shown(1), brazil.formattedDataSize(info.size()));
+    // The type's description from the desktop's file types, in the default locale's language.
+    const QString type = QMimeDatabase().mimeTypeForFile(info).comment();
+    EXPECT_EQ(shown(2), type);
+    QLocale::setDefault(QLocale::c());
+    EXPECT_NE(QMimeDatabase().mimeTypeForFile(info).comment(), type) << "the type is not in Portuguese";
+    usePortugueseLocale();
+    EXPECT_EQ(shown(3), brazil.toString(info.lastModified(), QLocale::ShortFormat));
+    EXPECT_NE(shown(3), QLocale::c().toString(info.lastModified(), QLocale::ShortFormat));
+}
+
+// Written again by the default locale, the list still gives back the file
+// the user picks.
+TEST_F(PortugueseLocale, APanelStillGivesTheChosenFile)
+{
+    testkit::UserFolders folders;
+    const ListedFile listed;
+    QTimer pick;
+    pick.setInterval(20);
+    QObject::connect(&pick, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            pick.stop();
+            dialog->selectFile(listed.path);
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+    });
+    pick.start();
+    OpenPanelOptions options;
+    options.folder = listed.dir.path();
+    EXPECT_EQ(DialogFilePanel().open(options), std::optional<QStringList>(QStringList{listed.path}));
+}
+
+// The window's own number texts keep their point under the Portuguese
+// default locale: they are built with fixed formats, not by the locale.
+TEST_F(PortugueseLocale, TheWindowsNumberTextsKeepTheirFormat)
+{
+    using testkit::event;
+    const AudioTrack track = testkit::vtrack(1, 1, {event(0, 66150, 0, "TAKE0001")});
+    const InspectorRules::InfoRows rows = InspectorRules::trackRows(track, 44100, {}, nullptr);
+    const struct {
+        const char* what;
+        QString shown;
+        const char* expected;
+    } texts[] = {
+        {"fader", MixerHardwareRules::faderText(MixerFaderScale::position(0.0f)), "0.0 dB"},
+        {"fader above 0", MixerHardwareRules::faderText(MixerFaderScale::position(3.5f)), "+3.5 dB"},
+        {"meter", MixerMeterRules::valueText(0.5f), "-6.0 dB"},
+        {"V-Track audio", rows[2].value, "1.5 s · 1 trecho(s)"},
+        {"copy speed", CDReader::speedText(3000, 100000, 10), "0.6 MB/s · faltam ~6 min"},
+        {"disc", ReadCDView::discChoice({"sr0", "VS", 734003200, "CD-R"}), "VS · CD-R · 700 MB (sr0)"},
+        {"copied", ReadCDView::megabytesRow(150000, 358400), "292 de 700 MB"},
+    };
+    for (const auto& text : texts)
+        EXPECT_EQ(text.shown, QString::fromUtf8(text.expected)) << text.what;
+    // What they rest on: Qt's plain number texts ignore the default locale.
+    EXPECT_EQ(QString::number(1234.5), QStringLiteral("1234.5"));
+    EXPECT_EQ(QStringLiteral("%1").arg(1234.5), QStringLiteral("1234.5"));
+    EXPECT_EQ(QString::asprintf("%.1f", 1234.5), QStringLiteral("1234.5"));
+    EXPECT_EQ(QLocale().toString(1234.5), QStringLiteral("1.234,5")) << "the default is Portuguese";
 }
 
 } // namespace

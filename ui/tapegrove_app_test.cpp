@@ -23,11 +23,14 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -132,6 +135,78 @@ TEST_F(TapegroveAppTest, ReadCDSheetIsKept)
     app.model().setShowReadCD(false);
     EXPECT_FALSE(sheet->isVisible());
     ASSERT_TRUE(testkit::waitUntil([&] { return !app.model().cdReader()->scanning(); }));
+    window.close();
+}
+
+// A copy of the test disc in the application's window: the disc shows one
+// size on its line and while it is copied, and a cancelled or failed copy
+// leaves a line in the log, as a finished one does through its loading.
+TEST_F(TapegroveAppTest, ACopyShowsOneSizeAndEveryEndingIsLogged)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("run")));
+    // 1,690 sectors: 3.5 MB of 1,000,000 bytes, 3 MB of 1,048,576.
+    const QString disc = dir.filePath("disco.bin");
+    const QString helper = dir.filePath("helper");
+    const auto writeFile = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    };
+    writeFile(disc, QByteArray(1690 * 2048, 'x'));
+
+    AppServices services = desktopServices();
+    services.model.cdReader = [&](TapegroveModel&) {
+        CDReaderSetup setup;
+        setup.arguments = {QStringLiteral("tapegrove"), "--cd-teste=" + disc, "--imagens=" + dir.filePath("imagens")};
+        setup.helper = [helper] { return helper; };
+        setup.workRoot = dir.filePath("run");
+        return std::make_unique<CDReader>(std::move(setup));
+    };
+    TapegroveApp app(std::move(services));
+    TapegroveModel& model = app.model();
+    CDReader& reader = *model.cdReader();
+    MainWindow& window = app.window();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.run(Command::ReadCD);
+    QDialog* sheet = window.sheet(MainWindow::Sheet::ReadCD).dialog();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(testkit::waitUntil([&] { return !reader.scanning(); }));
+    const auto shows = [sheet](const QString& text) {
+        for (const QLabel* label : sheet->findChildren<QLabel*>())
+            if (label->isVisibleTo(sheet) && label->text() == text)
+                return true;
+        return false;
+    };
+    const auto press = [sheet](const QString& text) {
+        for (QPushButton* button : sheet->findChildren<QPushButton*>())
+            if (button->isVisibleTo(sheet) && button->text() == text)
+                return button->click();
+        ADD_FAILURE() << "no button " << text.toStdString();
+    };
+    const QList<QRadioButton*> choices = sheet->findChildren<QRadioButton*>();
+    ASSERT_EQ(choices.size(), 1);
+    EXPECT_TRUE(choices[0]->text().endsWith(QString::fromUtf8(" · 3 MB (teste)"))) << choices[0]->text().toStdString();
+
+    // Copying: the same figure; then cancelled.
+    writeFile(helper, "#!/bin/sh\nprintf '0 1690 0\\n' > \"$3\"\nwhile [ ! -e \"$4\" ]; do sleep 0.05; done\nexit 2\n");
+    press(QStringLiteral("Ler CD"));
+    ASSERT_TRUE(reader.reading());
+    EXPECT_TRUE(shows(QStringLiteral("0 de 3 MB")));
+    press(QStringLiteral("Cancelar"));
+    ASSERT_TRUE(testkit::waitUntil([&] { return !reader.reading(); }));
+    EXPECT_EQ(reader.phase(), CDPhase::cancelled());
+    EXPECT_EQ(model.log(), QStringLiteral("Leitura do CD cancelada.\n"));
+
+    writeFile(helper, "#!/bin/sh\necho 'Erro de leitura no setor 7.' >&2\nexit 3\n");
+    press(QStringLiteral("Ler CD"));
+    ASSERT_TRUE(testkit::waitUntil([&] { return !reader.reading(); }));
+    EXPECT_EQ(reader.phase(), CDPhase::failed(QStringLiteral("Erro de leitura no setor 7.")));
+    EXPECT_EQ(model.log(),
+              QStringLiteral("Leitura do CD cancelada.\nERRO na leitura do CD: Erro de leitura no setor 7.\n"));
     window.close();
 }
 

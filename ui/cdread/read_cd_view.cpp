@@ -1,7 +1,6 @@
 #include "ui/cdread/read_cd_view.h"
 
 #include <QDir>
-#include <QLocale>
 
 #include <algorithm>
 
@@ -19,14 +18,14 @@ Page page(const CDPhase& phase)
     }
 }
 
-QString byteCount(std::int64_t bytes)
+QString megabytes(std::int64_t bytes)
 {
-    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+    return QString::number(bytes / 1048576) + QStringLiteral(" MB");
 }
 
 QString discChoice(const OpticalDisc& disc)
 {
-    return disc.name + QStringLiteral(" · ") + disc.media + QStringLiteral(" · ") + byteCount(disc.bytes)
+    return disc.name + QStringLiteral(" · ") + disc.media + QStringLiteral(" · ") + megabytes(disc.bytes)
            + QStringLiteral(" (") + disc.id + QStringLiteral(")");
 }
 

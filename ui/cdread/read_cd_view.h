@@ -19,8 +19,9 @@ Page page(const CDPhase& phase);
 
 // The line of one disc in the picker: name · media · size (id).
 QString discChoice(const OpticalDisc& disc);
-// A byte count as the file manager writes it (decimal units).
-QString byteCount(std::int64_t bytes);
+// A size in whole megabytes of 1,048,576 bytes, the unit CDs are sold in
+// ("700 MB"): the figure the reading row gives the same disc.
+QString megabytes(std::int64_t bytes);
 // Shown instead of the picker while no disc is listed.
 QString noDiscText(bool scanning);
 

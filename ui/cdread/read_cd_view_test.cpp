@@ -48,8 +48,7 @@ TEST(ReadCDViewTest, EnableRules)
 
 TEST(ReadCDViewTest, SetupTexts)
 {
-    QLocale::setDefault(QLocale::c());
-    EXPECT_EQ(discChoice({"disk4", "BACKUP 3", 681984000, "CD-R"}), "BACKUP 3 · CD-R · 682.0 MB (disk4)");
+    EXPECT_EQ(discChoice({"disk4", "BACKUP 3", 681984000, "CD-R"}), "BACKUP 3 · CD-R · 650 MB (disk4)");
     EXPECT_EQ(noDiscText(true), "Procurando CDs…");
     EXPECT_EQ(noDiscText(false),
               "Nenhum CD encontrado. Coloque o CD do VS no drive. Se o sistema avisar que não "
@@ -62,6 +61,24 @@ TEST(ReadCDViewTest, SetupTexts)
     EXPECT_EQ(setupNotice(CDPhase::idle()), std::nullopt);
     EXPECT_EQ(setupNotice(CDPhase::failed("Disco vazio.")), (Notice{"Disco vazio.", "dialog-warning", Tone::Red}));
     EXPECT_EQ(setupNotice(CDPhase::cancelled()), (Notice{"Leitura cancelada.", "process-stop", Tone::Secondary}));
+}
+
+// One disc, one figure: its line in the picker and the reading row count the
+// same megabytes of 1,048,576 bytes, whatever the default locale.
+TEST(ReadCDViewTest, ADiscShowsOneSizeOnItsLineAndWhileCopied)
+{
+    struct Case {
+        std::int64_t bytes;
+        const char* size;
+    };
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    for (const Case& c : {Case{734003200, "700"}, Case{681984000, "650"}, Case{3461120, "3"}, Case{1048575, "0"}}) {
+        SCOPED_TRACE(c.bytes);
+        const QString size = QString::fromLatin1(c.size);
+        EXPECT_EQ(discChoice({"sr0", "VS", c.bytes, "CD-R"}), "VS · CD-R · " + size + " MB (sr0)");
+        EXPECT_EQ(megabytesRow(0, c.bytes / 2048), "0 de " + size + " MB");
+    }
+    QLocale::setDefault(QLocale::c());
 }
 
 TEST(ReadCDViewTest, ReadingTexts)

@@ -37,10 +37,11 @@ ChannelStripRules::StripView ChannelStripRules::strip(const MixerChannel& channe
     for (const AudioTrack& track : tracks) {
         if (!current && track.vtrack == channel.vtrack)
             current = &track;
-        view.items.push_back(
-            {track.vtrack,
-             QLatin1Char('V') + integerText(track.vtrack) + QStringLiteral(" · ") + track.name.value_or(QString()),
-             track.vtrack == channel.vtrack});
+        // An unnamed V-Track is its number alone: no separator left hanging.
+        QString text = QLatin1Char('V') + integerText(track.vtrack);
+        if (track.name && !track.name->isEmpty())
+            text += QStringLiteral(" · ") + *track.name;
+        view.items.push_back({track.vtrack, text, track.vtrack == channel.vtrack});
     }
     const std::optional<TrackGroup> group = groupOf ? groupOf(view.vtrackID) : std::nullopt;
     if (group)

@@ -94,7 +94,7 @@ TEST(ChannelStripRules, MenuItemsNumbersAndCaptions)
     auto view = ChannelStripRules::strip(channel, 2, &project, {}, false);
     using Item = ChannelStripRules::VTrackItem;
     EXPECT_EQ(view.items,
-              (std::vector<Item>{{1, QString::fromUtf8("V1 · Voz"), false}, {2, QString::fromUtf8("V2 · "), true}}));
+              (std::vector<Item>{{1, QString::fromUtf8("V1 · Voz"), false}, {2, QStringLiteral("V2"), true}}));
     channel.vtrack = 3;
     view = ChannelStripRules::strip(channel, 2, &project, {}, false);
     for (const Item& item : view.items)

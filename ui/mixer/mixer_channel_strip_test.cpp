@@ -114,7 +114,7 @@ TEST_F(StripTest, KeysAndMenuCommitThroughTheModel)
     first.selector()->fillMenu();
     const QList<QAction*> items = first.selector()->menu()->actions();
     ASSERT_EQ(items.size(), 2);
-    EXPECT_EQ(items[0]->text(), QString::fromUtf8("V1 · "));
+    EXPECT_EQ(items[0]->text(), QStringLiteral("V1"));
     EXPECT_TRUE(items[0]->isChecked());
     EXPECT_FALSE(items[1]->isChecked());
     items[1]->trigger();
