@@ -13,6 +13,7 @@
 #include "testing/demo_backup.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -129,8 +130,9 @@ TEST_F(SheetsInTheWindow, ExportSheetCombiningFitsTheWindow)
         ASSERT_TRUE(sheet->combineList()->isVisible());
         expectFits(window, *sheet, "Juntar ticked at " + at);
         // The list has its full height whenever the window has the room.
-        if (size.height() >= 1000)
+        if (size.height() >= 1000) {
             EXPECT_EQ(sheet->combineList()->scrollArea()->height(), CombineList::kListHeight) << at;
+        }
         sheet->combineToggle()->click();
         expectFits(window, *sheet, "Juntar unticked at " + at);
         sheet->cancelButton()->click();
@@ -146,6 +148,8 @@ TEST_F(SheetsInTheWindow, ReadCDSheetKeepsItsHeightAfterACopy)
     for (const QSize size : kSizes) {
         const std::string at = std::to_string(size.width()) + "×" + std::to_string(size.height());
         const QString images = folders.root() + QStringLiteral("/imagens-%1").arg(size.width());
+        // There before the first opening, so the folder line reads the same at both.
+        ASSERT_TRUE(QDir().mkpath(images));
         TapegroveApp app(testkit::testDiscServices(disc, images, work.path()));
         MainWindow& window = app.window();
         showAt(window, size);
