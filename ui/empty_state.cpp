@@ -1,20 +1,49 @@
 #include "ui/empty_state.h"
 
+#include "cdread/cd_reader.h"
 #include "model/tapegrove_model.h"
+#include "ui/cdread/read_cd_view.h"
 #include "ui/plain_text.h"
+#include "ui/report/report_rules.h"
+#include "ui/report/report_section.h"
 #include "ui/shell_state.h"
 #include "ui/symbol_icons.h"
+#include "ui/text_styles.h"
 #include "ui/ui_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace tapegrove {
 
+namespace {
+
+constexpr int kTextWidth = 460;
+
+// Centred between stretches rather than by an alignment flag: an aligned
+// item is not given the height its wrapped lines need.
+void addCentred(QVBoxLayout* column, QWidget* widget)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(widget);
+    row->addStretch(1);
+    column->addLayout(row);
+}
+
+} // namespace
+
 EmptyState::EmptyState(TapegroveModel& model, const ShellFeatures& features, QWidget* parent)
-    : QWidget(parent), m_model(model), m_features(features)
+    : QWidget(parent)
+    , m_model(model)
+    , m_features(features)
+    , m_copyNotice(new PlainLabel(ReadCDView::noSongNotice(), this))
+    , m_logSection(new ReportSection(uiText("Registro"), this))
+    , m_log(new QPlainTextEdit(m_logSection))
+    , m_clearLog(new QPushButton(uiText("Limpar registro"), m_logSection))
 {
     auto* column = new QVBoxLayout(this);
     column->addStretch(1);
@@ -38,14 +67,8 @@ EmptyState::EmptyState(TapegroveModel& model, const ShellFeatures& features, QWi
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignCenter);
     hint->setForegroundRole(QPalette::PlaceholderText);
-    hint->setFixedWidth(460);
-    // Centred between stretches rather than by an alignment flag: an aligned
-    // item is not given the height its wrapped lines need.
-    auto* hintRow = new QHBoxLayout;
-    hintRow->addStretch(1);
-    hintRow->addWidget(hint);
-    hintRow->addStretch(1);
-    column->addLayout(hintRow);
+    hint->setFixedWidth(kTextWidth);
+    addCentred(column, hint);
     column->addSpacing(8);
 
     auto* row = new QHBoxLayout;
@@ -65,17 +88,42 @@ EmptyState::EmptyState(TapegroveModel& model, const ShellFeatures& features, QWi
     m_buttons[StartAction::ReadCD]->setDefault(true);
     row->addStretch(1);
     column->addLayout(row);
+
+    column->addSpacing(12);
+    m_copyNotice->setWordWrap(true);
+    m_copyNotice->setAlignment(Qt::AlignCenter);
+    m_copyNotice->setStyleSheet(QStringLiteral("color: #e07b00;"));
+    m_copyNotice->setFixedWidth(kTextWidth);
+    addCentred(column, m_copyNotice);
+    // The log as the report shows it: plain, selectable, its latest lines in sight.
+    m_log->setReadOnly(true);
+    m_log->setFont(TextStyles::monospaced(TextStyles::caption(m_log->font())));
+    m_log->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_log->setFixedHeight(120);
+    m_logSection->content()->addWidget(m_log);
+    m_clearLog->setFont(TextStyles::caption(m_clearLog->font()));
+    m_clearLog->setAutoDefault(false);
+    m_clearLog->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_logSection->content()->addWidget(m_clearLog);
+    m_logSection->setFixedWidth(kTextWidth);
+    addCentred(column, m_logSection);
     column->addStretch(1);
 
     connect(m_buttons[StartAction::ReadCD], &QPushButton::clicked, this, [this] { m_model.setShowReadCD(true); });
     connect(m_buttons[StartAction::AddImages], &QPushButton::clicked, this, [this] { m_model.openImages(); });
     connect(m_buttons[StartAction::ReopenRecent], &QPushButton::clicked, this, [this] { m_model.reopenRecent(); });
     connect(m_buttons[StartAction::OpenSession], &QPushButton::clicked, this, [this] { m_model.openSession(); });
+    connect(m_clearLog, &QPushButton::clicked, this, [this] { m_model.clearLog(); });
 
     const auto refresh = [this] { this->refresh(); };
-    connect(&model, &TapegroveModel::busyChanged, this, refresh);
-    connect(&model, &TapegroveModel::recentImagesChanged, this, refresh);
+    for (const auto signal : {&TapegroveModel::busyChanged, &TapegroveModel::recentImagesChanged,
+                              &TapegroveModel::choicesChanged, &TapegroveModel::mainTabChanged})
+        connect(&model, signal, this, refresh);
+    if (CDReader* reader = model.cdReader())
+        connect(reader, &CDReader::phaseChanged, this, refresh);
+    connect(&model, &TapegroveModel::logChanged, this, &EmptyState::refreshLog);
     this->refresh();
+    refreshLog();
 }
 
 void EmptyState::refresh()
@@ -83,6 +131,24 @@ void EmptyState::refresh()
     const ShellState state = shellState(m_model, m_features);
     for (const auto& [action, button] : m_buttons)
         button->setEnabled(WindowRules::startActionEnabled(action, state));
+    const CDReader* reader = m_model.cdReader();
+    m_copyNotice->setVisible(reader
+                             && ReadCDView::copyOpenedNoSong(reader->phase(), m_model.choices(), m_model.busy()));
+    m_logSection->setVisible(
+        WindowRules::startPageShowsLog(m_model.log(), m_model.mainTab() == TapegroveModel::MainTab::Report));
+}
+
+void EmptyState::refreshLog()
+{
+    const QString& log = m_model.log();
+    const QString shown = ReportRules::logText(log);
+    if (m_log->toPlainText() != shown) {
+        m_log->setPlainText(shown);
+        m_log->moveCursor(QTextCursor::End);
+        m_log->ensureCursorVisible();
+    }
+    m_clearLog->setEnabled(ReportRules::canClearLog(log));
+    refresh();
 }
 
 } // namespace tapegrove

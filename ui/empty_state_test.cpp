@@ -1,9 +1,11 @@
 #include "ui/empty_state.h"
 
+#include "ui/report/report_section.h"
 #include "ui/widget_test_support.h"
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 
@@ -54,11 +56,38 @@ TEST_F(WindowFixture, StartPageHintIsNotClipped)
         QCoreApplication::processEvents();
         QLabel* hint = nullptr;
         for (QLabel* label : page.findChildren<QLabel*>())
-            if (label->wordWrap())
+            if (label->wordWrap() && label->isVisible())
                 hint = label;
         ASSERT_NE(hint, nullptr);
         EXPECT_GE(hint->height(), hint->heightForWidth(hint->width())) << size.width();
     }
+}
+
+// With no song to carry the report, the start page keeps the log in reach:
+// once it holds something, and whenever the report is chosen.
+TEST_F(WindowFixture, StartPageShowsTheLog)
+{
+    EmptyState page(*model, ShellFeatures::all());
+    page.resize(860, 680);
+    page.show();
+    EXPECT_FALSE(page.logSection()->isVisible()) << "nothing to tell yet";
+    EXPECT_FALSE(page.copyNotice()->isVisible()) << "no copy";
+    model->setMainTab(TapegroveModel::MainTab::Report);
+    ASSERT_TRUE(page.logSection()->isVisible());
+    EXPECT_EQ(page.log()->toPlainText(), QStringLiteral("Nenhuma operação realizada."));
+    EXPECT_FALSE(page.clearLogButton()->isEnabled());
+    model->setMainTab(TapegroveModel::MainTab::Tracks);
+    EXPECT_FALSE(page.logSection()->isVisible());
+
+    model->load({folders.root() + QStringLiteral("/CD.ibq")});
+    ASSERT_TRUE(testkit::waitUntil([&] { return !model->busy(); }));
+    ASSERT_FALSE(model->log().isEmpty());
+    EXPECT_TRUE(page.logSection()->isVisible());
+    EXPECT_EQ(page.log()->toPlainText(), model->log());
+    EXPECT_TRUE(page.log()->isReadOnly());
+    page.clearLogButton()->click();
+    EXPECT_TRUE(model->log().isEmpty());
+    EXPECT_FALSE(page.logSection()->isVisible());
 }
 
 } // namespace

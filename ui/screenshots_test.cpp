@@ -1,19 +1,26 @@
 // Writes screenshots of the window for review into the build folder: the
 // empty window and a loaded song, at the default and the minimum size, the
 // menus with a song loaded, the song with the inspector open, the read-CD
-// sheet, and the mixer at the smallest and a large size.
+// sheet, the mixer at the smallest and a large size, and the sheets in the
+// window at the smallest and a large size: the export sheet combining songs,
+// the read-CD sheet opened again after a copy, and a copy that opened no song.
 #include "ui/tapegrove_app.h"
 
 #include "ui/cdread/read_cd_sheet.h"
+#include "ui/export/export_sheet.h"
+#include "ui/sheet_test_support.h"
 
 #include "testing/demo_backup.h"
 #include "testing/user_folders.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 
@@ -64,16 +71,58 @@ void shootMenus(MainWindow& window)
     }
 }
 
-void shoot(MainWindow& window, QSize size, const QString& name)
+void save(const QPixmap& picture, QSize size, const QString& name)
 {
-    window.resize(size);
-    QTest::qWait(50);
-    const QPixmap picture = window.grab();
     EXPECT_EQ(picture.size() / picture.devicePixelRatio(), size) << name.toStdString();
     const QString path = screenshotPath(name + QLatin1Char('-') + QString::number(size.width()) + QLatin1Char('x')
                                         + QString::number(size.height()));
     EXPECT_TRUE(picture.save(path)) << path.toStdString();
 }
+
+void shoot(MainWindow& window, QSize size, const QString& name)
+{
+    window.resize(size);
+    QTest::qWait(50);
+    save(window.grab(), size, name);
+}
+
+// The window with the sheet drawn where it lies over it: what falls outside
+// the window is cut, as on the screen.
+void shootWithSheet(MainWindow& window, QDialog& sheet, const QString& name)
+{
+    QTest::qWait(100);
+    QPixmap picture = window.grab();
+    {
+        QPainter painter(&picture);
+        painter.drawPixmap(sheet.mapToGlobal(QPoint(0, 0)) - window.mapToGlobal(QPoint(0, 0)), sheet.grab());
+    }
+    save(picture, window.size(), name);
+}
+
+const QSize kSheetSizes[] = {QSize(1080, 680), QSize(1600, 1000)};
+
+// A window of the application at `size` over a test disc, with the read-CD
+// sheet up and the disc copied.
+struct CopiedDisc {
+    CopiedDisc(const QString& disc, const QString& root, QSize size, const QString& badSectors = {})
+        : app(testkit::testDiscServices(disc, root + QStringLiteral("/imagens-%1").arg(size.width()), work.path(),
+                                        badSectors))
+    {
+        app.window().resize(size);
+        app.window().show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&app.window()));
+        app.window().run(Command::ReadCD);
+        sheet = qobject_cast<ReadCDSheet*>(app.window().sheet(MainWindow::Sheet::ReadCD).dialog());
+        EXPECT_TRUE(sheet);
+        if (sheet)
+            testkit::copyTestDisc(app, *sheet);
+    }
+    ~CopiedDisc() { app.window().close(); }
+
+    QTemporaryDir work;
+    TapegroveApp app;
+    ReadCDSheet* sheet = nullptr;
+};
 
 TEST(Screenshots, EmptyWindowAndLoadedSong)
 {
@@ -133,6 +182,64 @@ TEST(Screenshots, InspectorOpenReadCDSheetAndMixer)
         for (const QSize size : {QSize(1080, 680), QSize(1600, 1000)})
             shoot(app.window(), size, QStringLiteral("mixer"));
         app.window().close();
+    }
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+// The export sheet with "Juntar com outras músicas desta lista" ticked inside it.
+TEST(Screenshots, ExportSheetCombiningInTheWindow)
+{
+    testkit::UserFolders folders;
+    const QString image = testkit::writeDemoBackup(folders.root() + QStringLiteral("/demo"));
+    {
+        TapegroveApp app(desktopServices());
+        app.window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window()));
+        app.model().load({image});
+        ASSERT_TRUE(testkit::waitUntil([&] { return !app.model().busy(); }));
+        for (const QSize size : kSheetSizes) {
+            app.window().resize(size);
+            app.window().run(Command::MigrateAbleton);
+            auto* sheet = qobject_cast<ExportSheet*>(app.window().sheet(MainWindow::Sheet::Export).dialog());
+            ASSERT_NE(sheet, nullptr);
+            sheet->combineToggle()->click();
+            shootWithSheet(app.window(), *sheet, QStringLiteral("export-sheet-juntar"));
+            sheet->reject();
+        }
+        app.window().close();
+    }
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+// The read-CD sheet opened a second time, after a copy that opened its songs.
+TEST(Screenshots, ReadCDSheetOpenedAgainAfterACopy)
+{
+    testkit::UserFolders folders;
+    const QString disc = testkit::writeDemoBackup(folders.root() + QStringLiteral("/demo"));
+    for (const QSize size : kSheetSizes) {
+        CopiedDisc copied(disc, folders.root(), size);
+        ASSERT_NE(copied.sheet, nullptr);
+        testkit::shownButton(*copied.sheet, QStringLiteral("Fechar"))->click();
+        copied.app.window().run(Command::ReadCD);
+        ASSERT_TRUE(testkit::waitUntil([&] { return !copied.app.model().cdReader()->scanning(); }));
+        shootWithSheet(copied.app.window(), *copied.sheet, QStringLiteral("read-cd-sheet-second-opening"));
+        copied.sheet->reject();
+    }
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+// A copy whose unreadable sectors take every song: the sheet's ending, then
+// the start page with the log once the sheet is closed.
+TEST(Screenshots, ReadCDSheetCopyThatOpensNoSong)
+{
+    testkit::UserFolders folders;
+    const QString disc = testkit::writeDemoBackup(folders.root() + QStringLiteral("/demo"));
+    for (const QSize size : kSheetSizes) {
+        CopiedDisc copied(disc, folders.root(), size, QStringLiteral("50-1500"));
+        ASSERT_NE(copied.sheet, nullptr);
+        shootWithSheet(copied.app.window(), *copied.sheet, QStringLiteral("read-cd-sheet-no-song"));
+        testkit::shownButton(*copied.sheet, QStringLiteral("Fechar"))->click();
+        shoot(copied.app.window(), size, QStringLiteral("empty-after-no-song"));
     }
     QThreadPool::globalInstance()->waitForDone();
 }

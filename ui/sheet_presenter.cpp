@@ -1,13 +1,61 @@
 #include "ui/sheet_presenter.h"
 
+#include "ui/window_rules.h"
+
 #include <QDialog>
+#include <QEvent>
+#include <QLayout>
+#include <QMainWindow>
+
+#include <algorithm>
 
 namespace tapegrove {
 
 SheetPresenter::SheetPresenter(QWidget& window, std::function<bool()> shown, std::function<void(bool)> setShown,
                                QObject* parent)
     : QObject(parent), m_window(window), m_shown(std::move(shown)), m_setShown(std::move(setShown))
-{}
+{
+    m_window.installEventFilter(this);
+}
+
+QRect SheetPresenter::room() const
+{
+    QRect room = m_window.rect();
+    // The central widget starts under the menu bar and the toolbars.
+    if (const auto* main = qobject_cast<const QMainWindow*>(&m_window); main && main->centralWidget())
+        room.setTop(main->centralWidget()->geometry().top());
+    return room;
+}
+
+void SheetPresenter::place()
+{
+    if (!m_dialog)
+        return;
+    const QRect area = WindowRules::sheetArea(room(), m_dialog->width());
+    // A window manager's title bar, if any, takes from the same room.
+    const int frame = m_dialog->frameGeometry().height() - m_dialog->height();
+    const int height = std::max(0, area.height() - frame);
+    if (m_dialog->maximumHeight() != height) {
+        m_dialog->setMaximumHeight(height);
+        // The sheet measures its content again against the new bound.
+        if (QLayout* layout = m_dialog->layout())
+            layout->invalidate();
+    }
+    m_dialog->move(m_window.mapToGlobal(area.topLeft()));
+}
+
+bool SheetPresenter::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == &m_window && (type == QEvent::Resize || type == QEvent::Move)) {
+        if (m_dialog && m_dialog->isVisible())
+            place();
+    } else if (watched == m_dialog && type == QEvent::Show) {
+        // Also when the sheet shows itself.
+        place();
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 void SheetPresenter::sync()
 {
@@ -48,9 +96,12 @@ void SheetPresenter::show()
         if (m_lifetime == Lifetime::PerShowing)
             m_dialog->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_dialog, &QDialog::finished, this, [this] { m_setShown(false); });
+        m_dialog->installEventFilter(this);
     }
-    if (!m_dialog->isVisible())
+    if (!m_dialog->isVisible()) {
+        place();
         m_dialog->open();
+    }
 }
 
 } // namespace tapegrove

@@ -3,16 +3,21 @@
 #include <QDialog>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 
 #include <functional>
 
+class QEvent;
 class QWidget;
 
 namespace tapegrove {
 
 // Shows a window-modal sheet while a model flag is set, and clears the flag
 // when the sheet closes by any means. The sheet itself comes from a factory
-// that the sheet's own code registers.
+// that the sheet's own code registers. The sheet hangs from under the
+// window's menu bar and toolbar, centred, and may be no taller than the room
+// left under them: its maximum height says so, and the sheet fits its content
+// to it.
 class SheetPresenter : public QObject {
     Q_OBJECT
 
@@ -34,9 +39,15 @@ public:
     // Call when the flag changes.
     void sync();
     QDialog* dialog() const { return m_dialog; }
+    // The window's area a sheet may take, in the window's coordinates.
+    QRect room() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void show();
+    void place();
 
     QWidget& m_window;
     std::function<bool()> m_shown;

@@ -77,4 +77,14 @@ QList<int> WindowRules::columnSizes(int width, bool inspectorShown)
     return {sidebar, std::max(0, width - sidebar - inspector), inspector};
 }
 
+bool WindowRules::startPageShowsLog(const QString& log, bool reportChosen)
+{
+    return !log.isEmpty() || reportChosen;
+}
+
+QRect WindowRules::sheetArea(const QRect& room, int width)
+{
+    return {room.left() + (room.width() - width) / 2, room.top(), width, room.height()};
+}
+
 } // namespace tapegrove

@@ -3,6 +3,7 @@
 #include "ui/shell_state.h"
 
 #include <QList>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,9 @@ inline constexpr ColumnWidths kInspector{230, 270, 380};
 // The toolbar refuses to start work while a job runs, unlike the menus.
 bool toolbarEnabled(ToolbarButton button, const ShellState& state);
 bool startActionEnabled(StartAction action, const ShellState& state);
+// The start page shows the running log once it holds something, and also
+// while the report is the chosen tab (Exibir › Relatório).
+bool startPageShowsLog(const QString& log, bool reportChosen);
 
 // "Tapegrove" without a session file; else the file's name without its
 // extension, with " — editada" while it has unsaved changes.
@@ -49,6 +53,11 @@ QStringList droppedPaths(const QList<QUrl>& urls);
 // for a window `width` wide: the side columns at their ideal widths, the
 // detail column taking the rest.
 QList<int> columnSizes(int width, bool inspectorShown);
+
+// Where a sheet `width` wide may lie in `room`, the window's area under its
+// menu bar and toolbar: centred across it, hanging from its top, no taller
+// than it.
+QRect sheetArea(const QRect& room, int width);
 
 } // namespace WindowRules
 

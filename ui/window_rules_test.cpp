@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 namespace tapegrove {
 namespace {
@@ -118,6 +119,25 @@ TEST(WindowRules, ColumnsOpenAtTheirIdealWidths)
     EXPECT_EQ(WindowRules::columnSizes(1320, false), (QList<int>{210, 1110, 0}));
     EXPECT_EQ(WindowRules::columnSizes(1080, true), (QList<int>{210, 600, 270}));
     EXPECT_EQ(WindowRules::columnSizes(100, true), (QList<int>{210, 0, 270}));
+}
+
+// A sheet hangs from the top of the room under the menu bar and toolbar,
+// centred across it, and may take the room's whole height, no more.
+TEST(WindowRules, SheetsHangInTheRoomUnderTheToolbar)
+{
+    struct Case {
+        QRect room;
+        int width;
+        QRect area;
+    };
+    for (const Case& c : std::vector<Case>{
+             {QRect(0, 64, 1080, 616), 580, QRect(250, 64, 580, 616)},
+             {QRect(0, 64, 1600, 936), 560, QRect(520, 64, 560, 936)},
+             {QRect(0, 64, 1081, 616), 580, QRect(250, 64, 580, 616)},
+             // Narrower than the sheet: centred all the same, overhanging both sides.
+             {QRect(0, 64, 500, 616), 580, QRect(-40, 64, 580, 616)},
+         })
+        EXPECT_EQ(WindowRules::sheetArea(c.room, c.width), c.area) << c.room.width() << " " << c.width;
 }
 
 } // namespace

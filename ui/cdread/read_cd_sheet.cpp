@@ -374,7 +374,9 @@ void ReadCDSheet::refresh()
     showNotice(m_readingNoticeIcon, m_readingNotice, ReadCDView::readingNotice(m_reader.bad()));
 
     // Done.
-    showNotice(m_doneNoticeIcon, m_doneNotice, ReadCDView::doneNotice(m_reader.bad()));
+    showNotice(m_doneNoticeIcon, m_doneNotice,
+               ReadCDView::doneNotice(
+                   m_reader.bad(), ReadCDView::copyOpenedNoSong(m_reader.phase(), m_model.choices(), m_model.busy())));
     const QString image = page == ReadCDView::Page::Done ? m_reader.phase().payload : QString();
     m_imagePath->setText(image);
     m_opened->setText(ReadCDView::openedText(ReadCDView::imageInList(m_model.choices(), image), m_model.busy()));
@@ -446,6 +448,9 @@ void ReadCDSheet::reject()
 void ReadCDSheet::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // Changes made while it was hidden were not measured: it opens at the
+    // height of what it shows now, not at what the last showing left.
+    fitToContent();
     if (m_reader.reading())
         return;
     m_reader.scan();

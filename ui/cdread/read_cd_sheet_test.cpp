@@ -337,7 +337,7 @@ TEST_F(ReadCDSheetTest, DoneButNotOpened)
     ASSERT_TRUE(waitUntil([this] { return !reader->reading(); }, 30000));
     ASSERT_EQ(reader->phase().kind, CDPhase::Kind::Done);
     ASSERT_TRUE(waitUntil([this] { return !model->busy(); }));
-    EXPECT_TRUE(shows("A imagem não foi aberta na lista de músicas; veja o relatório."));
+    EXPECT_TRUE(shows("Nenhuma música pôde ser aberta desta cópia. Veja o motivo no registro, em Exibir › Relatório."));
     EXPECT_TRUE(shows("CD lido sem erros."));
     screenshot("concluida-nao-aberta");
     button("Fechar")->click();

@@ -101,8 +101,11 @@ QString slowSectorsNote()
         "drive pode fazer barulho.");
 }
 
-Notice doneNotice(std::int64_t bad)
+Notice doneNotice(std::int64_t bad, bool noSong)
 {
+    if (bad > 0 && noSong)
+        return {QStringLiteral("CD lido com %1 setor(es) ilegível(is).").arg(bad), QStringLiteral("dialog-warning"),
+                Tone::Orange};
     if (bad > 0)
         return {QStringLiteral("CD lido com %1 setor(es) ilegível(is). As partes afetadas saem em silêncio e aparecem "
                                "no relatório.")
@@ -123,13 +126,24 @@ bool imageInList(const ChoiceList& choices, const QString& image)
     });
 }
 
+bool copyOpenedNoSong(const CDPhase& phase, const ChoiceList& choices, bool modelBusy)
+{
+    return phase.kind == CDPhase::Kind::Done && !modelBusy && !imageInList(choices, phase.payload);
+}
+
+QString noSongNotice()
+{
+    return QStringLiteral("Nenhuma música pôde ser aberta da cópia do CD. O registro abaixo diz por quê.");
+}
+
 QString openedText(bool inList, bool modelBusy)
 {
     if (inList)
         return QStringLiteral("A imagem já foi aberta na lista de músicas.");
     if (modelBusy)
         return QStringLiteral("Abrindo a imagem na lista de músicas…");
-    return QStringLiteral("A imagem não foi aberta na lista de músicas; veja o relatório.");
+    return QStringLiteral(
+        "Nenhuma música pôde ser aberta desta cópia. Veja o motivo no registro, em Exibir › Relatório.");
 }
 
 bool canEjectDone(const std::optional<QString>& selected)

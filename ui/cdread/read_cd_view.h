@@ -48,9 +48,15 @@ QString megabytesRow(std::int64_t done, std::int64_t total);
 Notice readingNotice(std::int64_t bad);
 QString slowSectorsNote();
 
-Notice doneNotice(std::int64_t bad);
+// `noSong`: the copy is over and not one song of it could be opened, so there
+// is no report for the affected parts to appear in.
+Notice doneNotice(std::int64_t bad, bool noSong);
 // Whether the model holds the image: it is opened only once a song of it is in the list.
 bool imageInList(const ChoiceList& choices, const QString& image);
+// Whether the copy has ended and its image, loaded already, gave the list no song.
+bool copyOpenedNoSong(const CDPhase& phase, const ChoiceList& choices, bool modelBusy);
+// Said on the start page while such a copy is the reader's last word.
+QString noSongNotice();
 QString openedText(bool inList, bool modelBusy);
 bool canEjectDone(const std::optional<QString>& selected);
 QString revealTitle();

@@ -103,10 +103,13 @@ TEST(ReadCDViewTest, ReadingTexts)
 
 TEST(ReadCDViewTest, DoneTexts)
 {
-    EXPECT_EQ(doneNotice(3), (Notice{"CD lido com 3 setor(es) ilegível(is). As partes afetadas saem em silêncio e "
-                                     "aparecem no relatório.",
-                                     "dialog-warning", Tone::Orange}));
-    EXPECT_EQ(doneNotice(0), (Notice{"CD lido sem erros.", "emblem-ok", Tone::Green}));
+    EXPECT_EQ(doneNotice(3, false), (Notice{"CD lido com 3 setor(es) ilegível(is). As partes afetadas saem em "
+                                            "silêncio e aparecem no relatório.",
+                                            "dialog-warning", Tone::Orange}));
+    // No song of the copy was opened: there is no report to point to.
+    EXPECT_EQ(doneNotice(3, true), (Notice{"CD lido com 3 setor(es) ilegível(is).", "dialog-warning", Tone::Orange}));
+    EXPECT_EQ(doneNotice(0, false), (Notice{"CD lido sem erros.", "emblem-ok", Tone::Green}));
+    EXPECT_EQ(doneNotice(0, true), (Notice{"CD lido sem erros.", "emblem-ok", Tone::Green}));
     struct Case {
         bool inList, busy;
         const char* text;
@@ -115,10 +118,32 @@ TEST(ReadCDViewTest, DoneTexts)
              {true, false, "A imagem já foi aberta na lista de músicas."},
              {true, true, "A imagem já foi aberta na lista de músicas."},
              {false, true, "Abrindo a imagem na lista de músicas…"},
-             {false, false, "A imagem não foi aberta na lista de músicas; veja o relatório."},
+             {false, false,
+              "Nenhuma música pôde ser aberta desta cópia. Veja o motivo no registro, em Exibir › Relatório."},
          })
         EXPECT_EQ(openedText(c.inList, c.busy), QString::fromUtf8(c.text)) << c.inList << c.busy;
     EXPECT_EQ(revealTitle(), "Mostrar no gerenciador de arquivos");
+}
+
+// Only a finished copy whose image is loaded, and gave no song, counts.
+TEST(ReadCDViewTest, ACopyThatOpenedNoSong)
+{
+    struct Case {
+        CDPhase phase;
+        bool busy;
+        bool noSong;
+    };
+    const QString image = QStringLiteral("/imagens/CD 3/CD.vsimg");
+    for (const Case& c : std::vector<Case>{
+             {CDPhase::idle(), false, false},
+             {CDPhase::reading(), false, false},
+             {CDPhase::failed(QStringLiteral("falhou")), false, false},
+             {CDPhase::cancelled(), false, false},
+             {CDPhase::done(image), true, false},
+             {CDPhase::done(image), false, true},
+         })
+        EXPECT_EQ(copyOpenedNoSong(c.phase, {}, c.busy), c.noSong)
+            << static_cast<int>(c.phase.kind) << " busy " << c.busy;
 }
 
 } // namespace

@@ -42,7 +42,7 @@ CombineList::CombineList(TapegroveModel& model, QWidget* parent)
     m_rowsLayout->addStretch(1);
     m_scroll->setWidget(rows);
     m_scroll->setWidgetResizable(true);
-    m_scroll->setFixedHeight(150);
+    m_scroll->setFixedHeight(kListHeight);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(m_scroll);
@@ -56,6 +56,18 @@ CombineList::CombineList(TapegroveModel& model, QWidget* parent)
     connect(&m_model, &TapegroveModel::choicesChanged, this, [this] { refresh(); });
     m_name->setText(m_model.combineName());
     refresh();
+}
+
+int CombineList::listHeight() const
+{
+    return m_scroll->minimumHeight();
+}
+
+void CombineList::setListHeight(int height)
+{
+    const int bounded = std::clamp(height, kMinimumListHeight, kListHeight);
+    if (m_scroll->minimumHeight() != bounded)
+        m_scroll->setFixedHeight(bounded);
 }
 
 CombineRow* CombineList::row(const QString& id) const

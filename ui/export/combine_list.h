@@ -20,7 +20,16 @@ class CombineList : public QWidget {
     Q_OBJECT
 
 public:
+    // The songs' area is this tall when the sheet has the room, and gives up
+    // height down to about two rows (then scrolls) when it has not.
+    static constexpr int kListHeight = 150;
+    static constexpr int kMinimumListHeight = 64;
+
     explicit CombineList(TapegroveModel& model, QWidget* parent = nullptr);
+
+    int listHeight() const;
+    // Clamped to [kMinimumListHeight, kListHeight].
+    void setListHeight(int height);
 
     QLineEdit* nameField() const { return m_name; }
     QScrollArea* scrollArea() const { return m_scroll; }

@@ -1,5 +1,6 @@
 #include "ui/export/combine_row.h"
 
+#include "ui/elided_label.h"
 #include "ui/export/export_sheet_rules.h"
 #include "ui/export/sheet_labels.h"
 #include "ui/plain_text.h"
@@ -20,8 +21,10 @@ CombineRow::CombineRow(QString id, Edit edit, QWidget* parent)
     , m_id(std::move(id))
     , m_edit(std::move(edit))
     , m_include(new QCheckBox(this))
-    , m_name(new PlainLabel(this))
-    , m_detail(SheetLabels::secondary({}, SheetLabels::kCaption2, false, this))
+    // The song's texts give way to the offset field and its unit when the
+    // row is narrow: cut with an ellipsis, never pushed under the scroll bar.
+    , m_name(new ElidedLabel(this))
+    , m_detail(new ElidedLabel(this))
     , m_offset(new QLineEdit(this))
 {
     auto* row = new QHBoxLayout(this);
@@ -31,10 +34,10 @@ CombineRow::CombineRow(QString id, Edit edit, QWidget* parent)
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     SheetLabels::scaleFont(*m_name, SheetLabels::kCallout, QFont::DemiBold);
+    SheetLabels::makeSecondary(*m_detail, SheetLabels::kCaption2);
     texts->addWidget(m_name);
     texts->addWidget(m_detail);
-    row->addLayout(texts);
-    row->addStretch(1);
+    row->addLayout(texts, 1);
     row->addWidget(SheetLabels::secondary(uiText("deslocar"), SheetLabels::kCaption, false, this));
     m_offset->setPlaceholderText(uiText("0"));
     m_offset->setFixedWidth(60);

@@ -9,6 +9,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QEvent>
 #include <QFont>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tapegrove {
 
@@ -50,9 +53,9 @@ ExportSheet::ExportSheet(TapegroveModel& model, QWidget* parent) : QDialog(paren
     setWindowTitle(uiText("Exportar"));
     setObjectName(QStringLiteral("exportSheet"));
 
+    setFixedWidth(kWidth);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-    outer->setSizeConstraint(QLayout::SetFixedSize);
     auto* content = new QWidget(this);
     content->setFixedWidth(kWidth - 2 * kPadding);
     outer->addWidget(content);
@@ -262,6 +265,41 @@ void ExportSheet::refresh()
     m_folderBox->setTitle(R::folderBoxTitle(s));
     m_template->setVisible(R::showsTemplateButton(s));
     m_export->setEnabled(R::canExport(s));
+}
+
+// As tall as the content at the sheet's width, within the room the window
+// leaves it (the maximum height): the songs to combine give up height first.
+void ExportSheet::fitToRoom()
+{
+    QLayout* outer = layout();
+    const int natural =
+        outer->hasHeightForWidth() ? outer->totalHeightForWidth(width()) : outer->totalSizeHint().height();
+    if (natural <= 0)
+        return;
+    int height = natural;
+    if (m_combineList->isVisibleTo(this)) {
+        // Measured with the list as it is now; what it would take at full height.
+        const int full = natural - m_combineList->listHeight() + CombineList::kListHeight;
+        m_combineList->setListHeight(CombineList::kListHeight - std::max(0, full - maximumHeight()));
+        height = full - CombineList::kListHeight + m_combineList->listHeight();
+    }
+    height = std::min(height, maximumHeight());
+    if (height != this->height())
+        resize(width(), height);
+}
+
+bool ExportSheet::event(QEvent* event)
+{
+    const bool handled = QDialog::event(event);
+    if (event->type() == QEvent::LayoutRequest)
+        fitToRoom();
+    return handled;
+}
+
+void ExportSheet::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    fitToRoom();
 }
 
 void ExportSheet::refreshFolder()

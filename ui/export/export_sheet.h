@@ -51,6 +51,10 @@ public:
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* exportButton() const { return m_export; }
 
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     QWidget* buildScopeBox();
     QWidget* buildOptionsBox();
@@ -58,6 +62,7 @@ private:
     QLayout* buildButtonRow();
     void refresh();
     void refreshFolder();
+    void fitToRoom();
     void formatChanged();
     void exportNow();
 

@@ -17,12 +17,17 @@ void scaleFont(QWidget& widget, double scale, int weight)
     widget.setFont(font);
 }
 
+void makeSecondary(QLabel& label, double scale)
+{
+    label.setStyleSheet(QStringLiteral("color: palette(placeholder-text);"));
+    scaleFont(label, scale);
+}
+
 QLabel* secondary(const QString& text, double scale, bool wrap, QWidget* parent)
 {
     auto* label = new PlainLabel(text, parent);
     label->setWordWrap(wrap);
-    label->setStyleSheet(QStringLiteral("color: palette(placeholder-text);"));
-    scaleFont(*label, scale);
+    makeSecondary(*label, scale);
     return label;
 }
 

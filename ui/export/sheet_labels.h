@@ -15,6 +15,8 @@ inline constexpr double kCaption2 = 0.78;
 
 // The widget's font at `scale` of its size, optionally bold or semibold.
 void scaleFont(QWidget& widget, double scale, int weight = -1);
+// Gives a label the secondary colour and `scale` of its font.
+void makeSecondary(QLabel& label, double scale);
 // A label in the secondary colour at `scale`, wrapping when asked.
 QLabel* secondary(const QString& text, double scale, bool wrap, QWidget* parent = nullptr);
 
