@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "playback/manual_audio_output.h"
 #include "playback/pan_law.h"
+#include "testing/allocation_count.h"
 #include "testing/error_text.h"
 
 #include <gtest/gtest.h>
@@ -28,17 +29,22 @@ QString id(int channel, int vtrack)
 }
 
 // Pulls `frames` frames in blocks of `block`, pumping before each as the
-// engine's timer would; returns them interleaved.
+// engine's timer would; returns them interleaved. The callback must not
+// allocate.
 std::vector<float> pull(MixerRenderer& renderer, ManualAudioOutput& output, std::int64_t frames, std::int64_t block)
 {
     std::vector<float> out;
+    std::int64_t allocating = 0;
     for (std::int64_t done = 0; done < frames;) {
         renderer.pump();
         const std::int64_t n = std::min(block, frames - done);
+        const std::int64_t allocations = testkit::allocationsOnThisThread();
         const std::span<const float> got = output.renderBlock(n);
+        allocating += testkit::allocationsOnThisThread() != allocations;
         out.insert(out.end(), got.begin(), got.end());
         done += n;
     }
+    EXPECT_EQ(allocating, 0) << "callbacks that allocated";
     return out;
 }
 
