@@ -72,7 +72,8 @@ QByteArray RegularFile::readPrefix(std::int64_t limit) const
         throw ArchiveError(failure(m_path, QStringLiteral("memória insuficiente para ler ") + integerText(wanted)
                                                + QStringLiteral(" bytes.")));
     }
-    // Fewer bytes when the file shrank meanwhile; the length checks judge what is left.
+    // Fewer bytes only when the file shrank meanwhile; the length checks judge
+    // what is left.
     const std::int64_t done = readAt(m_fd, bytes.data(), wanted, 0);
     if (done < 0)
         throw ArchiveError(failure(m_path, systemReason(errno)));
@@ -90,7 +91,9 @@ std::int64_t RegularFile::readAt(int fd, void* into, std::int64_t size, std::int
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            return done > 0 ? done : -1;
+            // What came before the failure is no file's end: a caller that
+            // took it for one would pass on a truncated file as whole.
+            return -1;
         }
         if (got == 0)
             break;

@@ -24,16 +24,17 @@ public:
     std::int64_t size() const { return m_size; }
 
     // The file's first min(size(), limit) bytes; fewer when the file shrank
-    // meanwhile. Never reads more than that, however the file grows.
+    // meanwhile. Never reads more than that, however the file grows. A read
+    // error anywhere is an ArchiveError with the system's reason.
     QByteArray readPrefix(std::int64_t limit) const;
     // The whole file, refused with "<file name>: arquivo grande demais (N bytes)."
     // when it is larger than `limit` bytes, before anything is allocated.
     QByteArray readAll(std::int64_t limit) const;
 
     // Reads `size` bytes at `offset` of descriptor `fd` into `into`, again
-    // after interruptions, and stops early only at the end of the file or on
-    // an error. Returns the bytes read, or -1 with errno set when nothing
-    // could be read for an error. Allocates nothing.
+    // after interruptions. Returns the bytes read, fewer only at the end of
+    // the file, or -1 with errno set on an error, even one after some bytes
+    // came in (what is in `into` then is not to be used). Allocates nothing.
     static std::int64_t readAt(int fd, void* into, std::int64_t size, std::int64_t offset);
 
     // The "<file name>: <reason>" error for a failure on `path`.

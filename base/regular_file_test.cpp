@@ -2,7 +2,9 @@
 
 #include "base/errors.h"
 #include "testing/error_text.h"
+#include "testing/faulty_block_device.h"
 #include "testing/non_regular_files.h"
+#include "testing/qt_printers.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,9 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <future>
 #include <limits>
+#include <vector>
+
+#include <unistd.h>
 
 namespace tapegrove {
 namespace {
@@ -89,6 +96,44 @@ TEST(RegularFileTest, AShrunkenFileGivesWhatIsLeft)
     const RegularFile file(path);
     QFile::resize(path, 100);
     EXPECT_EQ(file.readPrefix(std::numeric_limits<std::int64_t>::max()), QByteArray(100, 'x'));
+}
+
+// A disk that fails far into a file: the bytes before the failure are no
+// end of the file, so every read reports the system's error instead of
+// passing a truncated file on. A prefix that stops before the failing
+// sector is read as usual.
+TEST(RegularFileTest, AReadErrorIsAnErrorNotTheEndOfTheFile)
+{
+    constexpr std::int64_t kSector = 2048;
+    constexpr std::int64_t kSectors = 512; // 1 MiB: several kernel requests
+    std::vector<char> contents(std::size_t(kSectors * kSector));
+    for (std::size_t i = 0; i < contents.size(); ++i)
+        contents[i] = char('a' + i % 23);
+    for (const std::int64_t bad : {400, 0}) {
+        SCOPED_TRACE(testing::Message() << "failing sector " << bad);
+        std::string whyNot;
+        const auto device = testkit::FaultyBlockDevice::create(contents, {bad}, whyNot);
+        if (!device)
+            GTEST_SKIP() << "cannot make a file with a failing sector here: " << whyNot;
+        const RegularFile file(QString::fromStdString(device->file()));
+        ASSERT_EQ(file.size(), kSectors * kSector);
+        const QString error = QStringLiteral("disc: ") + QString::fromLocal8Bit(std::strerror(EIO));
+        EXPECT_EQ(errorOf([&] { file.readPrefix(file.size()); }), error);
+        EXPECT_EQ(errorOf([&] { file.readAll(file.size()); }), error);
+
+        std::vector<char> into(contents.size());
+        errno = 0;
+        EXPECT_EQ(RegularFile::readAt(file.descriptor(), into.data(), file.size(), 0), -1);
+        EXPECT_EQ(errno, EIO);
+        if (bad > 0) {
+            // What the fault needs: one plain read stops short before the error.
+            const ssize_t got = ::pread(file.descriptor(), into.data(), into.size(), 0);
+            EXPECT_GT(got, 0);
+            EXPECT_LE(got, bad * kSector);
+            const QByteArray prefix = file.readPrefix(bad * kSector);
+            EXPECT_TRUE(prefix == QByteArray(contents.data(), qsizetype(bad * kSector)));
+        }
+    }
 }
 
 } // namespace

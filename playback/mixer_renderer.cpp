@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <thread>
 #include <utility>
 
@@ -45,8 +46,6 @@ MixerRenderer::MixerRenderer(AudioOutput& output, double rate, std::int64_t dura
         m_scheduledTracks[channel] = m_state.channels[channel].vtrack;
         m_scheduledGains[channel] = m_state.channels[channel].gain();
     }
-    for (Slot& slot : m_slots)
-        slot.samples.assign(static_cast<std::size_t>(kChannels * kChunk), 0.0f);
     m_fadeScratch.assign(static_cast<std::size_t>(kChunk), 0.0f);
     m_meters = vs_meters_create();
     require(m_meters != nullptr, "Memória insuficiente para os medidores do mixer.");
@@ -183,13 +182,31 @@ void MixerRenderer::play(std::int64_t from)
     // Three blocks, or two of the device's buffers when it takes more than
     // a block: the device never runs dry between two top-ups, and a fader
     // or V-Track change is heard after no more than this much audio.
-    const std::int64_t device = m_output.bufferFrames();
+    const std::int64_t device = std::clamp<std::int64_t>(m_output.bufferFrames(), 0, kLargestDeviceBuffer);
     m_lookahead = device > kChunk ? (2 * device + kChunk - 1) / kChunk : 3;
-    m_lookahead = std::min<std::int64_t>(m_lookahead, kSlots / 2);
+    // The pump adds a block only while the blocks from the one being played
+    // on cover less than the look-ahead: one slot more always takes it.
+    sizeRing(m_lookahead + 1);
     for (std::int64_t block = 0; block < m_lookahead && m_queuedFrame < m_durationFrames; ++block)
         scheduleBlock();
     m_active.store(true, std::memory_order_seq_cst);
     m_running = true;
+}
+
+void MixerRenderer::sizeRing(std::int64_t blocks)
+{
+    if (ringSlots() == blocks)
+        return;
+    // Made whole before it replaces the old ring: a refusal leaves that intact.
+    std::vector<Slot> ring;
+    try {
+        ring.resize(static_cast<std::size_t>(blocks));
+        for (Slot& slot : ring)
+            slot.samples.assign(static_cast<std::size_t>(kChannels * kChunk), 0.0f);
+    } catch (const std::bad_alloc&) {
+        throw ArchiveError(QStringLiteral("Memória insuficiente para a reprodução do mixer."));
+    }
+    m_slots = std::move(ring);
 }
 
 void MixerRenderer::pause()
@@ -221,7 +238,7 @@ void MixerRenderer::seek(std::int64_t to)
 bool MixerRenderer::scheduleBlock()
 {
     const std::uint64_t written = m_written.load(std::memory_order_relaxed);
-    if (written - m_taken.load(std::memory_order_acquire) >= kSlots)
+    if (written - m_taken.load(std::memory_order_acquire) >= m_slots.size())
         return false;
     const std::int64_t remaining = m_durationFrames - m_queuedFrame;
     if (remaining < 1)
@@ -229,7 +246,7 @@ bool MixerRenderer::scheduleBlock()
     const std::int64_t count = std::min(remaining, kChunk);
     const std::int64_t ramp = std::min<std::int64_t>(count, static_cast<std::int64_t>(m_rate * 0.015));
     const float rampLength = static_cast<float>(ramp);
-    Slot& slot = m_slots[written % kSlots];
+    Slot& slot = m_slots[written % m_slots.size()];
     for (int h = 0; h < kChannels; ++h) {
         const MixerChannel& channel = m_state.channels[h];
         const int oldTrack = m_scheduledTracks[h];
@@ -317,7 +334,7 @@ std::int64_t MixerRenderer::render(float* out, std::int64_t frames)
     alignas(64) float mixLeft[kChunk];
     alignas(64) float mixRight[kChunk];
     while (done < frames && taken < written) {
-        const Slot& slot = m_slots[taken % kSlots];
+        const Slot& slot = m_slots[taken % m_slots.size()];
         if (!marked) {
             marked = true;
             markOutput = m_outputFrames + done;

@@ -20,15 +20,21 @@ namespace tapegrove {
 // Plays one prepared song as a 16-channel console through an output. Blocks
 // of up to 1024 frames are built ahead of the playhead on the mixer's queue
 // (V-Track choice with crossfades, fader levels with ramps) and handed to
-// the output's callback through a preallocated single-producer,
-// single-consumer ring; the callback applies mute, solo, pan and master from
-// atomics, sums into stereo and raises the meters. Every method but the
-// callback runs on the mixer's queue.
+// the output's callback through a single-producer, single-consumer ring,
+// made when playback starts for the buffer the output granted; the callback
+// applies mute, solo, pan and master from atomics, sums into stereo and
+// raises the meters. Every method but the callback runs on the mixer's queue.
 class MixerRenderer {
 public:
     static constexpr std::int64_t kChunk = 1024;
     static constexpr int kChannels = MixerState::kChannels;
     static constexpr int kMeterSlots = 19;
+    // The largest device buffer the look-ahead covers: about 1.4 s at
+    // 48 kHz, far beyond what sound servers grant. A larger grant is taken
+    // as this size (a device that really plays one may then run dry, which
+    // the pump reports as any shortage), so the ring stays within 129 blocks,
+    // about 8 MiB, whatever the device claims.
+    static constexpr std::int64_t kLargestDeviceBuffer = 65536;
 
     // Opens the output at the song's rate in stereo (not started). Throws
     // ArchiveError "Estado do mixer inválido." for an invalid state, or the
@@ -52,10 +58,13 @@ public:
     std::int64_t durationFrames() const { return m_durationFrames; }
     std::int64_t queuedFrame() const { return m_queuedFrame; }
     std::int64_t lookahead() const { return m_lookahead; }
+    // Blocks the ring holds: the one being played and the look-ahead.
+    std::int64_t ringSlots() const { return static_cast<std::int64_t>(m_slots.size()); }
     double rate() const { return m_rate; }
 
     // Starts at a song frame (clamped); at or after the end nothing plays.
-    // Throws the output's error when it cannot start.
+    // Sizes the ring for the buffer the output granted. Throws the output's
+    // error when it cannot start.
     void play(std::int64_t from);
     void pause();
     void stop();
@@ -81,8 +90,6 @@ public:
     std::int64_t render(float* out, std::int64_t frames);
 
 private:
-    static constexpr int kSlots = 32;
-
     struct Slot {
         std::int64_t start = 0;
         std::int64_t count = 0;
@@ -95,6 +102,7 @@ private:
     const CachedMixAudio* audioOf(int channel, int vtrack) const;
     void lose(int channel, int vtrack);
     void startOutput();
+    void sizeRing(std::int64_t blocks);
 
     AudioOutput& m_output;
     const double m_rate;
@@ -117,11 +125,11 @@ private:
     const std::atomic<bool>* m_hold;
 
     // Shared with the callback. The ring of blocks: the queue writes slot
-    // m_written % kSlots and then counts it; the callback reads from
+    // m_written % size and then counts it; the callback reads from
     // m_taken. To drop what is queued, the queue turns the callback off and
     // waits for a running callback to return (microseconds); only then does
-    // it reset the ring, so the two never touch a slot at once.
-    std::array<Slot, kSlots> m_slots;
+    // it reset the ring, or size it anew, so the two never touch a slot at once.
+    std::vector<Slot> m_slots;
     alignas(64) std::atomic<std::uint64_t> m_written{0};
     alignas(64) std::atomic<std::uint64_t> m_taken{0};
     std::atomic<bool> m_inCallback{false};

@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "playback/manual_audio_output.h"
 #include "playback/pan_law.h"
+#include "testing/allocation_count.h"
 #include "testing/error_text.h"
 
 #include <gtest/gtest.h>
@@ -28,17 +29,22 @@ QString id(int channel, int vtrack)
 }
 
 // Pulls `frames` frames in blocks of `block`, pumping before each as the
-// engine's timer would; returns them interleaved.
+// engine's timer would; returns them interleaved. The callback must not
+// allocate.
 std::vector<float> pull(MixerRenderer& renderer, ManualAudioOutput& output, std::int64_t frames, std::int64_t block)
 {
     std::vector<float> out;
+    std::int64_t allocating = 0;
     for (std::int64_t done = 0; done < frames;) {
         renderer.pump();
         const std::int64_t n = std::min(block, frames - done);
+        const std::int64_t allocations = testkit::allocationsOnThisThread();
         const std::span<const float> got = output.renderBlock(n);
+        allocating += testkit::allocationsOnThisThread() != allocations;
         out.insert(out.end(), got.begin(), got.end());
         done += n;
     }
+    EXPECT_EQ(allocating, 0) << "callbacks that allocated";
     return out;
 }
 
@@ -230,6 +236,62 @@ TEST(MixerRenderer, AChangeIsHeardWithinTheLookAheadPastThePlayhead)
         EXPECT_LE(changed - heard, (c.lookahead + 1) * MixerRenderer::kChunk);
         EXPECT_EQ(output.underruns(), 0);
     }
+}
+
+// A sound server pulls one device buffer at a time while the one before is
+// still being heard. Whatever buffer it grants, the look-ahead covers two
+// of them and the ring holds the look-ahead: no shortage, every sample in
+// place.
+TEST(MixerRenderer, AnyGrantedDeviceBufferIsFedInTime)
+{
+    constexpr int kRate = 48000;
+    constexpr std::int64_t kFrames = 3 * kRate;
+    std::vector<float> ramp(std::size_t{kFrames});
+    for (std::int64_t f = 0; f < kFrames; ++f)
+        ramp[std::size_t(f)] = float(f % 10007) / 10007.0f;
+    const std::map<QString, CachedMixAudio> cache{{id(0, 1), audioOf(0, ramp)}};
+    MixerState state;
+    state.channels[0].pan = -1.0f;
+    for (const std::int64_t device : {512, 4096, 8192, 8193, 12000, 16384, 65536}) {
+        SCOPED_TRACE(testing::Message() << "device buffers of " << device);
+        ManualAudioOutput output(device);
+        output.setLatency(device);
+        MixerRenderer renderer(output, kRate, kFrames, cache, state);
+        renderer.play(0);
+        const std::int64_t lookahead = std::max<std::int64_t>(3, (2 * device + 1023) / 1024);
+        EXPECT_EQ(renderer.lookahead(), lookahead);
+        std::vector<float> out;
+        EXPECT_NO_THROW(out = pull(renderer, output, kFrames + 3 * device, device));
+        EXPECT_EQ(output.underruns(), 0);
+        if (out.size() < std::size_t(2 * kFrames))
+            continue; // the pump stopped it
+        std::int64_t mismatches = 0;
+        for (std::int64_t f = 0; f < kFrames; ++f)
+            mismatches += out[std::size_t(2 * f)] != ramp[std::size_t(f)];
+        EXPECT_EQ(mismatches, 0);
+        EXPECT_FALSE(renderer.running());
+        EXPECT_EQ(renderer.positionFrame(), kFrames);
+    }
+}
+
+// A device that claims an absurd buffer: the look-ahead stops at the
+// largest buffer it covers, and the ring stays that small.
+TEST(MixerRenderer, AnAbsurdDeviceBufferIsTakenAsTheLargestCovered)
+{
+    class Claiming : public ManualAudioOutput {
+    public:
+        using ManualAudioOutput::ManualAudioOutput;
+        std::int64_t bufferFrames() const override { return std::int64_t{1} << 40; }
+    };
+    const std::map<QString, CachedMixAudio> cache{{id(0, 1), audioOf(0, std::vector<float>(48000, 0.25f))}};
+    Claiming output(1024);
+    MixerRenderer renderer(output, 48000, 48000, cache, MixerState());
+    renderer.play(0);
+    const std::int64_t largest = 2 * MixerRenderer::kLargestDeviceBuffer / MixerRenderer::kChunk;
+    EXPECT_EQ(renderer.lookahead(), largest);
+    EXPECT_EQ(renderer.ringSlots(), largest + 1);
+    EXPECT_NO_THROW(pull(renderer, output, 60000, 1024));
+    EXPECT_EQ(output.underruns(), 0);
 }
 
 TEST(MixerRenderer, SeeksPausesAndTheEnd)

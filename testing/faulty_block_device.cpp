@@ -232,6 +232,11 @@ std::unique_ptr<FaultyBlockDevice> FaultyBlockDevice::create(std::vector<char> c
     return device;
 }
 
+std::string FaultyBlockDevice::file() const
+{
+    return m_mountPoint + "/" + kFileName;
+}
+
 FaultyBlockDevice::~FaultyBlockDevice()
 {
     if (m_loopFd >= 0) {

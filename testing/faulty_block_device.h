@@ -26,6 +26,12 @@ public:
 
     // "/dev/loopN".
     const std::string& path() const { return m_path; }
+    // The regular file behind the device, on the FUSE mount: its reads fail
+    // on the same sectors. The kernel splits a long read into requests of
+    // at most some hundred KiB, so one that reaches a failing sector far
+    // into the file first comes back short, as from a failing disk, and
+    // fails when read on from there.
+    std::string file() const;
 
     struct Server;
 
