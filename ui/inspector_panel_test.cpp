@@ -233,9 +233,11 @@ TEST_F(InspectorTest, GroupMemberRowsEndWithAChevron)
     model->setInspected(InspectedItem::group(QStringLiteral("g1")));
     GroupInspector& inspector = panel.groupInspector();
     ASSERT_EQ(inspector.memberButtons().size(), 2u);
+    QApplication::processEvents(); // lays the page out
     QToolButton* member = inspector.memberButtons().front();
     EXPECT_EQ(member->text(), QStringLiteral("Pista 01 · V-Track 01"));
     EXPECT_TRUE(member->toolTip().isEmpty());
+    ASSERT_GT(member->width(), 150);
     const QImage picture = member->grab().toImage();
     const int ink = rightmostInk(picture);
     EXPECT_GE(ink, picture.width() - 1 - 16) << "the row is " << picture.width() << " wide";
