@@ -1,5 +1,6 @@
 #include "ui/elided_label.h"
 
+#include <QEvent>
 #include <QPainter>
 
 namespace tapegrove {
@@ -12,6 +13,14 @@ QSize ElidedLabel::minimumSizeHint() const
 QString ElidedLabel::shownText() const
 {
     return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+}
+
+bool ElidedLabel::event(QEvent* event)
+{
+    // Decided when asked, so the tooltip follows every change of text and width.
+    if (event->type() == QEvent::ToolTip && m_tipWhenCut)
+        setToolTip(shownText() == text() ? QString() : plainToolTip(text()));
+    return PlainLabel::event(event);
 }
 
 void ElidedLabel::paintEvent(QPaintEvent*)

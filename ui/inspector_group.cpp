@@ -9,6 +9,7 @@
 #include "ui/name_field.h"
 #include "ui/plain_text.h"
 #include "ui/symbol_icons.h"
+#include "ui/text_styles.h"
 #include "ui/ui_text.h"
 
 #include <QCheckBox>
@@ -17,26 +18,96 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tapegrove {
 
-namespace {
+// A member of the group: a dot in the group's colour, the V-Track's name on
+// one line and, at the row's far end, a chevron that says it opens. A name too
+// long for the row is cut with an ellipsis and kept whole in the tooltip.
+class GroupMemberButton : public QToolButton {
+public:
+    explicit GroupMemberButton(QWidget* parent) : QToolButton(parent)
+    {
+        setAutoRaise(true);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
 
-QIcon dot(const QColor& colour)
-{
-    QPixmap picture(14, 14);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
-    painter.drawEllipse(QRectF(3.5, 3.5, 7, 7));
-    return QIcon(picture);
-}
+    void present(const QString& name, const QColor& colour)
+    {
+        m_name = name;
+        m_colour = colour;
+        setText(plainButtonText(name));
+        syncTip();
+        update();
+    }
 
-} // namespace
+    // The name gives way, so the row asks only for its dot and chevron.
+    QSize sizeHint() const override
+    {
+        return {kPadding + kDot + 2 * kSpacing + chevronSide() + kPadding,
+                std::max(fontMetrics().height(), chevronSide()) + 2 * kVerticalPadding};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionToolButton panel;
+        initStyleOption(&panel);
+        panel.text.clear();
+        panel.icon = QIcon();
+        painter.drawComplexControl(QStyle::CC_ToolButton, panel);
+
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_colour);
+        const double middle = height() / 2.0;
+        painter.drawEllipse(QRectF(kPadding, middle - kDot / 2.0, kDot, kDot));
+
+        painter.setPen(palette().color(QPalette::ButtonText));
+        painter.drawText(nameRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownName());
+
+        const int side = chevronSide();
+        QColor tertiary = palette().color(QPalette::ButtonText);
+        tertiary.setAlphaF(0.45f);
+        painter.drawPixmap(
+            QRect(width() - kPadding - side, (height() - side) / 2, side, side),
+            tintedSymbol(QStringLiteral("chevron.right"), QSize(side, side), devicePixelRatioF(), tertiary));
+    }
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QToolButton::resizeEvent(event);
+        syncTip();
+    }
+
+private:
+    static constexpr int kPadding = 2;
+    static constexpr int kVerticalPadding = 3;
+    static constexpr int kDot = 7;
+    static constexpr int kSpacing = 6;
+
+    // The chevron is sized as the caption-2 text it stands for.
+    int chevronSide() const { return QFontMetrics(TextStyles::caption2(font())).height(); }
+    QRect nameRect() const
+    {
+        const int left = kPadding + kDot + kSpacing;
+        const int right = width() - kPadding - chevronSide() - kSpacing;
+        return {left, 0, std::max(right - left, 0), height()};
+    }
+    QString shownName() const { return fontMetrics().elidedText(m_name, Qt::ElideRight, nameRect().width()); }
+    void syncTip() { setToolTip(shownName() == m_name ? QString() : plainToolTip(m_name)); }
+
+    QString m_name;
+    QColor m_colour;
+};
 
 GroupInspector::GroupInspector(TapegroveModel& model, QWidget* parent)
     : QWidget(parent)
@@ -117,25 +188,20 @@ void GroupInspector::refresh(const ProjectChoice& choice, const TrackGroup& grou
     const std::vector<AudioTrack> members = m_model.tracks(group);
     m_info->setRows(InspectorRules::groupRows(group, static_cast<int>(members.size())));
 
-    const QIcon colour = dot(QColor::fromRgb(groupColor(group.colorIndex).rgb));
+    const QColor colour = QColor::fromRgb(groupColor(group.colorIndex).rgb);
     while (m_memberButtons.size() < members.size()) {
-        auto* button = new QToolButton(m_members);
-        button->setAutoRaise(true);
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        button->setStyleSheet(QStringLiteral("QToolButton { text-align: left; padding: 3px 0px; }"));
+        auto* button = new GroupMemberButton(m_members);
         connect(button, &QToolButton::clicked, this,
                 [this, button] { m_model.setInspected(InspectedItem::track(button->property("trackID").toString())); });
         m_memberColumn->addWidget(button);
         m_memberButtons.push_back(button);
     }
     for (std::size_t i = 0; i < m_memberButtons.size(); ++i) {
-        QToolButton* button = m_memberButtons[i];
+        GroupMemberButton* button = m_memberButtons[i];
         const bool shown = i < members.size();
         if (shown) {
             button->setProperty("trackID", members[i].id());
-            button->setText(plainButtonText(InspectorRules::trackTitle(members[i])) + QStringLiteral("  ›"));
-            button->setIcon(colour);
+            button->present(InspectorRules::trackTitle(members[i]), colour);
         }
         button->setVisible(shown);
     }

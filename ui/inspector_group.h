@@ -13,6 +13,7 @@ class QVBoxLayout;
 
 namespace tapegrove {
 
+class GroupMemberButton;
 class InfoGrid;
 class InspectorTitle;
 class NameField;
@@ -55,7 +56,7 @@ private:
     InfoGrid* m_info;
     QWidget* m_members;
     QVBoxLayout* m_memberColumn;
-    std::vector<QToolButton*> m_memberButtons;
+    std::vector<GroupMemberButton*> m_memberButtons;
     int m_memberCount = 0;
     QCheckBox* m_mark;
     QToolButton* m_merge;

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -23,6 +24,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace tapegrove {
 namespace {
@@ -204,6 +207,47 @@ TEST_F(InspectorTest, AWaveformLeavesTheTypedNameAlone)
     model->setSelectedTracks({trackID(2)});
     EXPECT_EQ(field->text(), QStringLiteral("Voz"));
     EXPECT_EQ(model->track(trackID(0))->name, std::nullopt);
+}
+
+// The rightmost column of `picture` that holds any ink, or -1.
+int rightmostInk(const QImage& picture)
+{
+    const QColor clear = picture.pixelColor(picture.width() - 1, 0);
+    const auto differs = [&](QColor ink) {
+        return std::abs(ink.alpha() - clear.alpha()) > 40 || std::abs(ink.red() - clear.red()) > 40
+               || std::abs(ink.green() - clear.green()) > 40 || std::abs(ink.blue() - clear.blue()) > 40;
+    };
+    for (int x = picture.width() - 1; x >= 0; --x) {
+        for (int y = 0; y < picture.height(); ++y) {
+            if (differs(picture.pixelColor(x, y)))
+                return x;
+        }
+    }
+    return -1;
+}
+
+// A member row shows the name alone and ends with a chevron at its far right;
+// a name too long for the row is cut and kept whole in the tooltip.
+TEST_F(InspectorTest, GroupMemberRowsEndWithAChevron)
+{
+    model->setInspected(InspectedItem::group(QStringLiteral("g1")));
+    GroupInspector& inspector = panel.groupInspector();
+    ASSERT_EQ(inspector.memberButtons().size(), 2u);
+    QApplication::processEvents(); // lays the page out
+    QToolButton* member = inspector.memberButtons().front();
+    EXPECT_EQ(member->text(), QStringLiteral("Pista 01 · V-Track 01"));
+    EXPECT_TRUE(member->toolTip().isEmpty());
+    ASSERT_GT(member->width(), 150);
+    const QImage picture = member->grab().toImage();
+    const int ink = rightmostInk(picture);
+    EXPECT_GE(ink, picture.width() - 1 - 16) << "the row is " << picture.width() << " wide";
+
+    const QString longName = QStringLiteral("Violão de nylon gravado na sala grande com dois microfones");
+    model->renameTrack(trackID(0), longName);
+    member = inspector.memberButtons().front();
+    EXPECT_EQ(member->text(), longName);
+    EXPECT_EQ(member->toolTip(), longName);
+    EXPECT_LE(member->width(), panel.width());
 }
 
 TEST_F(InspectorTest, GroupInspectorEdits)

@@ -35,6 +35,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tapegrove {
 
 namespace {
@@ -86,7 +88,9 @@ MainWindow::MainWindow(TapegroveModel& model, WindowServices services, QWidget* 
     setPalette(tinted);
 
     buildToolbar();
-    m_sidebar->setMinimumWidth(WindowRules::kSidebar.minimum);
+    // Never narrower than the sidebar's action bar, whose buttons show their
+    // whole texts.
+    m_sidebar->setMinimumWidth(std::max(WindowRules::kSidebar.minimum, m_sidebar->minimumSizeHint().width()));
     m_sidebar->setMaximumWidth(WindowRules::kSidebar.maximum);
     m_inspector->setMinimumWidth(WindowRules::kInspector.minimum);
     m_inspector->setMaximumWidth(WindowRules::kInspector.maximum);

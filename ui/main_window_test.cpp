@@ -1,21 +1,29 @@
 #include "ui/main_window.h"
 
 #include "ui/app_menus.h"
+#include "ui/elided_label.h"
 #include "ui/empty_state.h"
 #include "ui/mixer/mixer_channel_strip.h"
+#include "ui/mixer/mixer_hardware.h"
 #include "ui/mixer/vtrack_selector.h"
+#include "ui/tracks/tracks_toolbar.h"
 #include "ui/widget_test_support.h"
+#include "ui/window_rules.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDialog>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
+#include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTest>
+#include <QToolButton>
 
 namespace tapegrove {
 namespace {
@@ -226,7 +234,8 @@ TEST_F(WindowFixture, GeometryAndPanes)
     ASSERT_EQ(sizes.size(), 3);
     EXPECT_EQ(sizes[0], 210);
     EXPECT_EQ(sizes[2], 270);
-    EXPECT_EQ(window->sidebarPane()->minimumWidth(), 180);
+    // At least 180, more when its action bar needs it.
+    EXPECT_GE(window->sidebarPane()->minimumWidth(), 180);
     EXPECT_EQ(window->sidebarPane()->maximumWidth(), 320);
     EXPECT_EQ(window->inspectorPane()->minimumWidth(), 230);
     EXPECT_EQ(window->inspectorPane()->maximumWidth(), 380);
@@ -414,6 +423,86 @@ TEST_F(WindowFixture, AboutPanelAndQuit)
     window->run(Command::Quit);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(model.mixer->calls.back(), QStringLiteral("unload"));
+}
+
+// What a button shows of its text: "&&" is one "&", a lone "&" marks a shortcut.
+QString shownText(const QAbstractButton& button)
+{
+    QString shown;
+    const QString text = button.text();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        shown += text[i];
+    }
+    return shown;
+}
+
+// A button the style draws, whose size hint is the width that shows its text
+// whole.
+bool styleDrawn(const QAbstractButton& button)
+{
+    return qobject_cast<const QToolButton*>(&button) || qobject_cast<const QPushButton*>(&button)
+           || qobject_cast<const QCheckBox*>(&button);
+}
+
+// The texts of a window at its smallest size, on every tab: each button is as
+// wide as it needs to show its text (or cut with its whole text as the
+// tooltip), each fader scale label has a box inside its fader that holds it,
+// and the tracks toolbar's counts either fit or are cut with their whole text
+// as the tooltip.
+TEST_F(WindowFixture, NoTextIsCutAtTheSmallestSize)
+{
+    window = makeWindow();
+    listTwoSongs();
+    model->setShowInspector(true);
+    window->resize(WindowRules::kMinimumSize);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    using Tab = TapegroveModel::MainTab;
+    for (const Tab tab : {Tab::Tracks, Tab::Scenes, Tab::Report, Tab::Mixer}) {
+        model->setMainTab(tab);
+        QCoreApplication::processEvents();
+        for (const QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+            const auto* tool = qobject_cast<const QToolButton*>(button);
+            if (!styleDrawn(*button) || !button->isVisibleTo(window.get()) || button->text().isEmpty()
+                || (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly && !tool->icon().isNull()))
+                continue;
+            const int needed = button->sizeHint().width();
+            // One that gives way elides and keeps its whole text as the tooltip.
+            if (button->width() < needed) {
+                EXPECT_EQ(button->toolTip(), shownText(*button))
+                    << button->text().toStdString() << ": " << button->width() << " < " << needed << " on tab "
+                    << static_cast<int>(tab);
+            }
+        }
+    }
+
+    int labels = 0;
+    const QFontMetricsF scale(VSHardwareControl::scaleFont());
+    for (const VSHardwareControl* fader : window->findChildren<VSHardwareControl*>()) {
+        if (fader->kind() != MixerHardwareKind::Fader || !fader->isVisibleTo(window.get()))
+            continue;
+        for (const VSHardwareControl::ScaleLabel& label : fader->scaleLabels()) {
+            ++labels;
+            EXPECT_TRUE(QRectF(fader->rect()).contains(label.box))
+                << label.text.toStdString() << " at x " << label.box.x() << " on a fader " << fader->width() << " wide";
+            EXPECT_GE(label.box.width(), scale.horizontalAdvance(label.text)) << label.text.toStdString();
+        }
+    }
+    EXPECT_GT(labels, 16 * 3) << "every strip prints its scale";
+
+    model->setMainTab(Tab::Tracks);
+    QCoreApplication::processEvents();
+    auto* toolbar = window->findChild<TracksToolbar*>();
+    ASSERT_TRUE(toolbar);
+    ElidedLabel& counts = toolbar->counts();
+    if (counts.shownText() != counts.text()) {
+        QHelpEvent ask(QEvent::ToolTip, QPoint(2, 2), counts.mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(&counts, &ask);
+        EXPECT_EQ(counts.toolTip(), counts.text()) << "shown as " << counts.shownText().toStdString();
+    }
+    window->close();
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 // Writes screenshots of the window for review into the build folder: the
 // empty window and a loaded song, at the default and the minimum size, the
 // menus with a song loaded, the song with the inspector open, the read-CD
-// sheet, the mixer at the smallest and a large size, and the sheets in the
-// window at the smallest and a large size: the export sheet combining songs,
-// the read-CD sheet opened again after a copy, and a copy that opened no song.
+// sheet, a group in the inspector, the mixer and the damaged song at the
+// smallest and a large size, and the sheets in the window at the smallest and
+// a large size: the export sheet combining songs, the read-CD sheet opened
+// again after a copy, and a copy that opened no song.
 #include "ui/tapegrove_app.h"
 
 #include "ui/cdread/read_cd_sheet.h"
@@ -167,6 +168,12 @@ TEST(Screenshots, InspectorOpenReadCDSheetAndMixer)
         app.model().renameSong(id, QString::fromUtf8("Balada gravada no ensaio de sábado, versão final"));
         for (const QSize size : {QSize(1080, 680), QSize(1600, 1000)})
             shoot(app.window(), size, QStringLiteral("song-inspector"));
+        // A group's members, each with its chevron at the row's end.
+        ASSERT_FALSE(app.model().groups().empty());
+        app.model().setInspected(InspectedItem::group(app.model().groups().front().id));
+        for (const QSize size : {QSize(1080, 680), QSize(1600, 1000)})
+            shoot(app.window(), size, QStringLiteral("group-inspector"));
+        app.model().setInspected(std::nullopt);
 
         app.model().setShowReadCD(true);
         auto* sheet = app.window().findChild<ReadCDSheet*>();
@@ -181,6 +188,14 @@ TEST(Screenshots, InspectorOpenReadCDSheetAndMixer)
         app.model().setMainTab(TapegroveModel::MainTab::Mixer);
         for (const QSize size : {QSize(1080, 680), QSize(1600, 1000)})
             shoot(app.window(), size, QStringLiteral("mixer"));
+
+        // The damaged song: its rows carry the red damage mark.
+        app.model().setMainTab(TapegroveModel::MainTab::Tracks);
+        app.model().setSelectedProject(app.model().choices().back().id());
+        ASSERT_TRUE(testkit::waitUntil([&] { return !app.model().busy(); }));
+        ASSERT_TRUE(testkit::waitUntil([&] { return app.model().wavesProgress() >= 1.0; }));
+        for (const QSize size : {QSize(1080, 680), QSize(1600, 1000)})
+            shoot(app.window(), size, QStringLiteral("song-damaged"));
         app.window().close();
     }
     QThreadPool::globalInstance()->waitForDone();

@@ -6,6 +6,7 @@
 #include "ui/song_row_delegate.h"
 #include "ui/song_rules.h"
 #include "ui/symbol_icons.h"
+#include "ui/text_styles.h"
 #include "ui/ui_text.h"
 
 #include <QHBoxLayout>
@@ -69,6 +70,10 @@ SongSidebar::SongSidebar(TapegroveModel& model, QWidget* parent)
 
     m_add->setIcon(symbolIcon(QStringLiteral("plus")));
     m_remove->setIcon(symbolIcon(QStringLiteral("minus")));
+    // The bar's controls are of the small size; its text buttons take their
+    // text's width, which sets how narrow the column may get.
+    for (QToolButton* button : {m_duplicates, m_clear})
+        button->setFont(TextStyles::caption(button->font()));
     m_duplicates->setText(uiText("Repetidos"));
     m_clear->setText(uiText("Limpar"));
     auto* bar = new QHBoxLayout(m_bar);

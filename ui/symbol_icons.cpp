@@ -1,5 +1,6 @@
 #include "ui/symbol_icons.h"
 
+#include <QPainter>
 #include <QToolButton>
 
 #include <map>
@@ -27,6 +28,15 @@ QIcon symbolIcon(const QString& symbol)
     if (theme == themeNames.end())
         return fallback;
     return QIcon::fromTheme(theme->second, fallback);
+}
+
+QPixmap tintedSymbol(const QString& symbol, QSize size, double devicePixelRatio, const QColor& colour)
+{
+    QPixmap tinted = symbolIcon(symbol).pixmap(size, devicePixelRatio);
+    QPainter painter(&tinted);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(tinted.rect(), colour);
+    return tinted;
 }
 
 QIcon applicationIcon()

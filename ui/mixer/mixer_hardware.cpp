@@ -148,6 +148,48 @@ QSize VSHardwareControl::sizeHint() const
     return m_kind == MixerHardwareKind::Pan ? QSize(49, 65) : QSize(49, 200);
 }
 
+void VSHardwareControl::setSideRoom(int points)
+{
+    m_sideRoom = points;
+    update();
+}
+
+double VSHardwareControl::faceWidth() const
+{
+    return width() - 2.0 * m_sideRoom;
+}
+
+QFont VSHardwareControl::scaleFont()
+{
+    return consoleFont(7, QFont::Medium, true);
+}
+
+namespace {
+
+// The labels' ink and a point of air between neighbours.
+double scaleLabelHeight()
+{
+    return QFontMetricsF(VSHardwareControl::scaleFont()).tightBoundingRect(QStringLiteral("+-0123456789")).height() + 1;
+}
+
+} // namespace
+
+std::vector<VSHardwareControl::ScaleLabel> VSHardwareControl::scaleLabels() const
+{
+    const QFontMetricsF metrics(scaleFont());
+    const double w = faceWidth();
+    const double h = height();
+    std::vector<ScaleLabel> labels;
+    for (const Rules::FaderTick& tick : Rules::printedFaderTicks(w, h, scaleLabelHeight())) {
+        if (!tick.label)
+            continue;
+        const double y = Rules::capCentre(MixerFaderScale::position(static_cast<float>(tick.decibels)), h);
+        const QRectF box = Rules::faderLabelBox(w, y, metrics.horizontalAdvance(*tick.label), m_sideRoom);
+        labels.push_back({box.translated(m_sideRoom, 0), *tick.label});
+    }
+    return labels;
+}
+
 void VSHardwareControl::moveTo(double position)
 {
     setPosition(position);
@@ -283,7 +325,8 @@ void VSHardwareControl::paintEvent(QPaintEvent*)
 
 void VSHardwareControl::drawFader(QPainter& painter) const
 {
-    const double w = width();
+    painter.translate(m_sideRoom, 0);
+    const double w = faceWidth();
     const double h = height();
     const double m = w / 2.0;
     const double travel = Rules::faderTravel(h);
@@ -293,21 +336,16 @@ void VSHardwareControl::drawFader(QPainter& painter) const
     painter.setBrush(grey(0.06));
     painter.drawRoundedRect(QRectF(m + 2, 2, 6, travel + 44), 2, 2);
 
-    const QFont labels = consoleFont(7, QFont::Medium, true);
-    painter.setFont(labels);
-    // The labels' ink and a point of air between neighbours.
-    const double labelHeight = QFontMetricsF(labels).tightBoundingRect(QStringLiteral("+-0123456789")).height() + 1;
-    for (const Rules::FaderTick& tick : Rules::printedFaderTicks(w, h, labelHeight)) {
+    painter.setBrush(scale);
+    for (const Rules::FaderTick& tick : Rules::printedFaderTicks(w, h, scaleLabelHeight())) {
         const double y = Rules::capCentre(MixerFaderScale::position(static_cast<float>(tick.decibels)), h);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(scale);
         painter.drawRect(QRectF(m - 10, y, tick.wide ? 8 : 4, 0.7));
         painter.drawRect(QRectF(m + 13, y, tick.wide ? 7 : 4, 0.7));
-        if (tick.label) {
-            painter.setPen(scale);
-            painter.drawText(QRectF(0, y - 4, m - 12, 10), Qt::AlignRight | Qt::AlignVCenter, *tick.label);
-        }
     }
+    painter.setFont(scaleFont());
+    painter.setPen(scale);
+    for (const ScaleLabel& label : scaleLabels())
+        painter.drawText(label.box.translated(-m_sideRoom, 0), Qt::AlignRight | Qt::AlignVCenter, label.text);
 
     const double centre = Rules::capCentre(m_position, h);
     const QRectF cap(m - 8, centre - 22, 26, 44);

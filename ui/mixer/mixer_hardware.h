@@ -2,10 +2,14 @@
 
 #include "ui/mixer/mixer_hardware_rules.h"
 
+#include <QFont>
 #include <QPointF>
+#include <QRectF>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QVariant;
 
@@ -43,6 +47,18 @@ public:
     // What the readout and accessibility show: "C", "L12", "0.0 dB".
     QString valueText() const;
 
+    // Points the control keeps free on either side of a fader's face, where
+    // a narrow fader's scale labels may reach: the face is drawn that far in.
+    void setSideRoom(int points);
+    // A printed label of the fader's scale, its box in the control's
+    // coordinates.
+    struct ScaleLabel {
+        QRectF box;
+        QString text;
+    };
+    std::vector<ScaleLabel> scaleLabels() const;
+    static QFont scaleFont();
+
     std::function<void(double)> preview;
     std::function<void(double)> commit;
 
@@ -61,10 +77,13 @@ private:
     void press(QPointF at, bool doubleClick);
     void moveTo(double position);
     void drawFader(QPainter& painter) const;
+    // A fader's face, the control less its side room.
+    double faceWidth() const;
     void drawPan(QPainter& painter) const;
 
     MixerHardwareKind m_kind = MixerHardwareKind::Fader;
     bool m_red = false;
+    int m_sideRoom = 0;
     double m_position = 0.9;
     bool m_tracking = false;
     double m_offset = 0;

@@ -108,6 +108,14 @@ std::vector<MixerHardwareRules::FaderTick> MixerHardwareRules::printedFaderTicks
     return ticks;
 }
 
+QRectF MixerHardwareRules::faderLabelBox(double width, double y, double textWidth, double room)
+{
+    // The left ticks start 10 points left of the face's middle.
+    const double right = width / 2.0 - 11.0;
+    const double left = std::max(std::min(right - textWidth, 0.0), -room);
+    return {left, y - 4.0, right - left, 10.0};
+}
+
 double MixerHardwareRules::panMarkAngle(int i)
 {
     return i * 30.0 - 90.0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 
 #include <optional>
@@ -69,6 +70,13 @@ std::vector<FaderTick> faderTicks(double width);
 // of the scale, then the levels a narrow fader labels, then the rest from the
 // top down.
 std::vector<FaderTick> printedFaderTicks(double width, double height, double labelHeight);
+
+// The box a scale label `textWidth` points wide is drawn in, right-aligned,
+// beside its tick at `y` on a fader face `width` points wide: it ends a point
+// short of the tick and starts where the text needs it to, which on a narrow
+// fader lies left of the face, in the `room` points the strip leaves free
+// there, and never further left than that.
+QRectF faderLabelBox(double width, double y, double textWidth, double room);
 
 // Angles in degrees from the +x axis, clockwise on screen (-90 is straight up).
 // The nine marks of the pan arc, i = -4 … 4.

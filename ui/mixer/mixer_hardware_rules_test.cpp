@@ -195,6 +195,36 @@ TEST(MixerHardwareRules, PrintedFaderLabelsNeverOverlap)
     }
 }
 
+// A label ends a point short of its tick (10 points left of the middle) and
+// on a narrow fader reaches into the room the strip leaves beside the face.
+TEST(MixerHardwareRules, FaderLabelBoxesHoldTheirText)
+{
+    const struct {
+        double width;
+        double textWidth;
+        double room;
+        QRectF box;
+    } rows[] = {
+        // A wide fader's labels fit on the face.
+        {70, 12.6, 3, {0, 96, 24, 10}},
+        {70, 4.2, 3, {0, 96, 24, 10}},
+        // The narrowest strip's fader (43 points): "-12" runs 2.1 points past
+        // the face's left edge, a short label stays on it.
+        {43, 12.6, 3, {-2.1, 96, 12.6, 10}},
+        {43, 8.4, 3, {0, 96, 10.5, 10}},
+        // Never further left than the room.
+        {43, 16.8, 3, {-3, 96, 13.5, 10}},
+        {43, 12.6, 0, {0, 96, 10.5, 10}},
+    };
+    for (const auto& row : rows) {
+        const QRectF box = Rules::faderLabelBox(row.width, 100, row.textWidth, row.room);
+        EXPECT_NEAR(box.x(), row.box.x(), 1e-9) << row.width << " " << row.textWidth << " " << row.room;
+        EXPECT_NEAR(box.width(), row.box.width(), 1e-9) << row.width << " " << row.textWidth << " " << row.room;
+        EXPECT_EQ(box.y(), row.box.y());
+        EXPECT_EQ(box.height(), row.box.height());
+    }
+}
+
 TEST(MixerHardwareRules, KnobAngles)
 {
     EXPECT_DOUBLE_EQ(Rules::panPointerAngle(0), -225);

@@ -92,7 +92,8 @@ MixerMasterStrip::MixerMasterStrip(TapegroveModel& model, QWidget* parent)
     m_fader = new MixerFader(uiText("Fader master"), true, this);
     m_fader->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     auto* faderBox = new QVBoxLayout;
-    faderBox->setContentsMargins(3, static_cast<int>(MixerTabRules::kFaderGap), 3, 0);
+    m_fader->setSideRoom(MixerTabRules::kFaderSideRoom);
+    faderBox->setContentsMargins(0, static_cast<int>(MixerTabRules::kFaderGap), 0, 0);
     faderBox->addWidget(m_fader);
     column->addLayout(faderBox, 1);
 

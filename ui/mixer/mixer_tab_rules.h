@@ -34,6 +34,9 @@ inline constexpr double kMeterWindowHeight = 122;
 inline constexpr double kShortestMeterWindow = 80;
 inline constexpr double kControlColumnHeight = 190;
 inline constexpr double kFaderGap = 6;
+// The strip's room either side of the fader's face, which the fader spans so
+// that its scale labels may reach into it.
+inline constexpr int kFaderSideRoom = 3;
 inline constexpr double kShortestFaderTravel = 120;
 
 struct ConsoleGeometry {

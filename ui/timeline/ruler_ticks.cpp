@@ -35,4 +35,9 @@ std::vector<RulerTick> ticks(const TimelineWindow& window, double rate, double w
     return made;
 }
 
+double labelLeft(double tickX, double labelWidth, double width, double room)
+{
+    return std::min(tickX + 3, width + room - labelWidth);
+}
+
 } // namespace tapegrove::RulerTicks

@@ -31,6 +31,12 @@ double step(double seconds, double width);
 // the window's start to the last one at or before its end, labelled "m:ss".
 std::vector<RulerTick> ticks(const TimelineWindow& window, double rate, double width);
 
+// Where a tick's label `labelWidth` wide starts on a ruler `width` wide that
+// has `room` points free past its right edge: 3 points right of its tick, so
+// that it may run past the edge; a label that would still be cut moves left
+// just enough to show whole, above its tick's mark.
+double labelLeft(double tickX, double labelWidth, double width, double room);
+
 } // namespace RulerTicks
 
 } // namespace tapegrove

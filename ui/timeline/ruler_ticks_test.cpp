@@ -66,5 +66,31 @@ TEST(RulerTicks, AnEmptySongShowsOneTickAtTheLeftEdge)
     EXPECT_EQ(ticks[0], (RulerTick{0, 0, QStringLiteral("0:00")}));
 }
 
+// A label starts 3 points right of its tick and may run into the room past
+// the ruler's edge; one that would still be cut moves left to show whole.
+TEST(RulerTicks, LabelsRunPastTheEdgeAndStayWhole)
+{
+    const struct {
+        double tickX;
+        double labelWidth;
+        double width;
+        double room;
+        double left;
+    } rows[] = {
+        {0, 22, 500, 0, 3},
+        // Ends 5 points short of the edge, then exactly at it.
+        {470, 22, 500, 0, 473},
+        {475, 22, 500, 0, 478},
+        // Runs 12 points into the room.
+        {490, 22, 500, 12, 490},
+        // The last tick at the edge moves left, with room and without.
+        {499, 22, 500, 12, 490},
+        {500, 22, 500, 0, 478},
+    };
+    for (const auto& row : rows)
+        EXPECT_DOUBLE_EQ(RulerTicks::labelLeft(row.tickX, row.labelWidth, row.width, row.room), row.left)
+            << row.tickX << " " << row.room;
+}
+
 } // namespace
 } // namespace tapegrove

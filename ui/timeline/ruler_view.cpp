@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace tapegrove {
 
 RulerView::RulerView(PreviewPlayer& player, SeekAction seek, QWidget* parent)
@@ -31,6 +33,29 @@ void RulerView::setWindow(const TimelineWindow& window, double rate)
     retick();
 }
 
+void RulerView::setLabelRoom(int points)
+{
+    m_labelRoom = points;
+    retick();
+}
+
+double RulerView::rulerWidth() const
+{
+    return std::max(width() - m_labelRoom, 0);
+}
+
+std::vector<QRectF> RulerView::labelBoxes() const
+{
+    const QFontMetricsF metrics(m_labelFont);
+    std::vector<QRectF> boxes;
+    for (std::size_t i = 0; i < m_ticks.size(); ++i) {
+        // The label's vertical middle sits 8 points below the top.
+        boxes.emplace_back(m_labelLefts[i], 8 - metrics.height() / 2, metrics.horizontalAdvance(m_ticks[i].label),
+                           metrics.height());
+    }
+    return boxes;
+}
+
 void RulerView::resizeEvent(QResizeEvent*)
 {
     retick();
@@ -38,7 +63,13 @@ void RulerView::resizeEvent(QResizeEvent*)
 
 void RulerView::retick()
 {
-    m_ticks = RulerTicks::ticks(m_window, m_rate, width());
+    const double ruler = rulerWidth();
+    m_ticks = RulerTicks::ticks(m_window, m_rate, ruler);
+    const QFontMetricsF metrics(m_labelFont);
+    m_labelLefts.clear();
+    for (const RulerTick& tick : m_ticks)
+        m_labelLefts.push_back(
+            RulerTicks::labelLeft(tick.x, metrics.horizontalAdvance(tick.label), ruler, m_labelRoom));
     update();
 }
 
@@ -53,10 +84,10 @@ void RulerView::paintEvent(QPaintEvent*)
     // The label's vertical middle sits 8 points below the top.
     const double baseline = 8 + (metrics.ascent() - metrics.descent()) / 2;
     const double height = this->height();
-    for (const RulerTick& tick : m_ticks) {
-        painter.fillRect(QRectF(tick.x, height - 7, 1, 7), mark);
-        painter.setPen(secondary);
-        painter.drawText(QPointF(tick.x + 3, baseline), tick.label);
+    painter.setPen(secondary);
+    for (std::size_t i = 0; i < m_ticks.size(); ++i) {
+        painter.fillRect(QRectF(m_ticks[i].x, height - 7, 1, 7), mark);
+        painter.drawText(QPointF(m_labelLefts[i], baseline), m_ticks[i].label);
     }
 }
 
@@ -77,7 +108,7 @@ void RulerView::seekTo(double x)
     if (!TimelineMath::rulerSeeks(static_cast<bool>(m_seek), m_player.projectPosition().has_value(),
                                   m_player.preparing()))
         return;
-    const double seconds = TimelineMath::secondsAt(m_window, m_rate, x, width());
+    const double seconds = TimelineMath::secondsAt(m_window, m_rate, x, rulerWidth());
     if (m_seek)
         m_seek(seconds);
     else

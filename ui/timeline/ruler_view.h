@@ -3,6 +3,7 @@
 #include "ui/timeline/ruler_ticks.h"
 #include "ui/timeline/timeline_window.h"
 
+#include <QRectF>
 #include <QWidget>
 
 #include <functional>
@@ -32,6 +33,14 @@ public:
     const TimelineWindow& window() const { return m_window; }
     double rate() const { return m_rate; }
 
+    // Points the caller leaves free right of the ruler, into which its
+    // labels may run: the widget is that much wider than the ruler.
+    void setLabelRoom(int points);
+    // The ruler's own width: the widget's less the label room.
+    double rulerWidth() const;
+    // Where each tick's label is drawn, in the widget's coordinates.
+    std::vector<QRectF> labelBoxes() const;
+
     QSize sizeHint() const override { return {300, 22}; }
 
 protected:
@@ -50,8 +59,10 @@ private:
     TimelineWindow m_window;
     double m_rate = 44100;
     QFont m_labelFont;
+    int m_labelRoom = 0;
     // Kept between paints: the playhead passing over the ruler repaints it often.
     std::vector<RulerTick> m_ticks;
+    std::vector<double> m_labelLefts;
 };
 
 } // namespace tapegrove

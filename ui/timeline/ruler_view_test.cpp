@@ -2,6 +2,7 @@
 
 #include "testing/fake_preview_player.h"
 
+#include <QRectF>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -56,6 +57,27 @@ TEST_F(RulerViewTest, DraggingSeeksContinuouslyAndStopsAtTheEnds)
     EXPECT_DOUBLE_EQ(seeks.back(), 10 + 40 * 399.0 / 400);
     // The caller's action seeks even while a preview is prepared; the player is left alone.
     EXPECT_TRUE(mixerSeeks.empty());
+}
+
+// Every tick's label shows whole, the one of a tick at the ruler's right edge
+// too: it runs into the room its caller leaves, and what would still be cut
+// moves left.
+TEST_F(RulerViewTest, EveryLabelShowsWhole)
+{
+    for (const int room : {0, 12}) {
+        RulerView ruler(player);
+        ruler.setLabelRoom(room);
+        // 0-40 s over 400 points: a tick every 10 s, the last one, 0:40, on the edge.
+        ruler.resize(400 + room, 22);
+        ruler.setWindow({0, 44100 * 40}, 44100);
+        ASSERT_EQ(ruler.rulerWidth(), 400);
+        const std::vector<QRectF> boxes = ruler.labelBoxes();
+        ASSERT_EQ(boxes.size(), 5u);
+        for (const QRectF& box : boxes)
+            EXPECT_TRUE(QRectF(ruler.rect()).contains(box)) << room << " " << box.x() << " " << box.width();
+        EXPECT_DOUBLE_EQ(boxes.front().x(), 3);
+        EXPECT_GT(boxes.back().right(), 400 - 3) << "the last label sits above its tick";
+    }
 }
 
 TEST_F(RulerViewTest, CarriesItsHelpText)

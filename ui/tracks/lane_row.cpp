@@ -172,12 +172,7 @@ void LaneRow::showIcon(QLabel& icon, const QString& symbol, const QColor& color,
     // Key the picture by symbol and colour so that an unchanged icon is not redrawn.
     const QString key = symbol + color.name(QColor::HexArgb);
     if (icon.property("symbolKey").toString() != key) {
-        QPixmap tinted = symbolIcon(symbol).pixmap(QSize(12, 12), icon.devicePixelRatioF());
-        QPainter painter(&tinted);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(tinted.rect(), color);
-        painter.end();
-        icon.setPixmap(tinted);
+        icon.setPixmap(tintedSymbol(symbol, QSize(12, 12), icon.devicePixelRatioF(), color));
         icon.setProperty("symbolKey", key);
     }
     icon.setToolTip(plainToolTip(help));

@@ -75,6 +75,23 @@ TEST_F(LaneRowsTest, GroupRowShowsItsVTracksMarkAndSigns)
     EXPECT_EQ(single.detail(), QStringLiteral("1 V-Track · 0:12–4:05"));
 }
 
+// The damage mark is a red triangle whose "!" is cut out of it, not a red
+// triangle alone.
+TEST_F(LaneRowsTest, DamageMarkKeepsItsExclamationClear)
+{
+    GroupLaneRow row(*model);
+    row.refresh(groupOf("g1"), context());
+    const QImage mark = row.damageIcon().pixmap().toImage().scaled(12, 12);
+    ASSERT_EQ(mark.size(), QSize(12, 12));
+    const QColor body = mark.pixelColor(3, 9); // the triangle left of the "!"
+    EXPECT_GT(body.alpha(), 200);
+    EXPECT_GT(body.red(), 200);
+    EXPECT_LT(body.green(), 100);
+    // The bar of the "!" runs down the middle, over the edge of columns 5 and 6.
+    for (const int x : {5, 6})
+        EXPECT_LT(mark.pixelColor(x, 5).alpha(), 160) << "column " << x;
+}
+
 TEST_F(LaneRowsTest, GroupRowMarksExpandsAndInspects)
 {
     GroupLaneRow row(*model);

@@ -29,6 +29,7 @@ namespace {
 
 constexpr int kPositionSteps = 10000;
 const int kHeader = static_cast<int>(TracksTabRules::kHeaderWidth);
+const int kTrailing = static_cast<int>(TracksTabRules::kTrailingRoom);
 
 QFrame* divider(QWidget* parent)
 {
@@ -95,6 +96,7 @@ TracksTab::TracksTab(TapegroveModel& model, QWidget* parent)
     // width follows the area, and fixed widths in a layout would keep the
     // window from getting narrower than the lanes.
     m_rulerRow->setFixedHeight(static_cast<int>(TracksTabRules::kRulerHeight));
+    m_ruler->setLabelRoom(kTrailing);
     m_sceneLabel->setContentsMargins(10, 0, 0, 0);
     m_sceneLabel->setFont(caption(font()));
     QPalette accent = m_sceneLabel->palette();
@@ -107,7 +109,7 @@ TracksTab::TracksTab(TapegroveModel& model, QWidget* parent)
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // The scroll bar fits the room right of the lanes, so it never hides their ends.
-    m_scrollArea->setVerticalScrollBar(new NarrowScrollBar(static_cast<int>(TracksTabRules::kTrailingRoom)));
+    m_scrollArea->setVerticalScrollBar(new NarrowScrollBar(kTrailing));
     m_scrollArea->setWidget(m_list);
     m_scrollArea->setWidgetResizable(false);
     m_scrollArea->setBackgroundRole(QPalette::Base);
@@ -200,11 +202,11 @@ void TracksTab::refresh()
 
     m_laneWidth = TracksTabRules::laneWidth(m_timeline->width());
     const double rate = choice ? static_cast<double>(choice->project.sampleRate) : 44100.0;
-    m_window =
-        TimelineMath::window(choice ? TimelineMath::songLength(choice->project) : 1.0, m_zoomLevel, m_scroll);
+    m_window = TimelineMath::window(choice ? TimelineMath::songLength(choice->project) : 1.0, m_zoomLevel, m_scroll);
     const int lane = static_cast<int>(std::lround(m_laneWidth));
     m_sceneLabel->setGeometry(0, 0, kHeader, m_rulerRow->height());
-    m_ruler->setGeometry(kHeader, 0, lane, m_rulerRow->height());
+    // The ruler's last labels may run into the room right of the lanes.
+    m_ruler->setGeometry(kHeader, 0, lane + kTrailing, m_rulerRow->height());
     m_ruler->setWindow(m_window, rate);
     m_positionLabel->setGeometry(0, 3, kHeader, m_positionRow->height() - 6);
     m_position->setGeometry(kHeader, 3, lane, m_positionRow->height() - 6);

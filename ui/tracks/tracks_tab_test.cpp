@@ -74,8 +74,10 @@ TEST_F(TracksTabTest, ZoomAndScrollMoveOneWindowSharedByRulerPlayheadAndLanes)
     EXPECT_EQ(tab.window(), (TimelineWindow{0, length}));
     EXPECT_TRUE(tab.positionRow().isHidden());
     EXPECT_EQ(tab.laneWidth(), 1000 - 240 - 12);
-    EXPECT_EQ(tab.ruler().width(), 748);
+    EXPECT_EQ(tab.ruler().rulerWidth(), 748);
     EXPECT_EQ(tab.ruler().x(), 240);
+    // Its labels may run into the room right of the lanes.
+    EXPECT_EQ(tab.ruler().width(), 748 + 12);
     EXPECT_EQ(tab.list().row("g-g1")->findChild<LaneCanvas*>()->x(), 240);
 
     tab.toolbar().zoom().setValue(tab.toolbar().zoom().maximum());

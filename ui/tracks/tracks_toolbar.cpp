@@ -1,6 +1,7 @@
 #include "ui/tracks/tracks_toolbar.h"
 
 #include "model/tapegrove_model.h"
+#include "ui/elided_label.h"
 #include "ui/plain_text.h"
 #include "ui/symbol_icons.h"
 #include "ui/tracks/tracks_toolbar_rules.h"
@@ -12,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
@@ -41,23 +41,6 @@ QFrame* divider(QWidget* parent)
     return line;
 }
 
-// The counts give way first when the strip is narrow: they may shrink to
-// nothing, cut with an ellipsis.
-class CountsLabel : public PlainLabel {
-public:
-    using PlainLabel::PlainLabel;
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft,
-                         fontMetrics().elidedText(text(), Qt::ElideRight, width()));
-    }
-};
-
 QLabel* magnifier(QWidget* parent, const char* symbol)
 {
     auto* label = new PlainLabel(parent);
@@ -71,7 +54,7 @@ QLabel* magnifier(QWidget* parent, const char* symbol)
 TracksToolbar::TracksToolbar(TapegroveModel& model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
-    , m_counts(new CountsLabel(this))
+    , m_counts(new ElidedLabel(this))
     , m_hideTiny(new QCheckBox(this))
     , m_scene(new QToolButton(this))
     , m_expandAll(iconButton(this, "rectangle.expand.vertical", "Abrir todos"))
@@ -86,9 +69,11 @@ TracksToolbar::TracksToolbar(TapegroveModel& model, QWidget* parent)
     strip->setContentsMargins(12, 6, 12, 6);
     strip->setSpacing(8);
 
+    // The counts give way first when the strip is narrow, down to nothing.
     QFont counts = m_counts->font();
     counts.setWeight(QFont::DemiBold);
     m_counts->setFont(counts);
+    m_counts->setTipWhenCut(true);
     strip->addWidget(m_counts);
 
     m_hideTiny->setToolTip(uiText("Esconde V-Tracks com menos de 1 segundo de áudio (restos de punch-in)"));

@@ -3,12 +3,12 @@
 #include <QWidget>
 
 class QCheckBox;
-class QLabel;
 class QSlider;
 class QToolButton;
 
 namespace tapegrove {
 
+class ElidedLabel;
 class TapegroveModel;
 
 // The strip above the tracks timeline: the counts, the tiny-track filter,
@@ -25,7 +25,7 @@ public:
     // From the tab; emits nothing.
     void setZoomLevel(double level);
 
-    QLabel& counts() const { return *m_counts; }
+    ElidedLabel& counts() const { return *m_counts; }
     QCheckBox& hideTiny() const { return *m_hideTiny; }
     QToolButton& sceneMenu() const { return *m_scene; }
     QToolButton& expandAll() const { return *m_expandAll; }
@@ -44,7 +44,7 @@ private:
     void fillScenes();
 
     TapegroveModel& m_model;
-    QLabel* m_counts;
+    ElidedLabel* m_counts;
     QCheckBox* m_hideTiny;
     QToolButton* m_scene;
     QToolButton* m_expandAll;

@@ -1,5 +1,6 @@
 #include "ui/tracks/tracks_toolbar.h"
 
+#include "ui/elided_label.h"
 #include "ui/tracks/tracks_test_song.h"
 
 #include <QCheckBox>
