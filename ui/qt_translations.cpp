@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <optional>
+
 namespace tapegrove {
 
 QTranslator* installQtTranslations(QObject* owner)
@@ -18,9 +20,26 @@ QTranslator* installQtTranslations(QObject* owner)
     return translator;
 }
 
+namespace {
+
+std::optional<QLocale>& usersOwnLocale()
+{
+    static std::optional<QLocale> locale;
+    return locale;
+}
+
+} // namespace
+
 void usePortugueseLocale()
 {
+    if (!usersOwnLocale())
+        usersOwnLocale() = QLocale();
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+}
+
+QLocale userLocale()
+{
+    return usersOwnLocale().value_or(QLocale());
 }
 
 } // namespace tapegrove

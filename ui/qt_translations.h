@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QLocale>
+
 class QObject;
 class QTranslator;
 
@@ -17,5 +19,10 @@ QTranslator* installQtTranslations(QObject* owner);
 // files the program writes stay locale-free (base/number_text.h); neither
 // depends on the default locale. Call it before any widget is made.
 void usePortugueseLocale();
+
+// The locale the user's typed numbers follow (the export sheet's offsets):
+// the default locale from before `usePortugueseLocale`, so a user whose
+// system writes "1.5" still types it so; the default locale until then.
+QLocale userLocale();
 
 } // namespace tapegrove

@@ -4,6 +4,7 @@
 #include "ui/export/export_sheet_rules.h"
 #include "ui/export/sheet_labels.h"
 #include "ui/plain_text.h"
+#include "ui/qt_translations.h"
 #include "ui/ui_text.h"
 
 #include <QCheckBox>
@@ -11,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QVBoxLayout>
 
 namespace tapegrove {
@@ -46,7 +46,7 @@ CombineRow::CombineRow(QString id, Edit edit, QWidget* parent)
     auto* unit = new PlainLabel(uiText("s"), this);
     SheetLabels::scaleFont(*unit, SheetLabels::kCaption);
     row->addWidget(unit);
-    m_offset->setText(ExportSheetRules::offsetText(0, QLocale()));
+    m_offset->setText(ExportSheetRules::offsetText(0, userLocale()));
 
     connect(m_include, &QCheckBox::clicked, this,
             [this](bool on) { m_edit(m_id, [on](CombinePart& part) { part.include = on; }); });
@@ -65,13 +65,13 @@ void CombineRow::present(const CombinePart& part, const ProjectChoice* song)
     // Only a new stored value replaces what is being typed.
     if (part.offset != m_shownOffset) {
         m_shownOffset = part.offset;
-        m_offset->setText(ExportSheetRules::offsetText(part.offset, QLocale()));
+        m_offset->setText(ExportSheetRules::offsetText(part.offset, userLocale()));
     }
 }
 
 void CombineRow::commitOffset()
 {
-    const QLocale locale;
+    const QLocale locale = userLocale();
     if (const auto seconds = ExportSheetRules::parseOffset(m_offset->text(), locale)) {
         const double value = *seconds;
         m_edit(m_id, [value](CombinePart& part) { part.offset = value; });
