@@ -57,9 +57,9 @@ TrackWave referenceWave(const ArchiveImage& image, const MusicProject& project, 
 constexpr std::int64_t kOneBlock = 2048 * 16;
 
 // A damaged backup at 44.1 kHz in MT1: 16 takes of one block each, and an
-// event list in which each of `vtracks` V-Tracks (track by track: 1-1 to
-// 16-1, then 1-2 ...) plays take (its track) from a start 2^31 frames
-// further for each track to the furthest end a list can give, 2^36 - 16.
+// event list in which each of `vtracks` V-Tracks (1-1 to 16-1, then 1-2 ...)
+// plays the take numbered as its track from frame 2^31 x (track - 1) to the
+// furthest end a list can give, 2^36 - 16, on no sound past the first block.
 SyntheticSong claimingDays(int vtracks)
 {
     SongBuilder builder(0, 1);
