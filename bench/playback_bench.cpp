@@ -2,7 +2,8 @@
 // - waveform overviews of a 16-V-Track, 10-minute song built on all cores,
 //   beside the plain decoding of the same takes on all cores (target: within
 //   1.2 times);
-// - loading the cached overviews of 256 V-Tracks (target: under 50 ms);
+// - loading the cached overviews of 256 V-Tracks of ten minutes, and the
+//   largest cache any song can have (target: under 50 ms);
 // - the output callback's cost per 10 ms block (target: under 2 % of a core,
 //   i.e. under 200 us).
 
@@ -88,8 +89,10 @@ void BM_DecodeOfTheSameTakes(benchmark::State& state)
         benchmark::Counter(static_cast<double>(16 * kSongFrames), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The argument is the bins of each V-Track.
 void BM_LoadCachedOverviewsOf256Tracks(benchmark::State& state)
 {
+    const std::int64_t bins = state.range(0);
     QTemporaryDir home;
     qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path()));
     MusicProject project;
@@ -98,8 +101,8 @@ void BM_LoadCachedOverviewsOf256Tracks(benchmark::State& state)
     WaveformBuilder::Waves waves;
     for (int t = 1; t <= 16; ++t) {
         for (int v = 1; v <= 16; ++v) {
-            project.tracks.push_back(AudioTrack{t, v, {AudioEvent{0, kSongFrames, 0, QStringLiteral("TAKE0001")}}, {}});
-            TrackWave wave{0, std::vector<std::uint8_t>(static_cast<std::size_t>(kSongFrames / 960))};
+            project.tracks.push_back(AudioTrack{t, v, {AudioEvent{0, bins * 960, 0, QStringLiteral("TAKE0001")}}, {}});
+            TrackWave wave{0, std::vector<std::uint8_t>(static_cast<std::size_t>(bins))};
             for (std::size_t i = 0; i < wave.bins.size(); ++i)
                 wave.bins[i] = static_cast<std::uint8_t>(i * 7 + static_cast<std::size_t>(t * v));
             waves[project.tracks.back().id()] = std::move(wave);
@@ -147,7 +150,10 @@ void BM_OutputCallbackPerTenMilliseconds(benchmark::State& state)
 
 BENCHMARK(BM_WaveformsOfSixteenTenMinuteTracks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_DecodeOfTheSameTakes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_LoadCachedOverviewsOf256Tracks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadCachedOverviewsOf256Tracks)
+    ->Arg(kSongFrames / 960)
+    ->Arg(WaveformBuilder::maxSongBins / 256)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OutputCallbackPerTenMilliseconds)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 } // namespace

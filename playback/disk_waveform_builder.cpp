@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <mutex>
 #include <set>
 
@@ -105,38 +104,16 @@ std::int32_t largestMagnitude16(const std::uint8_t* pcm, std::int64_t count)
     return std::max<std::int32_t>(top, -static_cast<std::int32_t>(bottom));
 }
 
-// The bins of song frames [start, end), `s` frames a bin: from the one
-// holding `start` to the one holding the last frame; none when empty.
-std::int64_t binCount(std::int64_t start, std::int64_t end, std::int64_t s)
-{
-    return end > start ? (end - 1) / s - start / s + 1 : 0;
-}
-
-// The largest cache file the song's overviews can make: one byte per bin of
-// every V-Track, and for each entry far more than its key, objects and
-// offsets take in a binary property list.
-std::int64_t largestCache(const MusicProject& project)
-{
-    constexpr std::int64_t kPerEntry = 1024;
-    const std::int64_t s = WaveformBuilder::samplesPerBin(project);
-    std::int64_t bytes = 4096;
-    for (const AudioTrack& track : project.tracks) {
-        const std::int64_t bins = binCount(track.start(), track.end(), s);
-        if (__builtin_add_overflow(bytes, bins + kPerEntry, &bytes))
-            return std::numeric_limits<std::int64_t>::max();
-    }
-    return bytes;
-}
-
 class DiskWaveformBuilder : public WaveformBuilder {
 public:
     std::optional<Waves> loadCache(const MusicProject& project) override
     {
         // Opened without ever blocking (a FIFO there is refused), and read
-        // only when no larger than this song's overviews can make it.
+        // only when no larger than any song's overviews can make it, whatever
+        // lengths this song's event lists claim.
         QByteArray bytes;
         try {
-            bytes = RegularFile(cacheURL(project)).readAll(largestCache(project));
+            bytes = RegularFile(cacheURL(project)).readAll(maxCacheBytes);
         } catch (const ArchiveError&) {
             return std::nullopt;
         }
@@ -203,6 +180,9 @@ public:
         if (end - start < 1)
             return wave;
         const std::int64_t count = binCount(start, end, s);
+        // Only a V-Track from outside the song can pass the song's bound.
+        if (count > maxSongBins)
+            return wave;
         try {
             wave.bins.assign(static_cast<std::size_t>(count), 0);
         } catch (const std::bad_alloc&) {

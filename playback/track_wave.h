@@ -5,8 +5,10 @@
 
 namespace tapegrove {
 
-// A V-Track's waveform overview: one peak byte per bin, 50 bins a second,
-// the first bin at `first` on the song timeline.
+// A V-Track's waveform overview: one peak byte per bin, 50 bins a second
+// (fewer for a song whose V-Tracks claim days; see
+// WaveformBuilder::samplesPerBin), the first bin at `first` on the song
+// timeline.
 struct TrackWave {
     static constexpr int kBinsPerSecond = 50;
 

@@ -11,7 +11,33 @@ namespace tapegrove {
 
 std::int64_t WaveformBuilder::samplesPerBin(const MusicProject& project)
 {
-    return project.sampleRate < binsPerSecond ? 1 : project.sampleRate / binsPerSecond;
+    const std::int64_t normal = project.sampleRate < binsPerSecond ? 1 : project.sampleRate / binsPerSecond;
+    // Event positions stay below 2^36 and a song has at most 256 V-Tracks,
+    // so these sums cannot overflow.
+    std::int64_t bins = 0;
+    std::int64_t frames = 0;
+    std::int64_t overviews = 0;
+    for (const AudioTrack& track : project.tracks) {
+        const std::int64_t start = track.start();
+        const std::int64_t end = track.end();
+        if (end <= start)
+            continue;
+        bins += binCount(start, end, normal);
+        frames += end - start;
+        ++overviews;
+    }
+    if (bins <= maxSongBins)
+        return normal;
+    // An overview of n frames takes at most n / s + 2 bins. A whole multiple
+    // of the normal bin keeps each coarse bin a whole number of slices.
+    const std::int64_t room = std::max<std::int64_t>(maxSongBins - 2 * overviews, 1);
+    const std::int64_t needed = (frames + room - 1) / room;
+    return (needed + normal - 1) / normal * normal;
+}
+
+std::int64_t WaveformBuilder::binCount(std::int64_t start, std::int64_t end, std::int64_t samplesPerBin)
+{
+    return end > start ? (end - 1) / samplesPerBin - start / samplesPerBin + 1 : 0;
 }
 
 QString WaveformBuilder::folder()

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -50,6 +51,26 @@ TrackWave referenceWave(const ArchiveImage& image, const MusicProject& project, 
         u = e;
     }
     return wave;
+}
+
+// The samples one block of an MT1 take holds.
+constexpr std::int64_t kOneBlock = 2048 * 16;
+
+// A damaged backup at 44.1 kHz in MT1: 16 takes of one block each, and an
+// event list in which each of `vtracks` V-Tracks (1-1 to 16-1, then 1-2 ...)
+// plays the take numbered as its track from frame 2^31 x (track - 1) to the
+// furthest end a list can give, 2^36 - 16, on no sound past the first block.
+SyntheticSong claimingDays(int vtracks)
+{
+    SongBuilder builder(0, 1);
+    for (int take = 1; take <= 16; ++take)
+        builder.take(take, randomTakePayload(1, static_cast<std::uint32_t>(take)));
+    for (int i = 0; i < vtracks; ++i) {
+        const int track = i % 16 + 1;
+        builder.event({track, i / 16 + 1, static_cast<std::uint32_t>(track - 1) << 27, 0xFFFFFFFFu, 0,
+                       static_cast<std::uint16_t>(track)});
+    }
+    return builder.build();
 }
 
 class WaveformBuilderTest : public ::testing::TestWithParam<int> {
@@ -134,27 +155,73 @@ TEST(WaveformBuilder, PeakBytes)
         EXPECT_EQ(WaveformBuilder::peakByte(row.peak), row.byte) << row.peak;
 }
 
-// A damaged event list can claim 2^36 frames from a take of one block: the
-// overview comes from the audio that exists, with no buffer of the claimed
-// length (that would be 256 GiB of floats).
-TEST(WaveformBuilder, EventClaimingFarMoreThanItsTakeHolds)
+// How coarse a song's bins are: the normal 50 a second for every song a
+// recorder can hold, and coarser only as far as keeps all its overviews
+// within the fixed bound, however long its V-Tracks claim to be.
+TEST(WaveformBuilder, ResolutionStaysNormalUntilTheSongsBinsPassTheBound)
 {
-    const SyntheticSong s = SongBuilder(0).take(1, randomTakePayload(1, 3)).build();
-    const std::int64_t claimed = std::int64_t(1) << 36;
-    const AudioTrack track = trackWith({takeEvent(0, claimed, 0, 1)});
-    const TrackWave wave = makeWaveformBuilder()->build(*s.image, s.project, track, {});
-    const std::int64_t s_ = WaveformBuilder::samplesPerBin(s.project);
-    ASSERT_EQ(static_cast<std::int64_t>(wave.bins.size()), (claimed - 1) / s_ + 1);
-    const std::int64_t audible = 2048 * 16; // one block of MT1
-    std::int64_t lastLoud = -1;
-    for (std::size_t i = 0; i < wave.bins.size(); ++i) {
-        if (wave.bins[i] != 0)
-            lastLoud = static_cast<std::int64_t>(i);
+    const std::int64_t days = std::int64_t{1} << 36; // the longest event list claim
+    const auto song = [](int rate, int vtracks, std::int64_t start, std::int64_t end) {
+        MusicProject project;
+        project.sampleRate = rate;
+        for (int i = 0; i < vtracks; ++i)
+            project.tracks.push_back(trackWith({takeEvent(start, end, 0)}, i + 1));
+        return project;
+    };
+    const struct {
+        const char* what;
+        MusicProject project;
+        std::int64_t samplesPerBin;
+    } rows[] = {
+        {"ten minutes on 16 V-Tracks", song(44100, 16, 0, 600 * 44100), 882},
+        {"256 V-Tracks of a 10-minute song", song(48000, 256, 0, std::int64_t{600} * 48000), 960},
+        {"one V-Track across the whole day", song(32000, 1, 0, std::int64_t{86400} * 32000), 640},
+        {"bins of the bound exactly", song(44100, 1, 882, (WaveformBuilder::maxSongBins + 1) * 882), 882},
+        {"one bin past the bound", song(44100, 1, 0, (WaveformBuilder::maxSongBins + 1) * 882), 2 * 882},
+        {"16 V-Tracks claiming 2^36 frames", song(44100, 16, 0, days), 149 * 882},
+        {"256 V-Tracks claiming 2^36 frames", song(48000, 256, 0, days), 2185 * 960},
+        {"a claim starting days out", song(48000, 4, days - 48000 * 60, days), 960},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::int64_t s = WaveformBuilder::samplesPerBin(row.project);
+        EXPECT_EQ(s, row.samplesPerBin);
+        std::int64_t bins = 0;
+        for (const AudioTrack& track : row.project.tracks)
+            bins += WaveformBuilder::binCount(track.start(), track.end(), s);
+        EXPECT_LE(bins, WaveformBuilder::maxSongBins);
     }
-    EXPECT_EQ(lastLoud, (audible - 1) / s_);
-    // The same as the plain overview of the part that exists.
-    const TrackWave real = referenceWave(*s.image, s.project, trackWith({takeEvent(0, audible, 0, 1)}));
-    EXPECT_TRUE(std::equal(real.bins.begin(), real.bins.end(), wave.bins.begin()));
+}
+
+// A damaged event list claims 2^36 frames on each of 16 V-Tracks whose takes
+// hold one block: the overviews still span every claim, at coarser bins, and
+// together stay within the fixed bound; each shows its block where the list
+// places it, as the overview of that block alone at the same bins would.
+TEST(WaveformBuilder, EventListsClaimingDaysGiveBoundedOverviews)
+{
+    const SyntheticSong s = claimingDays(16);
+    const std::int64_t bin = WaveformBuilder::samplesPerBin(s.project);
+    EXPECT_GT(bin, 882);
+    const std::shared_ptr<WaveformBuilder> builder = makeWaveformBuilder();
+    std::int64_t total = 0;
+    for (const AudioTrack& track : s.project.tracks) {
+        SCOPED_TRACE(track.id().toStdString());
+        const TrackWave wave = builder->build(*s.image, s.project, track, {});
+        ASSERT_LE(static_cast<std::int64_t>(wave.bins.size()), WaveformBuilder::maxSongBins);
+        total += static_cast<std::int64_t>(wave.bins.size());
+        EXPECT_EQ(wave.first, track.start() / bin);
+        EXPECT_EQ(wave.first + static_cast<std::int64_t>(wave.bins.size()), (track.end() - 1) / bin + 1);
+
+        AudioEvent held = track.events.front();
+        held.end = held.start + kOneBlock;
+        const TrackWave block = referenceWave(*s.image, s.project, trackWith({held}, track.track));
+        ASSERT_FALSE(block.bins.empty());
+        EXPECT_GT(*std::max_element(block.bins.begin(), block.bins.end()), 0);
+        TrackWave expected{wave.first, std::vector<std::uint8_t>(wave.bins.size(), 0)};
+        std::copy(block.bins.begin(), block.bins.end(), expected.bins.begin() + (block.first - wave.first));
+        EXPECT_EQ(wave, expected);
+    }
+    EXPECT_LE(total, WaveformBuilder::maxSongBins);
 }
 
 // One take under V-Tracks 1-1 and 2-3, the latter starting a little later.
@@ -251,17 +318,12 @@ TEST(WaveformCache, ForeignOrDamagedFilesAreIgnored)
 }
 
 // The cache is opened without waiting and read only when it is a regular
-// file no larger than the song's overviews can make: a FIFO, a socket or a
-// gigabyte of junk in its place costs nothing, and saving replaces it.
+// file no larger than any song's overviews can make: a FIFO, a socket or a
+// gigabyte of junk in its place costs nothing, even for a song whose event
+// lists claim days on all 256 V-Tracks, and saving replaces it.
 TEST(WaveformCache, WhatIsNoCacheInItsPlaceIsPassedOverAtOnce)
 {
     testkit::UserFolders folders;
-    const SyntheticSong s = twoVTrackSong();
-    const std::shared_ptr<WaveformBuilder> builder = makeWaveformBuilder();
-    WaveformBuilder::Waves waves;
-    for (const AudioTrack& track : s.project.tracks)
-        waves[track.id()] = builder->build(*s.image, s.project, track, {});
-    const QString path = WaveformBuilder::cacheURL(s.project);
     const struct {
         const char* what;
         std::function<void(const QString&)> plant;
@@ -271,22 +333,56 @@ TEST(WaveformCache, WhatIsNoCacheInItsPlaceIsPassedOverAtOnce)
         {"a gigabyte of junk", [](const QString& p) { testkit::makeSparseFile(p, (std::int64_t{1} << 30) - 1); }},
     };
     QDir().mkpath(WaveformBuilder::folder());
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.what);
-        QFile::remove(path);
-        row.plant(path);
-        std::optional<WaveformBuilder::Waves> loaded;
-        ASSERT_TRUE(testkit::endsWithoutWaitingOn(path, [&] { loaded = builder->loadCache(s.project); }));
-        EXPECT_FALSE(loaded);
-        const std::int64_t growth = testkit::peakMemoryGrowth([&] {
-            if (builder->loadCache(s.project))
-                throw std::runtime_error("loaded");
-        });
-        EXPECT_GE(growth, 0);
-        EXPECT_LT(growth, (std::int64_t{16} << 20) + testkit::kSanitizerMemorySlack);
-        builder->saveCache(waves, s.project);
-        EXPECT_EQ(builder->loadCache(s.project), waves);
+    for (const SyntheticSong& s : {twoVTrackSong(), claimingDays(256)}) {
+        SCOPED_TRACE(s.project.tracks.size());
+        const std::shared_ptr<WaveformBuilder> builder = makeWaveformBuilder();
+        WaveformBuilder::Waves waves;
+        for (const AudioTrack& track : s.project.tracks)
+            waves[track.id()] = TrackWave{track.start(), {7}};
+        const QString path = WaveformBuilder::cacheURL(s.project);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.what);
+            QFile::remove(path);
+            row.plant(path);
+            std::optional<WaveformBuilder::Waves> loaded;
+            ASSERT_TRUE(testkit::endsWithoutWaitingOn(path, [&] { loaded = builder->loadCache(s.project); }));
+            EXPECT_FALSE(loaded);
+            const std::int64_t growth = testkit::peakMemoryGrowth([&] {
+                if (builder->loadCache(s.project))
+                    throw std::runtime_error("loaded");
+            });
+            EXPECT_GE(growth, 0);
+            EXPECT_LT(growth, (std::int64_t{16} << 20) + testkit::kSanitizerMemorySlack);
+            builder->saveCache(waves, s.project);
+            EXPECT_EQ(builder->loadCache(s.project), waves);
+        }
     }
+}
+
+// Selecting a song reads its cache on the window's thread. For the song of
+// days-long claims on 16 V-Tracks the file stays within the fixed figure,
+// reads back equal, and reading it takes memory in proportion to that
+// figure alone.
+TEST(WaveformCache, OverviewsOfClaimsOfDaysMakeABoundedCache)
+{
+    testkit::UserFolders folders;
+    const SyntheticSong s = claimingDays(16);
+    const std::shared_ptr<WaveformBuilder> builder = makeWaveformBuilder();
+    WaveformBuilder::Waves waves;
+    for (const AudioTrack& track : s.project.tracks) {
+        waves[track.id()] = builder->build(*s.image, s.project, track, {});
+        ASSERT_LE(static_cast<std::int64_t>(waves[track.id()].bins.size()), WaveformBuilder::maxSongBins);
+    }
+    builder->saveCache(waves, s.project);
+    const QString path = WaveformBuilder::cacheURL(s.project);
+    EXPECT_LE(QFileInfo(path).size(), WaveformBuilder::maxCacheBytes);
+    EXPECT_EQ(builder->loadCache(s.project), waves);
+    const std::int64_t growth = testkit::peakMemoryGrowth([&] {
+        if (!builder->loadCache(s.project))
+            throw std::runtime_error("not loaded");
+    });
+    EXPECT_GE(growth, 0);
+    EXPECT_LT(growth, 4 * WaveformBuilder::maxCacheBytes + testkit::kSanitizerMemorySlack);
 }
 
 TEST(WaveformCache, CancelledBuildIsNeverSaved)
