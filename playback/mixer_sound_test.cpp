@@ -71,13 +71,14 @@ TEST(MixerSound, PlaysSixteenChannelsAsRenderedOfflineAndTakesLiveChanges)
         ASSERT_TRUE(testkit::waitUntil([&] { return !engine.playing(); }, 20000));
         QThread::msleep(300);
         const QByteArray recorded = recording->finish();
-        EXPECT_EQ(engine.position(), engine.duration());
         const std::int64_t underruns = engine.output().underruns();
         if (underruns > 0 || !engine.errorMessage().isEmpty()) {
             if (runs.again())
                 continue;
             GTEST_SKIP() << testkit::SoundRuns::kTooLoaded;
         }
+        // A dropout pauses the engine short of the end, so only a clean run reaches it.
+        EXPECT_EQ(engine.position(), engine.duration());
         const PulseServer::Alignment aligned = PulseServer::align(recorded, expected, PulseServer::kRate / 5);
         if (runs.againUnlessMatched(aligned))
             continue;

@@ -1,6 +1,7 @@
 // The sheets in the real window, at its smallest size and a large one: where
 // they lie, that their buttons and texts are whole, and what the read-CD
 // sheet and the start page say after a copy.
+#include "cdread/cd_reader.h"
 #include "ui/app_menus.h"
 #include "ui/cdread/read_cd_sheet.h"
 #include "ui/empty_state.h"
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -156,21 +158,35 @@ TEST_F(SheetsInTheWindow, ReadCDSheetKeepsItsHeightAfterACopy)
         window.run(Command::ReadCD);
         auto* sheet = qobject_cast<ReadCDSheet*>(window.sheet(MainWindow::Sheet::ReadCD).dialog());
         ASSERT_TRUE(sheet);
-        ASSERT_TRUE(testkit::waitUntil([&] { return !app.model().cdReader()->scanning(); }));
+        // The search may not have begun when the sheet shows: wait for its disc.
+        const auto discListed = [&] {
+            const CDReader& reader = *app.model().cdReader();
+            return !reader.scanning() && !reader.discs().empty();
+        };
+        ASSERT_TRUE(testkit::waitUntil(discListed));
+        // What the sheet shows asks for this height at its width; the disc's
+        // row and the folder's line arrive a few turns of the event loop later.
+        const auto contentHeight = [&] { return sheet->layout()->totalHeightForWidth(sheet->width()); };
+        const auto fitsItsContent = [&] { return sheet->height() == contentHeight(); };
+        ASSERT_TRUE(testkit::waitUntil(fitsItsContent))
+            << at << ": " << sheet->height() << " tall for " << contentHeight() << " of content";
         expectFits(window, *sheet, "first opening at " + at);
-        const int first = sheet->height();
 
         testkit::copyTestDisc(app, *sheet);
         ASSERT_FALSE(app.model().choices().empty());
         expectFits(window, *sheet, "copy done at " + at);
+        ASSERT_TRUE(testkit::waitUntil(fitsItsContent));
+        const int done = sheet->height();
         testkit::shownButton(*sheet, QStringLiteral("Fechar"))->click();
         ASSERT_FALSE(sheet->isVisible());
 
         window.run(Command::ReadCD);
-        ASSERT_TRUE(testkit::waitUntil([&] { return !app.model().cdReader()->scanning(); }));
+        ASSERT_TRUE(testkit::waitUntil(discListed));
         expectFits(window, *sheet, "second opening at " + at);
-        EXPECT_TRUE(testkit::waitUntil([&] { return sheet->height() == first; }, 2000))
-            << at << ": " << sheet->height() << " tall at the second opening, " << first << " at the first";
+        // Not the height the copy's ending left.
+        EXPECT_TRUE(testkit::waitUntil([&] { return fitsItsContent() && sheet->height() != done; }, 2000))
+            << at << ": " << sheet->height() << " tall at the second opening for " << contentHeight()
+            << " of content; the copy's ending was " << done;
         sheet->reject();
         window.close();
     }
