@@ -28,10 +28,11 @@ constexpr qsizetype kChunk = 1 << 20;
 enum class Inflated { Complete, Damaged, TooLarge };
 
 // Inflates every gzip member of `compressed`, one after the other, as gzip -d
-// does, appending the text to `text`. Stops as soon as the text passes
-// `limit` bytes, before that piece is kept, so a small bomb costs neither
-// memory nor much time.
-Inflated inflateMembers(const QByteArray& compressed, std::int64_t limit, QByteArray& text)
+// does, appending the text to `text`, or only measuring it when `text` is
+// null. Stops as soon as the text passes `limit` bytes, before that piece is
+// kept, so a small bomb costs no memory.
+Inflated inflateMembers(const QByteArray& compressed, std::int64_t limit, QByteArray* text,
+                        std::int64_t* size = nullptr)
 {
     if (compressed.isEmpty())
         return Inflated::Damaged;
@@ -60,7 +61,8 @@ Inflated inflateMembers(const QByteArray& compressed, std::int64_t limit, QByteA
             result = Inflated::TooLarge;
             break;
         }
-        text.append(piece.data(), static_cast<qsizetype>(produced));
+        if (text)
+            text->append(piece.data(), static_cast<qsizetype>(produced));
         if (status == Z_STREAM_END) {
             if (stream.avail_in == 0 && left == 0) {
                 result = Inflated::Complete;
@@ -77,6 +79,8 @@ Inflated inflateMembers(const QByteArray& compressed, std::int64_t limit, QByteA
             break;
     }
     inflateEnd(&stream);
+    if (size)
+        *size = total;
     return result;
 }
 
@@ -182,11 +186,16 @@ QString AbletonExporter::gunzip(const QString& path, std::int64_t textLimit)
 QString AbletonExporter::gunzipBytes(const QByteArray& compressed, std::int64_t textLimit)
 {
     try {
-        QByteArray plain;
-        const Inflated inflated = inflateMembers(compressed, textLimit, plain);
-        if (inflated == Inflated::TooLarge)
+        // Measured first, then filled into a buffer of its size: a bomb is
+        // refused at inflating speed, without growing a buffer up to the bound.
+        std::int64_t size = 0;
+        const Inflated measured = inflateMembers(compressed, textLimit, nullptr, &size);
+        if (measured == Inflated::TooLarge)
             throwTooLarge(textLimit);
-        require(inflated == Inflated::Complete, kUnreadable);
+        require(measured == Inflated::Complete, kUnreadable);
+        QByteArray plain;
+        plain.reserve(static_cast<qsizetype>(size));
+        require(inflateMembers(compressed, textLimit, &plain) == Inflated::Complete, kUnreadable);
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         QString text = decoder.decode(plain);
         require(!decoder.hasError(), kNotUtf8);
