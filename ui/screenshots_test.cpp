@@ -91,7 +91,8 @@ void shoot(MainWindow& window, QSize size, const QString& name)
 // the window is cut, as on the screen.
 void shootWithSheet(MainWindow& window, QDialog& sheet, const QString& name)
 {
-    QTest::qWait(100);
+    // The window lays a sheet out over a few turns of its event loop.
+    QTest::qWait(1500);
     QPixmap picture = window.grab();
     {
         QPainter painter(&picture);
