@@ -118,7 +118,13 @@ MainWindow::MainWindow(TapegroveModel& model, WindowServices services, QWidget* 
     this->refresh();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // Hiding the children makes them tell the model, which tells this window:
+    // let that happen while its members still live, then hear no more of it.
+    hide();
+    disconnect(&m_model, nullptr, this, nullptr);
+}
 
 void MainWindow::buildToolbar()
 {

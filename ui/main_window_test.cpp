@@ -505,5 +505,21 @@ TEST_F(WindowFixture, NoTextIsCutAtTheSmallestSize)
     window->close();
 }
 
+// A window destroyed while its mixer console is shown: hiding the console
+// reaches the model, which must not call back into a half-destroyed window.
+TEST_F(WindowFixture, ADestroyedWindowHearsNoMoreOfItsModel)
+{
+    listTwoSongs();
+    window = makeWindow();
+    window->resize(1080, 680);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    model->setMainTab(TapegroveModel::MainTab::Mixer);
+    QTest::qWait(50);
+    window.reset();
+    model->setShowInspector(!model->showInspector());
+}
+
 } // namespace
 } // namespace tapegrove
+
