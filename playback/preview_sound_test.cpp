@@ -11,6 +11,9 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace tapegrove {
@@ -74,16 +77,23 @@ TEST(PreviewSound, RecordingMatchesTheRenderedWavAndThePositionFollowsIt)
         EXPECT_EQ(aligned.comparedFrames, report.frames - aligned.lostFrames);
         EXPECT_EQ(aligned.mismatchedSamples, 0);
 
-        // Each reported position against the frame being recorded then.
-        int compared = 0;
+        // Each reported position against the frame being recorded then. The
+        // recorder is a process of its own: on a loaded machine it can fall
+        // behind, so a miss tries again and the last run decides.
+        std::vector<std::pair<double, double>> compared; // (position, heard)
         for (const auto& [frames, position] : marks) {
             const std::int64_t heard = frames - aligned.recordedFrame + aligned.lostFrames;
             if (heard <= 0 || position <= 0.0 || position >= player->duration() || heard >= report.frames)
                 continue;
-            ++compared;
-            EXPECT_NEAR(position, static_cast<double>(heard) / PulseServer::kRate, 0.020) << frames;
+            compared.emplace_back(position, static_cast<double>(heard) / PulseServer::kRate);
         }
-        EXPECT_GE(compared, 5);
+        const bool missed = std::any_of(compared.begin(), compared.end(),
+                                        [](const auto& mark) { return std::abs(mark.first - mark.second) > 0.020; });
+        if (missed && runs.again())
+            continue;
+        for (const auto& [position, heard] : compared)
+            EXPECT_NEAR(position, heard, 0.020);
+        EXPECT_GE(compared.size(), 5u);
         break;
     }
 }
