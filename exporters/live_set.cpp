@@ -2,6 +2,7 @@
 #include "exporters/regex_rewrite.h"
 
 #include "base/errors.h"
+#include "base/name_text.h"
 #include "base/number_text.h"
 
 #include <QDateTime>
@@ -81,17 +82,6 @@ struct Pieces {
     std::int64_t counter = 0; // the template's NextPointeeId
 };
 
-// The size of `text` as UTF-8, as the Live Set file holds it.
-std::int64_t utf8Size(QStringView text)
-{
-    std::int64_t bytes = 0;
-    for (const QChar c : text) {
-        const char16_t unit = c.unicode();
-        bytes += unit < 0x80 ? 1 : (unit < 0x800 || c.isSurrogate()) ? 2 : 3;
-    }
-    return bytes;
-}
-
 // Finds the pieces and holds them to their bounds. The track and the clip
 // are found by plain searches that give what the lazy patterns
 // `\t\t\t<AudioTrack .*?</AudioTrack>\n` and `<AudioClip Id="\d+"
@@ -107,7 +97,7 @@ Pieces templatePieces(const Patterns& p, const QString& text)
     const qsizetype trackEnd = text.indexOf(trackTail, trackStart + trackHead.size());
     require(trackEnd >= 0, kTemplateMessage);
     const QStringView track = QStringView(text).mid(trackStart, trackEnd + trackTail.size() - trackStart);
-    require(utf8Size(track) <= AbletonExporter::kTrackPieceLimit, kTrackTooLarge);
+    require(NameText::utf8Size(track) <= AbletonExporter::kTrackPieceLimit, kTrackTooLarge);
 
     Pieces pieces;
     pieces.trackAt = trackStart;
@@ -124,7 +114,7 @@ Pieces templatePieces(const Patterns& p, const QString& text)
     const qsizetype clipEnd = pieces.track.indexOf(clipTail, tagEnd);
     require(clipEnd >= 0, kTemplateMessage);
     const QStringView clip = QStringView(pieces.track).mid(clipStart, clipEnd + clipTail.size() - clipStart);
-    require(utf8Size(clip) <= AbletonExporter::kClipPieceLimit, kClipTooLarge);
+    require(NameText::utf8Size(clip) <= AbletonExporter::kClipPieceLimit, kClipTooLarge);
     pieces.clip = clip.toString();
 
     QString digits;

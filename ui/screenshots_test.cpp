@@ -103,6 +103,15 @@ void shootWithSheet(MainWindow& window, QDialog& sheet, const QString& name)
 
 const QSize kSheetSizes[] = {QSize(1080, 680), QSize(1600, 1000)};
 
+// The application's window shown, with `image` loaded.
+void showWithImage(TapegroveApp& app, const QString& image)
+{
+    app.window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window()));
+    app.model().load({image});
+    ASSERT_TRUE(testkit::waitUntil([&] { return !app.model().busy(); }));
+}
+
 // A window of the application at `size` over a test disc, with the read-CD
 // sheet up and the disc copied.
 struct CopiedDisc {
@@ -158,10 +167,7 @@ TEST(Screenshots, InspectorOpenReadCDSheetAndMixer)
     const QString image = testkit::writeDemoBackup(folders.root() + QStringLiteral("/demo"));
     {
         TapegroveApp app(desktopServices());
-        app.window().show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window()));
-        app.model().load({image});
-        ASSERT_TRUE(testkit::waitUntil([&] { return !app.model().busy(); }));
+        ASSERT_NO_FATAL_FAILURE(showWithImage(app, image));
         ASSERT_TRUE(testkit::waitUntil([&] { return app.model().wavesProgress() >= 1.0; }));
         app.model().setShowInspector(true);
         const QString id = app.model().choices().front().id();
@@ -209,10 +215,7 @@ TEST(Screenshots, ExportSheetCombiningInTheWindow)
     const QString image = testkit::writeDemoBackup(folders.root() + QStringLiteral("/demo"));
     {
         TapegroveApp app(desktopServices());
-        app.window().show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window()));
-        app.model().load({image});
-        ASSERT_TRUE(testkit::waitUntil([&] { return !app.model().busy(); }));
+        ASSERT_NO_FATAL_FAILURE(showWithImage(app, image));
         for (const QSize size : kSheetSizes) {
             app.window().resize(size);
             app.window().run(Command::MigrateAbleton);
