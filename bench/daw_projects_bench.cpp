@@ -12,6 +12,7 @@
 #include "exporters/ableton_exporter.h"
 #include "exporters/dawproject_exporter.h"
 #include "exporters/fcpxml_exporter.h"
+#include "testing/live_set_templates.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -185,6 +189,41 @@ void BM_LiveSet(benchmark::State& state)
     }
 }
 
+// A template whose track stands 8 times and whose clip 50 times in that track,
+// on a song of 16 V-Tracks of 8 clips: a set of some 230 MB, just within its
+// bound, the slowest a migration takes. Also gives the longest time between
+// two asks whether to stop, which is how late a Cancel can take effect.
+void BM_LiveSetNearItsBound(benchmark::State& state)
+{
+    QTemporaryDir dir(benchFolder() + QStringLiteral("/tg-bench-XXXXXX"));
+    const QString templateText =
+        testkit::repeatedPieces(AbletonExporter::gunzip(*AbletonExporter::bundledTemplate()), 8, 50);
+    AlsTrack track{QStringLiteral("V-Track"), 0, false, dir.filePath(QStringLiteral("v.wav")), kSampleRate, 0, {}, 0};
+    for (std::int64_t c = 0; c < 8; ++c)
+        track.clips.emplace_back(c * kSampleRate, c * kSampleRate + kSampleRate / 2);
+    track.frames = 8 * kSampleRate;
+    const std::vector<AlsTrack> tracks(16, track);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration longest{};
+    Clock::time_point last;
+    const std::function<bool()> asked = [&] {
+        const Clock::time_point now = Clock::now();
+        longest = std::max(longest, now - last);
+        last = now;
+        return false;
+    };
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        last = Clock::now();
+        const QString set = AbletonExporter::buildSet(templateText, tracks, 120.0, 4, 4, asked);
+        bytes = set.size();
+        AbletonExporter::gzip(set, dir.filePath(QStringLiteral("Song.als")), asked);
+        longest = std::max(longest, Clock::now() - last);
+    }
+    state.counters["set_million_characters"] = static_cast<double>(bytes) / 1e6;
+    state.counters["longest_between_asks_ms"] = std::chrono::duration<double, std::milli>(longest).count();
+}
+
 void BM_FCPXML(benchmark::State& state)
 {
     const std::int64_t frameCount = frames();
@@ -228,6 +267,7 @@ BENCHMARK(BM_WriteWavs)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CopyAudio)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_DAWProject)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_LiveSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveSetNearItsBound)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FCPXML)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -67,14 +67,27 @@ std::optional<QString> firstMatch(const QString& text, const QString& pattern);
 constexpr std::int64_t kTrackPieceLimit = std::int64_t{4} << 20;
 constexpr std::int64_t kClipPieceLimit = std::int64_t{1} << 20;
 
+// Bound on the Live Set's XML text as UTF-8: the set we write stays within
+// what we read as a template. Every copy of the template's track gets all the
+// tracks and every copy of its clip all of a track's clips, so a template whose
+// pieces repeat multiplies the set; the bound is what any migration can cost.
+// A real song's set is a few megabytes.
+constexpr std::int64_t kSetTextLimit = std::int64_t{256} << 20;
+
 // The Live Set's XML text for `tracks` made from the template's text. Fails
 // with ArchiveError when the template lacks its audio track with a clip or its
-// identifier counter, or when that track or clip passes its bound (as UTF-8
-// text). Reads the size and modification time of each WAV. `cancelled` is
-// asked before each track and each clip; when it says yes, throws
-// CancellationError.
+// identifier counter, when that track or clip passes its bound (as UTF-8
+// text), when the template text holds an unpaired surrogate ("Modelo do
+// Ableton ilegível."), and when the set would pass `setLimit`: "Modelo do Ableton grande
+// demais para esta música: o Live Set passaria de 256 MiB.". That size is
+// projected from the template's pieces before anything is built and counted
+// again as the copies are made. Reads the size and modification time of each
+// WAV. `cancelled` is asked before each track, each clip, each copy of the
+// tracks and each rewrite (and now and then while identifiers are renumbered);
+// when it says yes, throws CancellationError.
 QString buildSet(const QString& templateText, const std::vector<AlsTrack>& tracks, double bpm, std::int64_t numerator,
-                 std::int64_t denominator, const std::function<bool()>& cancelled = {});
+                 std::int64_t denominator, const std::function<bool()>& cancelled = {},
+                 std::int64_t setLimit = kSetTextLimit);
 
 // The template that ships with the program, as a path QFile can open.
 std::optional<QString> bundledTemplate();
@@ -91,16 +104,21 @@ constexpr std::int64_t kTemplateTextLimit = std::int64_t{256} << 20;
 QByteArray readLiveSetFile(const QString& path, std::int64_t textLimit = kTemplateTextLimit);
 // The XML text of a Live Set file (gzip, concatenated members allowed), read
 // by readLiveSetFile().
-QString gunzip(const QString& path, std::int64_t textLimit = kTemplateTextLimit);
+QString gunzip(const QString& path, std::int64_t textLimit = kTemplateTextLimit,
+               const std::function<bool()>& cancelled = {});
 // The same for the bytes of a Live Set file already read. Fails with "Não foi
 // possível ler o modelo do Ableton." when they are not complete gzip data,
 // with "Modelo do Ableton grande demais: o texto passa de 256 MiB." (the
 // bound given) as soon as the text passes `textLimit` bytes, and with "Modelo
-// do Ableton ilegível." when the text is not UTF-8.
-QString gunzipBytes(const QByteArray& compressed, std::int64_t textLimit = kTemplateTextLimit);
+// do Ableton ilegível." when the text is not UTF-8. `cancelled` is asked
+// after each mebibyte inflated; when it says yes, throws CancellationError.
+QString gunzipBytes(const QByteArray& compressed, std::int64_t textLimit = kTemplateTextLimit,
+                    const std::function<bool()>& cancelled = {});
 // Writes `text` as a gzip-compressed Live Set at `destination`, replacing what
-// is there; the file appears only when complete.
-void gzip(const QString& text, const QString& destination);
+// is there; the file appears only when complete. The text is encoded and
+// compressed a mebibyte at a time, asking `cancelled` before each; when it
+// says yes, throws CancellationError and leaves nothing behind.
+void gzip(const QString& text, const QString& destination, const std::function<bool()>& cancelled = {});
 
 // The user's own template: "modelo_vs.als" in the program's data folder,
 // whether or not it exists.

@@ -4,6 +4,7 @@
 #include "base/errors.h"
 #include "base/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -22,6 +23,26 @@ bool xmlAllowed(char32_t c)
     return c != 0xFFFE && c != 0xFFFF;
 }
 
+// Replaces the first match that `find` gives by what `make` makes of it. The
+// match shares the text: it is gone before the text is changed in place.
+template <typename Find, typename Make>
+QString replaceFirst(QString text, Find&& find, Make&& make)
+{
+    qsizetype start = 0;
+    qsizetype length = 0;
+    QString with;
+    {
+        const std::optional<QRegularExpressionMatch> found = find(text);
+        if (!found)
+            return text;
+        start = found->capturedStart();
+        length = found->capturedLength();
+        with = make(*found);
+    }
+    text.replace(start, length, with);
+    return text;
+}
+
 } // namespace
 
 QRegularExpression RegexRewrite::compile(const QString& pattern, bool dotAll)
@@ -37,6 +58,19 @@ QRegularExpressionMatch RegexRewrite::match(const QRegularExpression& pattern, c
     require(found.isValid(), kGaveUp);
     return found;
 }
+
+namespace {
+
+// The first match, or nothing.
+std::optional<QRegularExpressionMatch> firstOf(const QRegularExpression& pattern, const QString& text)
+{
+    QRegularExpressionMatch found = RegexRewrite::match(pattern, text);
+    if (!found.hasMatch())
+        return std::nullopt;
+    return found;
+}
+
+} // namespace
 
 void RegexRewrite::requireFinished(const QRegularExpressionMatchIterator& matches)
 {
@@ -83,20 +117,8 @@ QString RegexRewrite::sub(QString text, const QRegularExpression& pattern, const
     if (!pattern.isValid())
         return text;
     if (!all) {
-        qsizetype start = 0;
-        qsizetype length = 0;
-        QString expansion;
-        {
-            // The match shares the text; it must be gone before the text is changed in place.
-            const QRegularExpressionMatch found = match(pattern, text);
-            if (!found.hasMatch())
-                return text;
-            start = found.capturedStart();
-            length = found.capturedLength();
-            expansion = expand(replacement, found);
-        }
-        text.replace(start, length, expansion);
-        return text;
+        return replaceFirst(std::move(text), [&](const QString& t) { return firstOf(pattern, t); },
+                            [&](const QRegularExpressionMatch& found) { return expand(replacement, found); });
     }
     QString out;
     qsizetype copied = 0;
@@ -122,19 +144,48 @@ QString RegexRewrite::setAfter(QString text, const QRegularExpression& pattern, 
 {
     if (!pattern.isValid())
         return text;
-    qsizetype start = 0;
-    qsizetype length = 0;
-    QString kept;
-    {
-        const QRegularExpressionMatch found = match(pattern, text);
-        if (!found.hasMatch())
-            return text;
-        start = found.capturedStart();
-        length = found.capturedLength();
-        kept = found.captured(1);
+    return replaceFirst(std::move(text), [&](const QString& t) { return firstOf(pattern, t); },
+                        [&](const QRegularExpressionMatch& found) { return found.captured(1) + value; });
+}
+
+std::optional<QRegularExpressionMatch> RegexRewrite::firstMatch(const HeadedPattern& pattern, const QString& text,
+                                                                const std::function<bool()>& cancelled)
+{
+    constexpr qsizetype kWindow = qsizetype{1} << 22;
+    if (!pattern.expression.isValid() || pattern.head.isEmpty())
+        return std::nullopt;
+    const QStringView all(text);
+    for (qsizetype from = 0; from < all.size(); from += kWindow) {
+        if (cancelled && cancelled())
+            throw CancellationError();
+        // A head that starts in this window, whole.
+        const QStringView window = all.mid(from, std::min(all.size() - from, kWindow + pattern.head.size() - 1));
+        for (qsizetype at = window.indexOf(pattern.head); at >= 0; at = window.indexOf(pattern.head, at + 1)) {
+            // Checking the whole text's UTF-16 again at every head would make the search quadratic.
+            QRegularExpressionMatch found = pattern.expression.match(
+                text, from + at, QRegularExpression::NormalMatch,
+                QRegularExpression::AnchorAtOffsetMatchOption
+                    | QRegularExpression::DontCheckSubjectStringMatchOption);
+            require(found.isValid(), kGaveUp);
+            if (found.hasMatch())
+                return found;
+        }
     }
-    text.replace(start, length, kept + value);
-    return text;
+    return std::nullopt;
+}
+
+QString RegexRewrite::sub(QString text, const HeadedPattern& pattern, const QString& replacement,
+                          const std::function<bool()>& cancelled)
+{
+    return replaceFirst(std::move(text), [&](const QString& t) { return firstMatch(pattern, t, cancelled); },
+                        [&](const QRegularExpressionMatch& found) { return expand(replacement, found); });
+}
+
+QString RegexRewrite::setAfter(QString text, const HeadedPattern& pattern, const QString& value,
+                               const std::function<bool()>& cancelled)
+{
+    return replaceFirst(std::move(text), [&](const QString& t) { return firstMatch(pattern, t, cancelled); },
+                        [&](const QRegularExpressionMatch& found) { return found.captured(1) + value; });
 }
 
 QString AbletonExporter::xml(const QString& text)

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace tapegrove {
@@ -55,15 +56,19 @@ QString packageName(const QString& source, QSet<QString>& used);
 // Builds the archive `to` from root/project.xml, root/metadata.xml and the
 // tracks' WAV files, each stored under its zipPath. The files are first moved
 // into the staging folder root/".pacote"; on success the staging folder and
-// `audioFolder` are removed, on failure every WAV is moved back. Throws.
-void package(const QString& root, const std::vector<Track>& tracks, const QString& audioFolder, const QString& to);
+// `audioFolder` are removed, on failure every WAV is moved back. Throws;
+// `cancelled` is passed on to zip().
+void package(const QString& root, const std::vector<Track>& tracks, const QString& audioFolder, const QString& to,
+             const std::function<bool()>& cancelled = {});
 
 // Writes the archive `to` from a staging folder holding project.xml,
 // metadata.xml and audio/: every entry stored without compression, the
 // "audio/" folder entry included, Zip64 where sizes need it. The archive is
 // written to a hidden temporary beside `to` and renamed into place when
-// complete. Throws ArchiveError.
-void zip(const QString& folder, const QString& to);
+// complete. Throws ArchiveError. `cancelled` is asked before each entry and
+// each mebibyte of audio stored; when it says yes, the temporary is removed and
+// CancellationError is thrown.
+void zip(const QString& folder, const QString& to, const std::function<bool()>& cancelled = {});
 
 } // namespace DAWProjectExporter
 } // namespace tapegrove

@@ -106,7 +106,7 @@ QString DAWProjectExporter::packageName(const QString& source, QSet<QString>& us
     return QStringLiteral("audio/") + candidate + QStringLiteral(".wav");
 }
 
-void DAWProjectExporter::zip(const QString& folder, const QString& to)
+void DAWProjectExporter::zip(const QString& folder, const QString& to, const std::function<bool()>& cancelled)
 {
     // The entries as an archiver run inside `folder` on "project.xml metadata.xml audio" lists them.
     struct Entry {
@@ -156,9 +156,14 @@ void DAWProjectExporter::zip(const QString& folder, const QString& to)
     const auto abandon = [&](int error) {
         zip_discard(archive);
         ::unlink(nativeTemporary.constData());
+        // libzip may pass a source's failure on under a code of its own.
+        if (error == ZIP_ER_CANCELLED || (cancelled && cancelled()))
+            throw CancellationError();
         zipFailed(error);
     };
     for (const Entry& entry : entries) {
+        if (cancelled && cancelled())
+            abandon(ZIP_ER_CANCELLED);
         const QByteArray name = entry.name.toUtf8();
         if (entry.path.isEmpty()) {
             QByteArray bare = name;
@@ -170,7 +175,7 @@ void DAWProjectExporter::zip(const QString& folder, const QString& to)
         // A missing document fails here, before anything is written.
         if (!QFileInfo(entry.path).isFile())
             abandon(ZIP_ER_NOENT);
-        zip_source_t* source = ZipFileSources::input(archive, entry.path, readBuffer);
+        zip_source_t* source = ZipFileSources::input(archive, entry.path, readBuffer, &cancelled);
         if (!source)
             abandon(ZIP_ER_OPEN);
         const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8);
@@ -192,7 +197,7 @@ void DAWProjectExporter::zip(const QString& folder, const QString& to)
 }
 
 void DAWProjectExporter::package(const QString& root, const std::vector<Track>& tracks, const QString& audioFolder,
-                                 const QString& to)
+                                 const QString& to, const std::function<bool()>& cancelled)
 {
     for (const Track& track : tracks)
         require(safeZipPath(track.zipPath),
@@ -222,7 +227,7 @@ void DAWProjectExporter::package(const QString& root, const std::vector<Track>& 
             if (const int error = moveNoReplace(from, staging + QLatin1Char('/') + QLatin1String(document)))
                 moveFailed(from, error);
         }
-        zip(staging, to);
+        zip(staging, to, cancelled);
     } catch (...) {
         for (const auto& [place, old] : moved)
             moveNoReplace(place, old);

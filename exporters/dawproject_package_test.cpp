@@ -28,14 +28,15 @@ struct Root {
     std::vector<Track> tracks;
     std::map<QString, QByteArray> contents; // source path -> bytes
 
-    Root(const QStringList& wavNames = {QStringLiteral("01 Voz.wav"), QString::fromUtf8("02 Violão.wav")})
+    explicit Root(const QStringList& wavNames = {QStringLiteral("01 Voz.wav"), QString::fromUtf8("02 Violão.wav")},
+                  qsizetype audioBytes = 1000)
     {
         QDir().mkpath(audio);
         QSet<QString> used;
         int n = 0;
         for (const QString& name : wavNames) {
             const QString path = audio + QLatin1Char('/') + name;
-            const QByteArray bytes = QByteArray("RIFF") + QByteArray(1000 + 37 * n, static_cast<char>('a' + n));
+            const QByteArray bytes = QByteArray("RIFF") + QByteArray(audioBytes + 37 * n, static_cast<char>('a' + n));
             writeFile(path, bytes);
             contents[path] = bytes;
             Track t;
@@ -128,6 +129,35 @@ TEST(DAWProjectPackage, AFailureMovesEveryWavBackAndLeavesNoArchive)
         EXPECT_NE(errorOf([&] { package(root.dir.path(), root.tracks, root.audio, root.path("S.dawproject")); }),
                   QString());
         root.expectWavsInPlace();
+    }
+}
+
+TEST(DAWProjectPackage, AStopAskedForAtAnyPointLeavesNoArchiveAndEveryWavInPlace)
+{
+    // Audio of several reading blocks, so that a stop can come in the middle of a WAV.
+    const QStringList names = {QStringLiteral("01 Voz.wav"), QStringLiteral("02 Baixo.wav")};
+    const qsizetype audioBytes = 3 << 20;
+    int asks = 0;
+    {
+        Root root(names, audioBytes);
+        package(root.dir.path(), root.tracks, root.audio, root.path("S.dawproject"), [&] {
+            ++asks;
+            return false;
+        });
+    }
+    // Each entry, and each mebibyte of the two WAVs.
+    EXPECT_GE(asks, 5 + 2 * 3);
+    for (int stopAt = 1; stopAt <= asks; ++stopAt) {
+        SCOPED_TRACE(stopAt);
+        Root root(names, audioBytes);
+        int asked = 0;
+        EXPECT_THROW(package(root.dir.path(), root.tracks, root.audio, root.path("S.dawproject"),
+                             [&] { return ++asked == stopAt; }),
+                     CancellationError);
+        EXPECT_EQ(asked, stopAt);
+        root.expectWavsInPlace();
+        for (const QString& entry : folderEntries(root.dir.path()))
+            EXPECT_FALSE(entry.contains(QStringLiteral("dawproject"))) << entry.toStdString();
     }
 }
 

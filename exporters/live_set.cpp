@@ -18,16 +18,29 @@ namespace tapegrove {
 namespace {
 
 using RegexRewrite::compile;
+using RegexRewrite::HeadedPattern;
 
 const char* const kTemplateMessage = "O modelo do Ableton não tem uma pista de áudio com um clipe no arranjo.";
 const char* const kTrackTooLarge = "Modelo do Ableton grande demais: a primeira pista de áudio passa de 4 MiB.";
 const char* const kClipTooLarge = "Modelo do Ableton grande demais: o primeiro clipe dessa pista passa de 1 MiB.";
+const char* const kUnreadableText = "Modelo do Ableton ilegível.";
+const char* const kSetTooLarge = "Modelo do Ableton grande demais para esta música: o Live Set passaria de 256 MiB.";
 static_assert(AbletonExporter::kTrackPieceLimit == std::int64_t{4} << 20, "the refusal names the bound");
 static_assert(AbletonExporter::kClipPieceLimit == std::int64_t{1} << 20, "the refusal names the bound");
+static_assert(AbletonExporter::kSetTextLimit == std::int64_t{256} << 20, "the refusal names the bound");
 
-// The patterns of the rewrites, compiled once per Live Set.
+// Throws CancellationError when the caller asks to stop.
+void stopIfAsked(const std::function<bool()>& cancelled)
+{
+    if (cancelled && cancelled())
+        throw CancellationError();
+}
+
+// The patterns of the rewrites, compiled once per Live Set. Those that run
+// over a whole track or the whole set are found by their heads, so that a
+// stop is seen while they search.
 struct Patterns {
-    QRegularExpression counter = compile(QStringLiteral("NextPointeeId Value=\"\\d+\""));
+    HeadedPattern counter = headed("NextPointeeId Value=\"", QStringLiteral("NextPointeeId Value=\"\\d+\""));
 
     QRegularExpression clipStart = compile(QStringLiteral("<AudioClip Id=\"\\d+\" Time=\"[^\"]*\">"));
     QRegularExpression name = valueOf("Name");
@@ -49,28 +62,40 @@ struct Patterns {
     QRegularExpression leftTime = valueOf("LeftTime");
     QRegularExpression rightTime = valueOf("RightTime");
 
-    QRegularExpression trackId = compile(QStringLiteral("<AudioTrack Id=\"\\d+\""));
+    HeadedPattern trackId = headed("<AudioTrack Id=\"", QStringLiteral("<AudioTrack Id=\"\\d+\""));
     QRegularExpression anyId = compile(QStringLiteral(" Id=\"(\\d+)\""), false);
-    QRegularExpression effectiveName = valueOf("EffectiveName");
-    QRegularExpression userName = valueOf("UserName");
-    QRegularExpression memorizedName = valueOf("MemorizedFirstClipName");
-    QRegularExpression speaker =
-        compile(QStringLiteral("(<Speaker>\\s*<LomId Value=\"0\" />\\s*<Manual Value=\")true(\")"));
+    HeadedPattern effectiveName = headedValueOf("EffectiveName");
+    HeadedPattern userName = headedValueOf("UserName");
+    HeadedPattern memorizedName = headedValueOf("MemorizedFirstClipName");
+    HeadedPattern trackColor = headed("<Color Value=\"", colorValue.pattern());
+    HeadedPattern speaker =
+        headed("<Speaker>", QStringLiteral("(<Speaker>\\s*<LomId Value=\"0\" />\\s*<Manual Value=\")true(\")"));
 
-    QRegularExpression tempo = compile(QStringLiteral("(<Tempo>\\s*<LomId Value=\"0\" />\\s*<Manual Value=\")[^\"]*"));
-    QRegularExpression timeSignature =
-        compile(QStringLiteral("(<TimeSignature>\\s*<LomId Value=\"0\" />\\s*<Manual Value=\")[^\"]*"));
-    QRegularExpression tempoEvent =
-        compile(QStringLiteral("(<PointeeId Value=\"8\" />\\s*</EnvelopeTarget>\\s*<Automation>\\s*<Events>\\s*"
-                               "<FloatEvent Id=\"\\d+\" Time=\"-63072000\" Value=\")[^\"]*"));
-    QRegularExpression timeSignatureEvent =
-        compile(QStringLiteral("(<PointeeId Value=\"10\" />\\s*</EnvelopeTarget>\\s*<Automation>\\s*<Events>\\s*"
-                               "<EnumEvent Id=\"\\d+\" Time=\"-63072000\" Value=\")[^\"]*"));
-    QRegularExpression currentTime = valueOf("CurrentTime");
+    HeadedPattern tempo =
+        headed("<Tempo>", QStringLiteral("(<Tempo>\\s*<LomId Value=\"0\" />\\s*<Manual Value=\")[^\"]*"));
+    HeadedPattern timeSignature = headed(
+        "<TimeSignature>", QStringLiteral("(<TimeSignature>\\s*<LomId Value=\"0\" />\\s*<Manual Value=\")[^\"]*"));
+    HeadedPattern tempoEvent =
+        headed("<PointeeId Value=\"8\" />",
+               QStringLiteral("(<PointeeId Value=\"8\" />\\s*</EnvelopeTarget>\\s*<Automation>\\s*<Events>\\s*"
+                              "<FloatEvent Id=\"\\d+\" Time=\"-63072000\" Value=\")[^\"]*"));
+    HeadedPattern timeSignatureEvent =
+        headed("<PointeeId Value=\"10\" />",
+               QStringLiteral("(<PointeeId Value=\"10\" />\\s*</EnvelopeTarget>\\s*<Automation>\\s*<Events>\\s*"
+                              "<EnumEvent Id=\"\\d+\" Time=\"-63072000\" Value=\")[^\"]*"));
+    HeadedPattern currentTime = headedValueOf("CurrentTime");
 
     static QRegularExpression valueOf(const char* element)
     {
         return compile(QLatin1Char('<') + QLatin1String(element) + QStringLiteral(" Value=\"[^\"]*\" />"));
+    }
+    static HeadedPattern headed(const char* head, const QString& pattern)
+    {
+        return HeadedPattern{compile(pattern), QString::fromUtf8(head)};
+    }
+    static HeadedPattern headedValueOf(const char* element)
+    {
+        return HeadedPattern{valueOf(element), QLatin1Char('<') + QLatin1String(element) + QStringLiteral(" Value=\"")};
     }
 };
 
@@ -80,7 +105,25 @@ struct Pieces {
     QString track;            // the first three-tab audio track, through its end tag and line feed
     QString clip;             // the first arrangement clip inside it
     std::int64_t counter = 0; // the template's NextPointeeId
+    // How often each piece stands in what holds it, counted as the copies are
+    // replaced (left to right, never overlapping): every copy of the track
+    // gets all the tracks written, every copy of the clip all of a track's clips.
+    std::int64_t trackCopies = 1;
+    std::int64_t clipCopies = 1;
+    // Sizes as UTF-8, the measure of the bounds.
+    std::int64_t templateBytes = 0;
+    std::int64_t trackBytes = 0;
+    std::int64_t clipBytes = 0;
 };
+
+// How often `piece` stands in `text` from `from` on, without overlaps.
+std::int64_t copiesOf(QStringView text, QStringView piece, qsizetype from = 0)
+{
+    std::int64_t copies = 0;
+    for (qsizetype at = text.indexOf(piece, from); at >= 0; at = text.indexOf(piece, at + piece.size()))
+        ++copies;
+    return copies;
+}
 
 // Finds the pieces and holds them to their bounds. The track and the clip
 // are found by plain searches that give what the lazy patterns
@@ -97,9 +140,9 @@ Pieces templatePieces(const Patterns& p, const QString& text)
     const qsizetype trackEnd = text.indexOf(trackTail, trackStart + trackHead.size());
     require(trackEnd >= 0, kTemplateMessage);
     const QStringView track = QStringView(text).mid(trackStart, trackEnd + trackTail.size() - trackStart);
-    require(NameText::utf8Size(track) <= AbletonExporter::kTrackPieceLimit, kTrackTooLarge);
-
     Pieces pieces;
+    pieces.trackBytes = NameText::utf8Size(track);
+    require(pieces.trackBytes <= AbletonExporter::kTrackPieceLimit, kTrackTooLarge);
     pieces.trackAt = trackStart;
     pieces.track = track.toString();
     qsizetype clipStart = 0;
@@ -114,14 +157,18 @@ Pieces templatePieces(const Patterns& p, const QString& text)
     const qsizetype clipEnd = pieces.track.indexOf(clipTail, tagEnd);
     require(clipEnd >= 0, kTemplateMessage);
     const QStringView clip = QStringView(pieces.track).mid(clipStart, clipEnd + clipTail.size() - clipStart);
-    require(NameText::utf8Size(clip) <= AbletonExporter::kClipPieceLimit, kClipTooLarge);
+    pieces.clipBytes = NameText::utf8Size(clip);
+    require(pieces.clipBytes <= AbletonExporter::kClipPieceLimit, kClipTooLarge);
     pieces.clip = clip.toString();
+    pieces.clipCopies = copiesOf(pieces.track, pieces.clip);
+    pieces.trackCopies = copiesOf(text, pieces.track, trackStart);
+    pieces.templateBytes = NameText::utf8Size(text);
 
     QString digits;
     {
-        const QRegularExpressionMatch counter = RegexRewrite::match(p.counter, text);
-        require(counter.hasMatch(), kTemplateMessage);
-        for (const QChar c : counter.capturedView(0))
+        const std::optional<QRegularExpressionMatch> counter = RegexRewrite::firstMatch(p.counter, text, {});
+        require(counter.has_value(), kTemplateMessage);
+        for (const QChar c : counter->capturedView(0))
             if (c.unicode() >= '0' && c.unicode() <= '9')
                 digits.append(c);
     }
@@ -130,6 +177,69 @@ Pieces templatePieces(const Patterns& p, const QString& text)
     require(ok, kTemplateMessage);
     return pieces;
 }
+
+// The set's size as UTF-8, held to its bound. The set is the template with
+// every copy of its track replaced by all the tracks written, so it weighs the
+// rest of the template plus the copies times what the tracks weigh together.
+// It is projected from the pieces before anything is built, so a template
+// whose pieces repeat is refused at once, and counted again as the copies
+// are made (names and paths add to each), so no set costs more than the bound.
+class SetSize {
+public:
+    SetSize(const Pieces& pieces, std::int64_t limit)
+        : m_limit(limit),
+          m_copies(pieces.trackCopies),
+          m_room(limit - (pieces.templateBytes - pieces.trackCopies * pieces.trackBytes)),
+          m_shell(pieces.trackBytes - pieces.clipCopies * pieces.clipBytes),
+          m_clipCopies(pieces.clipCopies),
+          m_clipBytes(pieces.clipBytes)
+    {
+    }
+
+    // The set as the template's pieces make it, before the values are set;
+    // refused when that passes the bound.
+    std::int64_t projected(const std::vector<AlsTrack>& tracks) const
+    {
+        std::int64_t all = 0;
+        for (const AlsTrack& track : tracks) {
+            const auto clips = static_cast<std::int64_t>(track.clips.size());
+            std::int64_t joined = 0; // the clips, one line feed between each two
+            const bool fits = !__builtin_mul_overflow(clips, m_clipBytes, &joined)
+                              && !__builtin_add_overflow(joined, std::max<std::int64_t>(clips - 1, 0), &joined)
+                              && !__builtin_mul_overflow(joined, m_clipCopies, &joined)
+                              && !__builtin_add_overflow(joined, m_shell, &joined)
+                              && !__builtin_add_overflow(all, joined, &all);
+            require(fits, kSetTooLarge);
+            requireFits(all);
+        }
+        return m_limit - m_room + m_copies * all;
+    }
+
+    // Refuses tracks of `tracksBytes` together that, written into every copy, pass the bound.
+    void requireFits(std::int64_t tracksBytes) const
+    {
+        require(m_room >= 0 && tracksBytes <= m_room / m_copies, kSetTooLarge);
+    }
+
+    // The same for a track being built: `clipsBytes` of its clips, in every copy of the clip.
+    void requireFits(std::int64_t tracksBytes, std::int64_t clipsBytes) const
+    {
+        std::int64_t inTrack = 0;
+        const bool fits = !__builtin_mul_overflow(clipsBytes, m_clipCopies, &inTrack)
+                          && !__builtin_add_overflow(inTrack, m_shell, &inTrack)
+                          && !__builtin_add_overflow(inTrack, tracksBytes, &inTrack);
+        require(fits, kSetTooLarge);
+        requireFits(inTrack);
+    }
+
+private:
+    std::int64_t m_limit;
+    std::int64_t m_copies;     // copies of the track in the template, at least one
+    std::int64_t m_room;       // what those copies may weigh together
+    std::int64_t m_shell;      // a track copy without its clips
+    std::int64_t m_clipCopies; // copies of the clip in the track, at least one
+    std::int64_t m_clipBytes;  // one copy of the clip
+};
 
 QString valueElement(const char* element, const QString& value)
 {
@@ -199,13 +309,21 @@ QString clipText(const Patterns& p, const QString& clipTemplate, const AlsTrack&
 }
 
 // Every ` Id="N"` with N >= 1000 gets the next value of the set-wide counter.
-QString renumber(const Patterns& p, const QString& text, std::int64_t& counter)
+// A track may hold a great many identifiers: a stop is asked for now and then.
+QString renumber(const Patterns& p, const QString& text, std::int64_t& counter,
+                 const std::function<bool()>& cancelled)
 {
+    constexpr int kMatchesBetweenAsks = 4096;
     QString out;
     out.reserve(text.size() + 64);
     qsizetype copied = 0;
+    int sinceAsked = 0;
     auto matches = p.anyId.globalMatch(text);
     while (matches.hasNext()) {
+        if (++sinceAsked == kMatchesBetweenAsks) {
+            sinceAsked = 0;
+            stopIfAsked(cancelled);
+        }
         const QRegularExpressionMatch match = matches.next();
         out.append(QStringView(text).mid(copied, match.capturedStart() - copied));
         bool ok = false;
@@ -224,15 +342,51 @@ QString renumber(const Patterns& p, const QString& text, std::int64_t& counter)
     return out;
 }
 
-// Throws CancellationError when the caller asks to stop.
-void stopIfAsked(const std::function<bool()>& cancelled)
+// `text` with each of the `copies` copies of `piece` in it (left to right,
+// never overlapping) replaced by `with`, in one pass: QString::replace moves
+// the rest of the text once per copy, which a track whose clip repeats makes
+// quadratic. A stop is asked for before each copy.
+QString replaceCopies(const QString& text, const QString& piece, const QString& with, std::int64_t copies,
+                      const std::function<bool()>& cancelled)
 {
-    if (cancelled && cancelled())
-        throw CancellationError();
+    QString out;
+    out.reserve(text.size() + static_cast<qsizetype>(copies) * (with.size() - piece.size()));
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(piece); at >= 0; at = text.indexOf(piece, from)) {
+        stopIfAsked(cancelled);
+        out.append(QStringView(text).mid(from, at - from));
+        out.append(with);
+        from = at + piece.size();
+    }
+    out.append(QStringView(text).mid(from));
+    return out;
 }
 
-QString trackText(const Patterns& p, const Pieces& pieces, const AlsTrack& track, std::int64_t index, double bps,
-                  std::int64_t& counter, const std::function<bool()>& cancelled)
+// NameText::utf8Size() of a text that may weigh a set's worth, a piece at a
+// time with a stop asked for before each; no pair of surrogates is split.
+std::int64_t utf8Size(const QString& text, const std::function<bool()>& cancelled)
+{
+    constexpr qsizetype kPiece = qsizetype{1} << 22;
+    std::int64_t bytes = 0;
+    for (qsizetype at = 0; at < text.size();) {
+        stopIfAsked(cancelled);
+        qsizetype end = std::min(text.size(), at + kPiece);
+        if (end < text.size() && text[end].isLowSurrogate())
+            ++end;
+        bytes += NameText::utf8Size(QStringView(text).mid(at, end - at));
+        at = end;
+    }
+    return bytes;
+}
+
+// One track of the set, from the template's track with its clip copies
+// replaced by the track's clips. `tracksBytes` is what the tracks before it
+// weigh: the clips are held to the set's bound as they are made. A stop is
+// asked for before each clip and each rewrite, since one track can hold a
+// set's worth of text.
+QString trackText(const Patterns& p, const Pieces& pieces, const SetSize& size, std::int64_t tracksBytes,
+                  const AlsTrack& track, std::int64_t index, double bps, std::int64_t& counter,
+                  const std::function<bool()>& cancelled)
 {
     using RegexRewrite::sub;
     const FileFacts facts = fileFacts(track.wav);
@@ -240,29 +394,36 @@ QString trackText(const Patterns& p, const Pieces& pieces, const AlsTrack& track
     const QString escapedPath = AbletonExporter::xml(track.wav);
 
     QString clips;
+    std::int64_t clipsBytes = 0;
     for (std::size_t c = 0; c < track.clips.size(); ++c) {
         stopIfAsked(cancelled);
+        QString clip = clipText(p, pieces.clip, track, static_cast<std::int64_t>(c), track.clips[c], bps,
+                                escapedName, escapedPath, facts);
+        clipsBytes += NameText::utf8Size(clip) + (c > 0 ? 1 : 0);
+        size.requireFits(tracksBytes, clipsBytes);
         if (c > 0)
             clips.append(QLatin1Char('\n'));
-        clips.append(clipText(p, pieces.clip, track, static_cast<std::int64_t>(c), track.clips[c], bps, escapedName,
-                              escapedPath, facts));
+        clips.append(clip);
     }
-    QString text = pieces.track;
-    text.replace(pieces.clip, clips);
+    QString text = replaceCopies(pieces.track, pieces.clip, clips, pieces.clipCopies, cancelled);
     clips = QString();
 
-    text = sub(std::move(text), p.trackId,
-               QStringLiteral("<AudioTrack Id=\"") + integerText(100 + index) + QLatin1Char('"'));
-    text = renumber(p, text, counter);
     const QString nameValue = AbletonExporter::esc(escapedName);
-    text = sub(std::move(text), p.effectiveName, valueElement("EffectiveName", nameValue));
-    text = sub(std::move(text), p.userName, valueElement("UserName", nameValue));
-    text = sub(std::move(text), p.memorizedName, valueElement("MemorizedFirstClipName", nameValue));
-    text = sub(std::move(text), p.colorValue, valueElement("Color", integerText(track.color)));
+    const auto rewrite = [&](const HeadedPattern& pattern, const QString& replacement) {
+        text = sub(std::move(text), pattern, replacement, cancelled);
+    };
+    rewrite(p.trackId, QStringLiteral("<AudioTrack Id=\"") + integerText(100 + index) + QLatin1Char('"'));
+    stopIfAsked(cancelled);
+    text = renumber(p, text, counter, cancelled);
+    rewrite(p.effectiveName, valueElement("EffectiveName", nameValue));
+    rewrite(p.userName, valueElement("UserName", nameValue));
+    rewrite(p.memorizedName, valueElement("MemorizedFirstClipName", nameValue));
+    rewrite(p.trackColor, valueElement("Color", integerText(track.color)));
+    stopIfAsked(cancelled);
     text.replace(QLatin1String("<IsContentSelectedInDocument Value=\"true\" />"),
                  QLatin1String("<IsContentSelectedInDocument Value=\"false\" />"));
     if (track.muted)
-        text = sub(std::move(text), p.speaker, QStringLiteral("$1false$2"));
+        rewrite(p.speaker, QStringLiteral("$1false$2"));
     return text;
 }
 
@@ -291,46 +452,72 @@ std::int64_t AbletonExporter::liveColor(std::int64_t index)
 
 QString AbletonExporter::buildSet(const QString& templateText, const std::vector<AlsTrack>& tracks, double bpm,
                                   std::int64_t numerator, std::int64_t denominator,
-                                  const std::function<bool()>& cancelled)
+                                  const std::function<bool()>& cancelled, std::int64_t setLimit)
 {
+    // What the set is made of, the template and the escaped values, is then
+    // valid UTF-16 too, as the searches by head rely on.
+    require(QStringView(templateText).isValidUtf16(), kUnreadableText);
     const Patterns p;
     const Pieces pieces = templatePieces(p, templateText);
+    const SetSize size(pieces, setLimit);
+    // Refused here, before anything is built, when the pieces alone pass the bound.
+    const std::int64_t projected = size.projected(tracks);
     const double bps = bpm / 60.0;
     std::int64_t counter = pieces.counter;
 
     // The tracks are written straight into the set's text, so the set is held
-    // once, not once more as a list of tracks.
-    QString text = templateText.left(pieces.trackAt);
+    // once, not once more as a list of tracks; room for what the pieces
+    // promise is made at once, so the text is not moved as it grows.
+    QString text;
+    text.reserve(static_cast<qsizetype>(projected));
+    text.append(QStringView(templateText).left(pieces.trackAt));
     const qsizetype joinedStart = text.size();
+    std::int64_t tracksBytes = 0;
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         stopIfAsked(cancelled);
-        text += trackText(p, pieces, tracks[i], static_cast<std::int64_t>(i), bps, counter, cancelled);
+        const QString track =
+            trackText(p, pieces, size, tracksBytes, tracks[i], static_cast<std::int64_t>(i), bps, counter, cancelled);
+        tracksBytes += NameText::utf8Size(track);
+        size.requireFits(tracksBytes);
+        text += track;
     }
-    // Every further copy of the template track gets the same tracks.
-    std::optional<QString> joined;
+    // Every further copy of the template track gets the same tracks, copied
+    // from the set itself.
+    const qsizetype joinedSize = text.size() - joinedStart;
+    constexpr qsizetype kCopyPiece = qsizetype{1} << 22;
     qsizetype from = pieces.trackAt + pieces.track.size();
     for (qsizetype at = templateText.indexOf(pieces.track, from); at >= 0;
          at = templateText.indexOf(pieces.track, from)) {
-        if (!joined)
-            joined = text.mid(joinedStart);
+        stopIfAsked(cancelled);
         text.append(QStringView(templateText).mid(from, at - from));
-        text.append(*joined);
+        // A piece at a time, asking between: the tracks may weigh most of the bound.
+        for (qsizetype done = 0; done < joinedSize; done += kCopyPiece) {
+            stopIfAsked(cancelled);
+            text.append(QStringView(text).mid(joinedStart + done, std::min(kCopyPiece, joinedSize - done)));
+        }
         from = at + pieces.track.size();
     }
-    joined.reset();
     text.append(QStringView(templateText).mid(from));
 
     using RegexRewrite::setAfter;
     using RegexRewrite::sub;
     require(counter < std::numeric_limits<std::int64_t>::max(), kTemplateMessage);
-    text = sub(std::move(text), p.counter,
-               QStringLiteral("NextPointeeId Value=\"") + integerText(counter + 1) + QLatin1Char('"'));
+    // Each rewrite may search the whole set.
+    const auto rewrite = [&](const HeadedPattern& pattern, const QString& replacement) {
+        text = sub(std::move(text), pattern, replacement, cancelled);
+    };
+    const auto setValue = [&](const HeadedPattern& pattern, const QString& value) {
+        text = setAfter(std::move(text), pattern, value, cancelled);
+    };
+    rewrite(p.counter, QStringLiteral("NextPointeeId Value=\"") + integerText(counter + 1) + QLatin1Char('"'));
     const QString code = integerText(timeSignatureCode(numerator, denominator));
-    text = setAfter(std::move(text), p.tempo, num(bpm));
-    text = setAfter(std::move(text), p.timeSignature, code);
-    text = setAfter(std::move(text), p.tempoEvent, num(bpm));
-    text = setAfter(std::move(text), p.timeSignatureEvent, code);
-    text = sub(std::move(text), p.currentTime, QStringLiteral("<CurrentTime Value=\"0\" />"));
+    setValue(p.tempo, num(bpm));
+    setValue(p.timeSignature, code);
+    setValue(p.tempoEvent, num(bpm));
+    setValue(p.timeSignatureEvent, code);
+    rewrite(p.currentTime, QStringLiteral("<CurrentTime Value=\"0\" />"));
+    // The values just set change the set by a few bytes; the bound is on what is written.
+    require(utf8Size(text, cancelled) <= setLimit, kSetTooLarge);
     return text;
 }
 

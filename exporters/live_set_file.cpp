@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <functional>
 #include <new>
 #include <optional>
 #include <vector>
@@ -27,12 +28,19 @@ constexpr qsizetype kChunk = 1 << 20;
 
 enum class Inflated { Complete, Damaged, TooLarge };
 
+// Throws CancellationError when the caller asks to stop.
+void stopIfAsked(const std::function<bool()>& cancelled)
+{
+    if (cancelled && cancelled())
+        throw CancellationError();
+}
+
 // Inflates every gzip member of `compressed`, one after the other, as gzip -d
 // does, appending the text to `text`, or only measuring it when `text` is
 // null. Stops as soon as the text passes `limit` bytes, before that piece is
-// kept, so a small bomb costs no memory.
-Inflated inflateMembers(const QByteArray& compressed, std::int64_t limit, QByteArray* text,
-                        std::int64_t* size = nullptr)
+// kept, so a small bomb costs no memory. Asks `cancelled` before each piece.
+Inflated inflateMembers(const QByteArray& compressed, std::int64_t limit, const std::function<bool()>& cancelled,
+                        QByteArray* text, std::int64_t* size = nullptr)
 {
     if (compressed.isEmpty())
         return Inflated::Damaged;
@@ -45,6 +53,10 @@ Inflated inflateMembers(const QByteArray& compressed, std::int64_t limit, QByteA
     std::int64_t total = 0;
     Inflated result = Inflated::Damaged;
     while (true) {
+        if (cancelled && cancelled()) {
+            inflateEnd(&stream);
+            throw CancellationError();
+        }
         if (stream.avail_in == 0 && left > 0) {
             const qsizetype take = std::min<qsizetype>(left, kChunk);
             stream.next_in = const_cast<Bytef*>(next);
@@ -99,37 +111,46 @@ QString sizeText(std::int64_t bytes)
                        + QLatin1Char('.'));
 }
 
-QByteArray deflateGzip(const QByteArray& plain)
+// The text as a gzip member, encoded to UTF-8 and compressed a piece at a
+// time, so the whole text is never held once more as UTF-8.
+QByteArray deflateGzip(const QString& text, const std::function<bool()>& cancelled)
 {
     z_stream stream{};
     // gzip's default level and window.
     if (deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw ArchiveError(QString::fromUtf8(kWriteFailed));
+    struct End {
+        z_stream* stream;
+        ~End() { deflateEnd(stream); }
+    } end{&stream};
+
+    // Stateful: a surrogate pair split between two pieces is encoded whole.
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    constexpr qsizetype kPieceChars = kChunk / 4;
+    std::vector<char> utf8(static_cast<std::size_t>(encoder.requiredSpace(kPieceChars)));
     QByteArray out;
-    const auto* next = reinterpret_cast<const Bytef*>(plain.constData());
-    qsizetype left = plain.size();
+    qsizetype at = 0;
     int status = Z_OK;
     do {
-        if (stream.avail_in == 0 && left > 0) {
-            const qsizetype take = std::min<qsizetype>(left, kChunk);
-            stream.next_in = const_cast<Bytef*>(next);
-            stream.avail_in = static_cast<uInt>(take);
-            next += take;
-            left -= take;
-        }
-        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
-        const qsizetype before = out.size();
-        out.resize(before + kChunk);
-        stream.next_out = reinterpret_cast<Bytef*>(out.data() + before);
-        stream.avail_out = static_cast<uInt>(kChunk);
-        status = deflate(&stream, flush);
-        out.resize(before + kChunk - static_cast<qsizetype>(stream.avail_out));
-        if (status == Z_STREAM_ERROR)
-            break;
+        stopIfAsked(cancelled);
+        const qsizetype take = std::min<qsizetype>(kPieceChars, text.size() - at);
+        const char* const filled = encoder.appendToBuffer(utf8.data(), QStringView(text).mid(at, take));
+        at += take;
+        const int flush = at == text.size() ? Z_FINISH : Z_NO_FLUSH;
+        stream.next_in = reinterpret_cast<Bytef*>(utf8.data());
+        stream.avail_in = static_cast<uInt>(filled - utf8.data());
+        // Until the piece is taken in (and, at the end, the member is closed).
+        do {
+            const qsizetype before = out.size();
+            out.resize(before + kChunk);
+            stream.next_out = reinterpret_cast<Bytef*>(out.data() + before);
+            stream.avail_out = static_cast<uInt>(kChunk);
+            status = deflate(&stream, flush);
+            out.resize(before + kChunk - static_cast<qsizetype>(stream.avail_out));
+            if (status == Z_STREAM_ERROR)
+                throw ArchiveError(QString::fromUtf8(kWriteFailed));
+        } while (stream.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
     } while (status != Z_STREAM_END);
-    deflateEnd(&stream);
-    if (status != Z_STREAM_END)
-        throw ArchiveError(QString::fromUtf8(kWriteFailed));
     return out;
 }
 
@@ -178,24 +199,25 @@ QByteArray AbletonExporter::readLiveSetFile(const QString& path, std::int64_t te
     }
 }
 
-QString AbletonExporter::gunzip(const QString& path, std::int64_t textLimit)
+QString AbletonExporter::gunzip(const QString& path, std::int64_t textLimit, const std::function<bool()>& cancelled)
 {
-    return gunzipBytes(readLiveSetFile(path, textLimit), textLimit);
+    return gunzipBytes(readLiveSetFile(path, textLimit), textLimit, cancelled);
 }
 
-QString AbletonExporter::gunzipBytes(const QByteArray& compressed, std::int64_t textLimit)
+QString AbletonExporter::gunzipBytes(const QByteArray& compressed, std::int64_t textLimit,
+                                     const std::function<bool()>& cancelled)
 {
     try {
         // Measured first, then filled into a buffer of its size: a bomb is
         // refused at inflating speed, without growing a buffer up to the bound.
         std::int64_t size = 0;
-        const Inflated measured = inflateMembers(compressed, textLimit, nullptr, &size);
+        const Inflated measured = inflateMembers(compressed, textLimit, cancelled, nullptr, &size);
         if (measured == Inflated::TooLarge)
             throwTooLarge(textLimit);
         require(measured == Inflated::Complete, kUnreadable);
         QByteArray plain;
         plain.reserve(static_cast<qsizetype>(size));
-        require(inflateMembers(compressed, textLimit, &plain) == Inflated::Complete, kUnreadable);
+        require(inflateMembers(compressed, textLimit, cancelled, &plain) == Inflated::Complete, kUnreadable);
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         QString text = decoder.decode(plain);
         require(!decoder.hasError(), kNotUtf8);
@@ -205,9 +227,9 @@ QString AbletonExporter::gunzipBytes(const QByteArray& compressed, std::int64_t 
     }
 }
 
-void AbletonExporter::gzip(const QString& text, const QString& destination)
+void AbletonExporter::gzip(const QString& text, const QString& destination, const std::function<bool()>& cancelled)
 {
-    writeAtomically(destination, deflateGzip(text.toUtf8()));
+    writeAtomically(destination, deflateGzip(text, cancelled));
 }
 
 } // namespace tapegrove

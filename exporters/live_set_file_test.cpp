@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace tapegrove {
@@ -145,6 +146,40 @@ TEST(LiveSetFile, WritesGzipThatOutsideReadersAcceptAndReplacesTheOldFile)
               0);
     EXPECT_EQ(gunzip(target), text);
     EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("Song.als")});
+}
+
+TEST(LiveSetFile, ALargeTextIsWrittenWholeAcrossItsPiecesAndAStopLeavesNothing)
+{
+    // Five UTF-16 units a round, so some pair of surrogates lies across the
+    // boundary of every piece the text is encoded in.
+    QString text = QStringLiteral("<a>");
+    while (text.size() < (3 << 20))
+        text += QString::fromUtf8("ção😀");
+    text += QStringLiteral("</a>\n");
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("Song.als"));
+    int asks = 0;
+    gzip(text, target, [&] {
+        ++asks;
+        return false;
+    });
+    const auto plain = runProgram(QStringLiteral("zcat"), {target});
+    ASSERT_EQ(plain.status, 0);
+    EXPECT_TRUE(plain.out == text.toUtf8());
+    EXPECT_GE(asks, 3);
+
+    QFile::remove(target);
+    for (const int stopAt : {1, 2, asks}) {
+        int asked = 0;
+        EXPECT_THROW(gzip(text, target, [&] { return ++asked == stopAt; }), CancellationError) << stopAt;
+        EXPECT_EQ(asked, stopAt);
+        EXPECT_EQ(folderEntries(dir.path()), QStringList()) << stopAt;
+    }
+
+    // Reading asks too, as each mebibyte is inflated.
+    const QByteArray compressed = testkit::gzipBomb("<a>", 8 << 20, "</a>");
+    int inflating = 0;
+    EXPECT_THROW(gunzipBytes(compressed, kTemplateTextLimit, [&] { return ++inflating == 3; }), CancellationError);
 }
 
 TEST(LiveSetFile, AFailedWriteLeavesNothingBehind)

@@ -4,6 +4,7 @@
 #include "testing/error_text.h"
 #include "testing/file_fixtures.h"
 #include "testing/gzip_bomb.h"
+#include "testing/live_set_templates.h"
 #include "testing/outside_program.h"
 #include "testing/qt_printers.h"
 
@@ -339,6 +340,8 @@ TEST(LiveSet, TemplatesWithoutTheRequiredAnchorsAreRefused)
         QString(bare).replace(QStringLiteral("Value=\"5000\""), QStringLiteral("Value=\"9223372036854775807\"")),
     };
     AlsTrack track{QStringLiteral("T"), 0, false, QString(), 48000, 10, {{0, 10}}};
+    EXPECT_EQ(testkit::errorOf([&] { buildSet(QChar(0xD800) + bare, {track}, 120.0, 4, 4); }),
+              QStringLiteral("Modelo do Ableton ilegível."));
     for (const QString& text : cases) {
         try {
             buildSet(text, {track}, 120.0, 4, 4);
@@ -398,19 +401,111 @@ TEST(LiveSet, TheTrackAndClipCopiedForEveryTrackAndClipAreHeldToTheirBounds)
     EXPECT_EQ(testkit::errorOf([&] { buildSet(accented, {track}, 120, 4, 4); }), clipTooLarge);
 }
 
-TEST(LiveSet, AStopIsAskedForBeforeEveryTrackAndEveryClip)
+// A song of `count` V-Tracks of `clips` clips each, playing WAVs that are not there.
+std::vector<AlsTrack> song(int count, int clips)
 {
-    const std::vector<AlsTrack> tracks(3, AlsTrack{QStringLiteral("T"), 0, false, QString(), 48000, 10, {{0, 5}, {5, 10}}});
+    AlsTrack track{QStringLiteral("V-Track"), 0, false, QStringLiteral("/nowhere/v.wav"), 48000, 0, {}, 0};
+    for (int c = 0; c < clips; ++c)
+        track.clips.emplace_back(c * 1000, c * 1000 + 500);
+    track.frames = clips * 1000;
+    return std::vector<AlsTrack>(static_cast<std::size_t>(count), track);
+}
+
+// How often a build asks whether to stop.
+int asksOf(const QString& templateText, const std::vector<AlsTrack>& tracks)
+{
     int asked = 0;
-    buildSet(bareTemplate(), tracks, 120, 4, 4, [&] {
+    buildSet(templateText, tracks, 120, 4, 4, [&] {
         ++asked;
         return false;
     });
-    EXPECT_EQ(asked, 3 + 3 * 2);
-    // Before the first track, before a clip, before a later track.
-    for (const int stopAt : {1, 2, 4}) {
-        asked = 0;
-        EXPECT_THROW(buildSet(bareTemplate(), tracks, 120, 4, 4, [&] { return ++asked == stopAt; }), CancellationError)
+    return asked;
+}
+
+TEST(LiveSet, TemplatesWhosePiecesRepeatAreHeldToTheSetsBound)
+{
+    const QString tooLarge =
+        QStringLiteral("Modelo do Ableton grande demais para esta música: o Live Set passaria de 256 MiB.");
+    const QString builtIn = builtInText();
+    struct Case {
+        const char* name;
+        int trackCopies;
+        int clipCopies;
+        bool refused; // for a song of 16 V-Tracks of 8 clips
+    };
+    const Case cases[] = {
+        // Every copy of the track gets all 16 tracks, every copy of the clip all 8 clips.
+        {"clip 900 times in the track", 1, 900, true},
+        {"track 2000 times", 2000, 1, true},
+        {"both", 8, 900, true},
+        {"a few repeats", 3, 2, false},
+    };
+    const std::vector<AlsTrack> tracks = song(16, 8);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = testkit::repeatedPieces(builtIn, c.trackCopies, c.clipCopies);
+        if (c.refused) {
+            int asked = 0;
+            EXPECT_EQ(testkit::errorOf([&] {
+                          buildSet(text, tracks, 120, 4, 4, [&] {
+                              ++asked;
+                              return false;
+                          });
+                      }),
+                      tooLarge);
+            EXPECT_EQ(asked, 0) << "refused only after building began";
+            continue;
+        }
+        const QString set = buildSet(text, tracks, 120, 4, 4);
+        const Parsed parsed = parse(set);
+        ASSERT_TRUE(parsed.wellFormed);
+        const auto copies = static_cast<std::size_t>(c.trackCopies * 16);
+        EXPECT_EQ(parsed.tracks.size(), copies);
+        EXPECT_EQ(parsed.clips.size(), copies * static_cast<std::size_t>(c.clipCopies * 8));
+        expectReadableLiveSet(set);
+    }
+}
+
+TEST(LiveSet, TheSetsBoundHoldsForWhatIsWrittenToTheByte)
+{
+    const QString tooLarge =
+        QStringLiteral("Modelo do Ableton grande demais para esta música: o Live Set passaria de 256 MiB.");
+    // The clip's path is empty in the template: what the copies weigh only grows with the WAV's path.
+    const QString text = QString(bareTemplate())
+                             .replace(QStringLiteral("<Inner Id=\"4001\" />"),
+                                      QStringLiteral("<Inner Id=\"4001\" /><Path Value=\"\" />"));
+    const std::vector<AlsTrack> tracks = song(4, 3);
+    const QString set = buildSet(text, tracks, 120, 4, 4);
+    const std::int64_t size = set.toUtf8().size();
+    EXPECT_EQ(buildSet(text, tracks, 120, 4, 4, {}, size), set);
+    EXPECT_EQ(testkit::errorOf([&] { buildSet(text, tracks, 120, 4, 4, {}, size - 1); }), tooLarge);
+
+    // Long paths pass the bound while the copies are made: refused there, not after.
+    std::vector<AlsTrack> longPaths = tracks;
+    for (AlsTrack& track : longPaths)
+        track.wav = QStringLiteral("/") + QString(5000, QChar(0xE7)) + QStringLiteral(".wav");
+    const int wholeRun = asksOf(text, longPaths);
+    int asked = 0;
+    const auto counted = [&] {
+        ++asked;
+        return false;
+    };
+    EXPECT_EQ(testkit::errorOf([&] { buildSet(text, longPaths, 120, 4, 4, counted, size + 20000); }), tooLarge);
+    EXPECT_GT(asked, 0);
+    EXPECT_LT(asked, wholeRun / 2);
+}
+
+TEST(LiveSet, AStopAskedForAtAnyPointEndsTheBuildThere)
+{
+    const QString text = testkit::repeatedPieces(bareTemplate(), 3, 2);
+    const std::vector<AlsTrack> tracks = song(3, 2);
+    const int asks = asksOf(text, tracks);
+    // At least before every track and clip, and as each further copy of the track is made.
+    EXPECT_GT(asks, 3 + 3 * 2);
+    EXPECT_GE(asks - asksOf(testkit::repeatedPieces(bareTemplate(), 1, 2), tracks), 2);
+    for (int stopAt = 1; stopAt <= asks; ++stopAt) {
+        int asked = 0;
+        EXPECT_THROW(buildSet(text, tracks, 120, 4, 4, [&] { return ++asked == stopAt; }), CancellationError)
             << stopAt;
         EXPECT_EQ(asked, stopAt);
     }

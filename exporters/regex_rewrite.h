@@ -3,6 +3,9 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 namespace tapegrove::RegexRewrite {
 
 // A pattern compiled as the Live Set rewrites need it: the dot matches line ends
@@ -25,5 +28,26 @@ QString expand(const QString& replacement, const QRegularExpressionMatch& match)
 // value so that a moved-in text is rewritten in place.
 QString sub(QString text, const QRegularExpression& pattern, const QString& replacement, bool all = false);
 QString setAfter(QString text, const QRegularExpression& pattern, const QString& value);
+
+// A pattern every match of which begins with the literal text `head`.
+struct HeadedPattern {
+    QRegularExpression expression;
+    QString head;
+};
+
+// The first match of `pattern` in `text`: the text is searched for the head a
+// window of some million characters at a time, asking `cancelled` before each
+// window, and the pattern is tried where the head stands. The same match as
+// match() gives, but a stop is seen within one window's search however long
+// the text. Nothing when there is none; throws as match() does. The text must
+// be valid UTF-16 (no unpaired surrogates): it is not checked again here.
+std::optional<QRegularExpressionMatch> firstMatch(const HeadedPattern& pattern, const QString& text,
+                                                  const std::function<bool()>& cancelled);
+
+// sub() of the first match and setAfter(), found by firstMatch().
+QString sub(QString text, const HeadedPattern& pattern, const QString& replacement,
+            const std::function<bool()>& cancelled);
+QString setAfter(QString text, const HeadedPattern& pattern, const QString& value,
+                 const std::function<bool()>& cancelled);
 
 } // namespace tapegrove::RegexRewrite

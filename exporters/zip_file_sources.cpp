@@ -21,6 +21,7 @@ struct Input {
     time_t modified = 0;
     int fd = -1;
     std::vector<char>* buffer = nullptr; // shared: libzip reads one entry at a time
+    const std::function<bool()>* cancelled = nullptr;
     std::size_t at = 0;                  // next unread byte of buffer
     std::size_t held = 0;                // bytes in buffer
     zip_error_t error;
@@ -45,6 +46,10 @@ zip_int64_t inputCallback(void* state, void* data, zip_uint64_t length, zip_sour
             zip_uint64_t given = 0;
             while (given < length) {
                 if (in->at == in->held) {
+                    if (in->cancelled && *in->cancelled && (*in->cancelled)()) {
+                        zip_error_set(&in->error, ZIP_ER_CANCELLED, 0);
+                        return -1;
+                    }
                     const ssize_t got = ::read(in->fd, in->buffer->data(), kBlock);
                     if (got < 0 && errno == EINTR)
                         continue;
@@ -220,10 +225,12 @@ zip_int64_t outputCallback(void* state, void* data, zip_uint64_t length, zip_sou
 
 } // namespace
 
-zip_source_t* ZipFileSources::input(zip_t* archive, const QString& path, std::vector<char>& buffer)
+zip_source_t* ZipFileSources::input(zip_t* archive, const QString& path, std::vector<char>& buffer,
+                                    const std::function<bool()>* cancelled)
 {
     auto* in = new Input;
     in->buffer = &buffer;
+    in->cancelled = cancelled;
     in->path = QFile::encodeName(path);
     zip_error_init(&in->error);
     struct stat info;

@@ -229,12 +229,10 @@ MigrationOutcome MigrationWorker::run(const MigrationJob& job, const std::functi
                 status(QString::fromUtf8("Montando o Live Set…"));
                 if (!job.templatePath)
                     throw ArchiveError(QStringLiteral("Modelo do Ableton não encontrado."));
-                const QString set = AbletonExporter::buildSet(AbletonExporter::gunzip(*job.templatePath), liveTracks,
-                                                              job.bpm, job.numerator, job.denominator, stopRequested);
-                // A stop asked for after the last clip still writes nothing.
-                if (stopRequested())
-                    throw Cancelled{};
-                AbletonExporter::gzip(set, job.projectFile);
+                const QString set = AbletonExporter::buildSet(
+                    AbletonExporter::gunzip(*job.templatePath, AbletonExporter::kTemplateTextLimit, stopRequested),
+                    liveTracks, job.bpm, job.numerator, job.denominator, stopRequested);
+                AbletonExporter::gzip(set, job.projectFile, stopRequested);
                 messages.append(QStringLiteral("Live Set: ") + job.projectFile + QString::fromUtf8(" — ")
                                 + integerText(std::int64_t(liveTracks.size())) + QStringLiteral(" pista(s), ")
                                 + shortNumber(job.bpm) + meter);
@@ -248,7 +246,7 @@ MigrationOutcome MigrationWorker::run(const MigrationJob& job, const std::functi
                 const QString comment = QStringLiteral("Recuperado de backup Roland VS-1680 pelo Tapegrove. ") + tempo;
                 writeText(QDir(job.root).filePath(QStringLiteral("metadata.xml")),
                           DAWProjectExporter::metadataXML(job.title, comment));
-                DAWProjectExporter::package(job.root, dawTracks, job.audioFolder, job.projectFile);
+                DAWProjectExporter::package(job.root, dawTracks, job.audioFolder, job.projectFile, stopRequested);
                 messages.append(
                     QString::fromUtf8("Áudio empacotado dentro do .dawproject (nomes simplificados, sem "
                                       "acentos); a pasta audio/ solta foi removida."));

@@ -7,6 +7,7 @@
 #include "testing/file_fixtures.h"
 #include "testing/gzip_bomb.h"
 #include "testing/limited_folder.h"
+#include "testing/live_set_templates.h"
 #include "testing/qt_printers.h"
 #include "testing/synthetic_song.h"
 
@@ -270,16 +271,20 @@ TEST_F(MigrationWorkerTest, CancellationLeavesNoProjectAndSaysSo)
     struct Case {
         const char* name;
         Target target;
-        int cancelAtStatus; // cancel when this many "Convertendo" statuses were seen (0: never)
+        const char* status; // cancel when this many statuses that start so were seen
+        int cancelAtStatus; // (0: never)
         bool cancelAfterLastItem;
         int wavsLeft;
     };
     const Case cases[] = {
-        {"first item", targets[0], 1, false, 0},
-        {"middle", targets[2], 3, false, 2},
-        {"AAF project step", targets[4], 0, true, 0},
+        {"first item", targets[0], "Convertendo", 1, false, 0},
+        {"middle", targets[2], "Convertendo", 3, false, 2},
+        {"AAF project step", targets[4], "", 0, true, 0},
         // A cancel while the Live Set is being put together stops it there.
-        {"Live Set step", targets[0], 0, true, 3},
+        {"Live Set step", targets[0], "", 0, true, 3},
+        {"Live Set template", targets[0], "Montando", 1, false, 3},
+        // Packaging stops and moves the WAVs back.
+        {"DAWproject packaging", targets[1], "Empacotando", 1, false, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -288,7 +293,7 @@ TEST_F(MigrationWorkerTest, CancellationLeavesNoProjectAndSaysSo)
         const MigrationOutcome outcome = run(
             j,
             [&](const QString& text) {
-                if (text.startsWith("Convertendo") && ++seen == c.cancelAtStatus)
+                if (text.startsWith(QLatin1String(c.status)) && ++seen == c.cancelAtStatus)
                     j.flag->cancel();
             },
             [&](double fraction) {
@@ -307,7 +312,8 @@ TEST_F(MigrationWorkerTest, CancellationLeavesNoProjectAndSaysSo)
         QDirIterator it(j.root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
-            EXPECT_FALSE(path.contains(".tmp") || path.contains(".aaf-pcm-")) << path.toStdString();
+            EXPECT_FALSE(path.contains(".tmp") || path.contains(".partial") || path.contains(".aaf-pcm-"))
+                << path.toStdString();
         }
     }
 }
@@ -339,6 +345,32 @@ TEST_F(MigrationWorkerTest, MissingOrDamagedTemplateEndsWithoutAProject)
         EXPECT_FALSE(QFileInfo::exists(j.projectFile));
         EXPECT_EQ(wavsBelow(j.audioFolder).size(), 3);
     }
+}
+
+TEST_F(MigrationWorkerTest, ATemplateWhosePiecesRepeatIsRefusedBeforeTheSetIsBuilt)
+{
+    // 16 V-Tracks of 8 clips each.
+    SongBuilder builder(0);
+    builder.name("MUITAS").take(1, randomTakePayload(1, 61));
+    for (int track = 1; track <= 16; ++track) {
+        for (std::uint32_t clip = 0; clip < 8; ++clip)
+            builder.event(StoredEvent{track, 1, 1500 + clip * 1000, 2250 + clip * 1000, 0, 1});
+    }
+    const SyntheticSong s = builder.build();
+    // The built-in template with its track 2000 times over: 16 × 2000 tracks.
+    QTemporaryDir dir;
+    const QString crafted = dir.filePath("modelo_vs.als");
+    AbletonExporter::gzip(testkit::repeatedPieces(AbletonExporter::gunzip(*AbletonExporter::bundledTemplate()), 2000, 1),
+                          crafted);
+    MigrationJob j = job(targets[0], {partOf(s)});
+    j.templatePath = crafted;
+    const MigrationOutcome outcome = run(j);
+    EXPECT_EQ(testkit::reportLines(outcome.logText).back(),
+              "ERRO — Modelo do Ableton grande demais para esta música: o Live Set passaria de 256 MiB.");
+    EXPECT_EQ(outcome.status, "A migração não terminou — veja o relatório.");
+    EXPECT_EQ(outcome.lastLiveSet, std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(j.projectFile));
+    EXPECT_EQ(wavsBelow(j.audioFolder).size(), 16);
 }
 
 TEST_F(MigrationWorkerTest, SingleSongKeepsIdenticalTakesAndSongWithoutTempoWritesNoMidi)
