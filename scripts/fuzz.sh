@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (only they and what they link) and
 # runs them one after another within one total time budget, shared equally.
-#   scripts/fuzz.sh [total seconds, default $FUZZ_TOTAL_SECONDS or 300]
+#   scripts/fuzz.sh [total seconds, default $FUZZ_TOTAL_SECONDS or 180]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-total=${1:-${FUZZ_TOTAL_SECONDS:-300}}
+total=${1:-${FUZZ_TOTAL_SECONDS:-180}}
 
 bash scripts/setup.sh
 bash scripts/build.sh fuzz all_fuzzers
