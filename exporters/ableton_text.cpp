@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace tapegrove {
 
@@ -43,6 +44,15 @@ QString replaceFirst(QString text, Find&& find, Make&& make)
     return text;
 }
 
+// The first match, or nothing.
+std::optional<QRegularExpressionMatch> firstOf(const QRegularExpression& pattern, const QString& text)
+{
+    QRegularExpressionMatch found = RegexRewrite::match(pattern, text);
+    if (!found.hasMatch())
+        return std::nullopt;
+    return found;
+}
+
 } // namespace
 
 QRegularExpression RegexRewrite::compile(const QString& pattern, bool dotAll)
@@ -58,19 +68,6 @@ QRegularExpressionMatch RegexRewrite::match(const QRegularExpression& pattern, c
     require(found.isValid(), kGaveUp);
     return found;
 }
-
-namespace {
-
-// The first match, or nothing.
-std::optional<QRegularExpressionMatch> firstOf(const QRegularExpression& pattern, const QString& text)
-{
-    QRegularExpressionMatch found = RegexRewrite::match(pattern, text);
-    if (!found.hasMatch())
-        return std::nullopt;
-    return found;
-}
-
-} // namespace
 
 void RegexRewrite::requireFinished(const QRegularExpressionMatchIterator& matches)
 {

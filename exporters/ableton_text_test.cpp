@@ -1,5 +1,7 @@
 #include "exporters/ableton_exporter.h"
 
+#include "base/errors.h"
+#include "exporters/regex_rewrite.h"
 #include "testing/error_text.h"
 #include "testing/qt_printers.h"
 
@@ -165,6 +167,36 @@ TEST(AbletonText, ASearchThePatternEngineGivesUpOnIsAnErrorNotNoMatch)
     const QString shorter = QStringLiteral("<W>") + QString(1 << 20, QLatin1Char(' ')) + QStringLiteral("</W>");
     EXPECT_EQ(firstMatch(shorter, lazy), shorter);
     EXPECT_EQ(sub(shorter + shorter, lazy, QStringLiteral("x"), true), QStringLiteral("xx"));
+}
+
+TEST(AbletonText, ASearchByHeadFindsThePatternsFirstMatchWhereverTheWindowsFall)
+{
+    using RegexRewrite::HeadedPattern;
+    const HeadedPattern tempo{
+        RegexRewrite::compile(QStringLiteral("(<Tempo>\\s*<Manual Value=\")[^\"]*")), QStringLiteral("<Tempo>")};
+    constexpr qsizetype kWindow = qsizetype{1} << 22; // the characters searched between two asks
+    // A head that does not match first, then one that does, around a window's end.
+    for (const qsizetype at : {qsizetype{0}, kWindow - 8, kWindow - 7, kWindow - 3, kWindow, kWindow + 1}) {
+        SCOPED_TRACE(at);
+        QString text(at, QLatin1Char(' '));
+        text += QStringLiteral("<Tempo><Other/><Tempo>\n <Manual Value=\"120\" />");
+        int asks = 0;
+        const auto counted = [&] {
+            ++asks;
+            return false;
+        };
+        const std::optional<QRegularExpressionMatch> found = RegexRewrite::firstMatch(tempo, text, counted);
+        const QRegularExpressionMatch expected = tempo.expression.match(text);
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(found->capturedStart(), expected.capturedStart());
+        EXPECT_EQ(found->captured(0), expected.captured(0));
+        EXPECT_EQ(asks, static_cast<int>(text.size() / kWindow + (text.size() % kWindow ? 1 : 0)));
+        EXPECT_EQ(RegexRewrite::setAfter(text, tempo, QStringLiteral("99"), counted),
+                  RegexRewrite::setAfter(text, tempo.expression, QStringLiteral("99")));
+    }
+    EXPECT_FALSE(RegexRewrite::firstMatch(tempo, QStringLiteral("<Tempo> no value"), {}).has_value());
+    // A stop asked for is seen before the first window.
+    EXPECT_THROW(RegexRewrite::firstMatch(tempo, QStringLiteral("<Tempo>"), [] { return true; }), CancellationError);
 }
 
 TEST(AbletonText, LiveColorTakesTheIndexModuloTen)
