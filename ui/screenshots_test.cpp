@@ -3,8 +3,8 @@
 // menus with a song loaded, the song with the inspector open, the read-CD
 // sheet, a group in the inspector, the mixer and the damaged song at the
 // smallest and a large size, and the sheets in the window at the smallest and
-// a large size: the export sheet combining songs, the read-CD sheet opened
-// again after a copy, and a copy that opened no song.
+// a large size: the export sheet combining two songs and nine, the read-CD
+// sheet opened again after a copy, and a copy that opened no song.
 #include "ui/tapegrove_app.h"
 
 #include "ui/cdread/read_cd_sheet.h"
@@ -12,6 +12,7 @@
 #include "ui/sheet_test_support.h"
 
 #include "testing/demo_backup.h"
+#include "testing/model_songs.h"
 #include "testing/user_folders.h"
 
 #include <QAction>
@@ -208,7 +209,8 @@ TEST(Screenshots, InspectorOpenReadCDSheetAndMixer)
     QThreadPool::globalInstance()->waitForDone();
 }
 
-// The export sheet with "Juntar com outras músicas desta lista" ticked inside it.
+// The export sheet with "Juntar com outras músicas desta lista" ticked inside
+// it: the demo's two songs, which need no scroll bar, then nine, which scroll.
 TEST(Screenshots, ExportSheetCombiningInTheWindow)
 {
     testkit::UserFolders folders;
@@ -216,15 +218,32 @@ TEST(Screenshots, ExportSheetCombiningInTheWindow)
     {
         TapegroveApp app(desktopServices());
         ASSERT_NO_FATAL_FAILURE(showWithImage(app, image));
-        for (const QSize size : kSheetSizes) {
-            app.window().resize(size);
-            app.window().run(Command::MigrateAbleton);
-            auto* sheet = qobject_cast<ExportSheet*>(app.window().sheet(MainWindow::Sheet::Export).dialog());
-            ASSERT_NE(sheet, nullptr);
-            sheet->combineToggle()->click();
-            shootWithSheet(app.window(), *sheet, QStringLiteral("export-sheet-juntar"));
-            sheet->reject();
+        const auto shootCombining = [&](const QString& name) {
+            for (const QSize size : kSheetSizes) {
+                app.window().resize(size);
+                app.window().run(Command::MigrateAbleton);
+                auto* sheet = qobject_cast<ExportSheet*>(app.window().sheet(MainWindow::Sheet::Export).dialog());
+                ASSERT_NE(sheet, nullptr);
+                if (!sheet->combineToggle()->isChecked())
+                    sheet->combineToggle()->click();
+                shootWithSheet(app.window(), *sheet, name);
+                sheet->reject();
+            }
+        };
+        shootCombining(QStringLiteral("export-sheet-juntar"));
+
+        const ChoiceList demo = app.model().choices();
+        ASSERT_EQ(demo.size(), 2u);
+        std::vector<MusicProject> songs;
+        for (int i = 0; i < 9; ++i) {
+            MusicProject copy = demo[static_cast<std::size_t>(i % 2)].project;
+            copy.id += QStringLiteral("-%1").arg(i);
+            copy.name = QStringLiteral("Ensaio de sábado, tomada %1 da versão longa").arg(i + 1);
+            songs.push_back(std::move(copy));
         }
+        testkit::listAndSelect(app.model(), songs, songs.front().id, demo.front().image);
+        ASSERT_TRUE(testkit::waitUntil([&] { return !app.model().busy(); }));
+        shootCombining(QStringLiteral("export-sheet-juntar-nove-musicas"));
         app.window().close();
     }
     QThreadPool::globalInstance()->waitForDone();
