@@ -1,9 +1,8 @@
 #include "ui/song_row_delegate.h"
 
+#include "ui/plain_text.h"
 #include "ui/song_list_model.h"
 #include "ui/symbol_icons.h"
-
-#include "ui/plain_text.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
