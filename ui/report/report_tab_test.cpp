@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,30 @@ TEST_F(ReportTabTest, ALogEmptiedWhileHiddenIsTakenAnew)
     EXPECT_EQ(view.log()->toPlainText(), QStringLiteral("velha\n")) << "hidden, it waits";
     view.show();
     EXPECT_EQ(view.log()->toPlainText(), QStringLiteral("nova\noutra\n"));
+}
+
+// Text the user selected in the box stays selected while lines arrive, and
+// the latest lines stay in sight.
+TEST_F(ReportTabTest, ASelectionSurvivesNewLines)
+{
+    MusicProject plain = song(QStringLiteral("a"), {vtrack(1, 1, {})});
+    list({plain}, plain.id);
+    ReportTab& view = makeTab();
+    JobStatus& job = testkit::internals(*model).jobStatus();
+    for (int i = 0; i < 40; ++i)
+        job.appendLog(QStringLiteral("linha %1").arg(i));
+    LogView& box = *view.log();
+    QTextCursor selection(box.document());
+    selection.setPosition(0);
+    selection.setPosition(8, QTextCursor::KeepAnchor);
+    box.setTextCursor(selection);
+    const QString firstLine = QStringLiteral("linha 0\u2029"); // a selection's line break is a paragraph separator
+    ASSERT_EQ(box.textCursor().selectedText(), firstLine);
+
+    job.appendLog(QStringLiteral("linha nova"));
+    EXPECT_EQ(box.textCursor().selectedText(), firstLine);
+    EXPECT_EQ(box.verticalScrollBar()->value(), box.verticalScrollBar()->maximum());
+    EXPECT_TRUE(box.toPlainText().endsWith(QStringLiteral("linha nova\n")));
 }
 
 // A short log reads as lines of text; a long one is held in a box of bounded
