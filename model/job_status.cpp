@@ -32,7 +32,11 @@ void JobStatus::appendLog(const QString& text)
 
 void JobStatus::clearLog()
 {
-    publish(m_log, QString(), &TapegroveModel::logChanged);
+    if (m_log.isEmpty())
+        return;
+    m_log.clear();
+    ++m_logResets;
+    changed(&TapegroveModel::logChanged);
 }
 
 void JobStatus::setLastExport(std::optional<QString> value)

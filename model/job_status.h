@@ -22,6 +22,10 @@ public:
     double progress() const { return m_progress; }
     const QString& status() const { return m_status; }
     const QString& log() const { return m_log; }
+    // How many times the log was emptied. Between two of them the log only
+    // grows at its end, so a viewer that holds its first n characters and
+    // sees the same count needs only what follows them.
+    quint64 logResets() const { return m_logResets; }
     const std::optional<QString>& lastExport() const { return m_lastExport; }
     const std::optional<QString>& lastLiveSet() const { return m_lastLiveSet; }
     const std::shared_ptr<CancellationFlag>& cancellation() const { return m_cancellation; }
@@ -41,6 +45,7 @@ private:
     double m_progress = 0;
     QString m_status;
     QString m_log;
+    quint64 m_logResets = 0;
     std::optional<QString> m_lastExport;
     std::optional<QString> m_lastLiveSet;
     std::shared_ptr<CancellationFlag> m_cancellation = std::make_shared<CancellationFlag>();

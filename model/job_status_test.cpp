@@ -28,10 +28,16 @@ TEST_F(JobStatusTest, EachAppendedLineSignalsOnceAndKeepsWhatCameBefore)
     EXPECT_EQ(model->log(), QStringLiteral("um\ndois\ntrês\n\n"));
     EXPECT_EQ(changes, 3);
 
+    EXPECT_EQ(model->logResets(), 0u) << "appends only extend the log";
+
     job.clearLog();
     job.clearLog();
     EXPECT_EQ(model->log(), QString());
     EXPECT_EQ(changes, 4);
+    EXPECT_EQ(model->logResets(), 1u) << "one real emptying";
+    job.appendLog(QStringLiteral("três"));
+    model->clearAll();
+    EXPECT_EQ(model->logResets(), 2u) << "clearing the list empties the log too";
 }
 
 TEST_F(JobStatusTest, FieldsSignalOnlyOnRealChange)

@@ -3,8 +3,8 @@
 #include "base/assign_changed.h"
 #include "cdread/cd_reader.h"
 #include "model/export_runs.h"
-#include "model/migrations.h"
 #include "model/job_status.h"
+#include "model/migrations.h"
 #include "model/mixer_wiring.h"
 #include "model/model_text.h"
 #include "model/selected_song.h"
@@ -308,6 +308,10 @@ const QString& TapegroveModel::status() const
 const QString& TapegroveModel::log() const
 {
     return m_jobStatus->log();
+}
+quint64 TapegroveModel::logResets() const
+{
+    return m_jobStatus->logResets();
 }
 const OptionalText& TapegroveModel::lastExport() const
 {

@@ -166,6 +166,8 @@ public:
     double progress() const;
     const QString& status() const;
     const QString& log() const;
+    // Counts the times the log was emptied; see JobStatus::logResets.
+    quint64 logResets() const;
     const tapegrove::OptionalText& lastExport() const;
     bool mixerTransport() const;
     const tapegrove::MixerStateMap& mixerStates() const;

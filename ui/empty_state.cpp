@@ -4,6 +4,7 @@
 #include "model/tapegrove_model.h"
 #include "ui/cdread/read_cd_view.h"
 #include "ui/plain_text.h"
+#include "ui/report/log_view.h"
 #include "ui/report/report_rules.h"
 #include "ui/report/report_section.h"
 #include "ui/shell_state.h"
@@ -13,7 +14,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -42,7 +42,7 @@ EmptyState::EmptyState(TapegroveModel& model, const ShellFeatures& features, QWi
     , m_features(features)
     , m_copyNotice(new PlainLabel(ReadCDView::noSongNotice(), this))
     , m_logSection(new ReportSection(uiText("Registro"), this))
-    , m_log(new QPlainTextEdit(m_logSection))
+    , m_log(new LogView(model, m_logSection))
     , m_clearLog(new QPushButton(uiText("Limpar registro"), m_logSection))
 {
     auto* column = new QVBoxLayout(this);
@@ -95,10 +95,7 @@ EmptyState::EmptyState(TapegroveModel& model, const ShellFeatures& features, QWi
     m_copyNotice->setStyleSheet(QStringLiteral("color: #e07b00;"));
     m_copyNotice->setFixedWidth(kTextWidth);
     addCentred(column, m_copyNotice);
-    // The log as the report shows it: plain, selectable, its latest lines in sight.
-    m_log->setReadOnly(true);
-    m_log->setFont(TextStyles::monospaced(TextStyles::caption(m_log->font())));
-    m_log->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // The log as the report shows it, in a box of its own height.
     m_log->setFixedHeight(120);
     m_logSection->content()->addWidget(m_log);
     m_clearLog->setFont(TextStyles::caption(m_clearLog->font()));
@@ -138,16 +135,10 @@ void EmptyState::refresh()
         WindowRules::startPageShowsLog(m_model.log(), m_model.mainTab() == TapegroveModel::MainTab::Report));
 }
 
+// The box follows the log itself, while it is shown.
 void EmptyState::refreshLog()
 {
-    const QString& log = m_model.log();
-    const QString shown = ReportRules::logText(log);
-    if (m_log->toPlainText() != shown) {
-        m_log->setPlainText(shown);
-        m_log->moveCursor(QTextCursor::End);
-        m_log->ensureCursorVisible();
-    }
-    m_clearLog->setEnabled(ReportRules::canClearLog(log));
+    m_clearLog->setEnabled(ReportRules::canClearLog(m_model.log()));
     refresh();
 }
 

@@ -8,13 +8,13 @@
 #include <map>
 
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace tapegrove {
 
 class TapegroveModel;
 
+class LogView;
 class ReportSection;
 
 // The start page while no song is selected: a title, a hint and the four
@@ -31,7 +31,7 @@ public:
     QPushButton* button(StartAction action) const { return m_buttons.at(action); }
     QLabel* copyNotice() const { return m_copyNotice; }
     ReportSection* logSection() const { return m_logSection; }
-    QPlainTextEdit* log() const { return m_log; }
+    LogView* log() const { return m_log; }
     QPushButton* clearLogButton() const { return m_clearLog; }
 
     void refresh();
@@ -44,7 +44,7 @@ private:
     std::map<StartAction, QPushButton*> m_buttons;
     QLabel* m_copyNotice;
     ReportSection* m_logSection;
-    QPlainTextEdit* m_log;
+    LogView* m_log;
     QPushButton* m_clearLog;
 };
 

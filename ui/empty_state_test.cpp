@@ -1,5 +1,6 @@
 #include "ui/empty_state.h"
 
+#include "ui/report/log_view.h"
 #include "ui/report/report_section.h"
 #include "ui/widget_test_support.h"
 

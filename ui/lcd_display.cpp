@@ -1,5 +1,6 @@
 #include "ui/lcd_display.h"
 
+#include "ui/plain_text.h"
 #include "ui/shell_colors.h"
 
 #include <QFontDatabase>
@@ -44,6 +45,11 @@ void LcdDisplay::setContent(const QString& clock, const QString& tempo, const QS
     m_clock = clock;
     m_tempo = tempo;
     m_signature = signature;
+    if (title != m_title) {
+        // The title has a fixed room: cut there, its tooltip is the whole title.
+        const bool cut = QFontMetrics(m_titleFont).elidedText(title, Qt::ElideRight, kTitleWidth) != title;
+        setToolTip(cut ? plainToolTip(title) : QString());
+    }
     m_title = title;
     setAccessibleName(clock + QLatin1Char(' ') + tempo + QLatin1Char(' ') + signature + QLatin1Char(' ') + title);
     // A clock past 99 hours is wider.

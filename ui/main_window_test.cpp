@@ -3,26 +3,41 @@
 #include "ui/app_menus.h"
 #include "ui/elided_label.h"
 #include "ui/empty_state.h"
+#include "ui/lcd_display.h"
 #include "ui/mixer/mixer_channel_strip.h"
 #include "ui/mixer/mixer_hardware.h"
 #include "ui/mixer/vtrack_selector.h"
+#include "ui/pill.h"
+#include "ui/plain_text.h"
+#include "ui/report/log_view.h"
+#include "ui/report/report_tab.h"
+#include "ui/song_row_delegate.h"
+#include "ui/song_sidebar.h"
+#include "ui/tapegrove_app.h"
+#include "ui/tracks/lane_row.h"
 #include "ui/tracks/tracks_toolbar.h"
 #include "ui/widget_test_support.h"
 #include "ui/window_rules.h"
+
+#include "testing/demo_backup.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
 #include <QHelpEvent>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextDocument>
+#include <QThreadPool>
 #include <QToolButton>
 
 namespace tapegrove {
@@ -505,6 +520,195 @@ TEST_F(WindowFixture, NoTextIsCutAtTheSmallestSize)
     window->close();
 }
 
+// Whether every change a box's document saw since `changes` began only added
+// text at or after `end`: an append, never the log set again.
+::testing::AssertionResult onlyAppendedAfter(const QSignalSpy& changes, int end)
+{
+    if (changes.isEmpty())
+        return ::testing::AssertionFailure() << "the box took nothing";
+    for (const QList<QVariant>& change : changes) {
+        const int from = change[0].toInt();
+        const int removed = change[1].toInt();
+        if (removed != 0 || from < end)
+            return ::testing::AssertionFailure() << "changed at " << from << ", " << removed << " characters removed, "
+                                                 << change[2].toInt() << " added; the box ended at " << end;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// With megabytes of log, as a drop of thousands of missing files leaves: a
+// new line is appended to what a shown log box holds, never set whole again,
+// and a hidden box takes nothing until it is shown, then the whole log.
+TEST_F(WindowFixture, LogBoxesTakeOnlyNewLinesAndOnlyWhileShown)
+{
+    window = makeWindow();
+    window->resize(1080, 680);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    JobStatus& job = testkit::internals(*model).jobStatus();
+    QStringList missing;
+    for (int i = 0; i < 60000; ++i)
+        missing.append(QStringLiteral("Arquivo não encontrado: /media/backups/disco %1/CD.ibq").arg(i));
+    job.appendLog(missing.join(QLatin1Char('\n')));
+    ASSERT_GT(model->log().size(), 3'000'000);
+
+    LogView& start = *window->emptyState().log();
+    ASSERT_TRUE(start.isVisible());
+    ASSERT_EQ(start.toPlainText(), model->log());
+    {
+        const QSignalSpy changes(start.document(), &QTextDocument::contentsChange);
+        const int end = start.document()->characterCount() - 1;
+        job.appendLog(QStringLiteral("Somente imagens IBP/IBQ ou ISO (IsoBuster) ou VSIMG (Ler CD) são aceitas."));
+        EXPECT_TRUE(onlyAppendedAfter(changes, end));
+        EXPECT_EQ(start.toPlainText(), model->log());
+    }
+
+    // A song open on its tracks: neither the start page's box nor the
+    // report's is shown, and neither takes anything.
+    listTwoSongs();
+    ASSERT_FALSE(start.isVisible());
+    auto* report = window->findChild<ReportTab*>();
+    ASSERT_TRUE(report);
+    LogView& reportLog = *report->log();
+    ASSERT_FALSE(reportLog.isVisible());
+    {
+        const QSignalSpy startChanges(start.document(), &QTextDocument::contentsChange);
+        const QSignalSpy reportChanges(reportLog.document(), &QTextDocument::contentsChange);
+        for (int i = 0; i < 3; ++i)
+            job.appendLog(QStringLiteral("Exportado: /música/Balada/0%1 Bateria.wav").arg(i));
+        EXPECT_TRUE(startChanges.isEmpty());
+        EXPECT_TRUE(reportChanges.isEmpty());
+    }
+
+    // Shown, the report's box holds the whole log, then takes the next line alone.
+    model->setMainTab(TapegroveModel::MainTab::Report);
+    ASSERT_TRUE(reportLog.isVisible());
+    EXPECT_EQ(reportLog.toPlainText(), model->log());
+    {
+        const QSignalSpy changes(reportLog.document(), &QTextDocument::contentsChange);
+        const int end = reportLog.document()->characterCount() - 1;
+        job.appendLog(QStringLiteral("Metadados salvos: /música/Balada_Metadados"));
+        EXPECT_TRUE(onlyAppendedAfter(changes, end));
+        EXPECT_EQ(reportLog.toPlainText(), model->log());
+    }
+
+    // Back on the start page, its box catches up with all it missed, by appending it.
+    {
+        const QSignalSpy changes(start.document(), &QTextDocument::contentsChange);
+        const int end = start.document()->characterCount() - 1;
+        model->setSelectedProject(std::nullopt);
+        ASSERT_TRUE(start.isVisible());
+        EXPECT_TRUE(onlyAppendedAfter(changes, end));
+        EXPECT_EQ(start.toPlainText(), model->log());
+    }
+
+    // Emptied and written again while hidden, the log is taken anew when shown.
+    model->setSelectedProject(QStringLiteral("a-0"));
+    model->setMainTab(TapegroveModel::MainTab::Tracks);
+    job.clearLog();
+    job.appendLog(QStringLiteral("Sessão aberta: /música/sessão.vssession"));
+    model->setMainTab(TapegroveModel::MainTab::Report);
+    EXPECT_EQ(reportLog.toPlainText(), model->log());
+    window->close();
+}
+
+// The tooltip a widget shows when asked: its own, else its nearest ancestor's.
+QString askedToolTip(QWidget& widget, QPoint at)
+{
+    QHelpEvent ask(QEvent::ToolTip, at, widget.mapToGlobal(at));
+    QCoreApplication::sendEvent(&widget, &ask);
+    for (const QWidget* w = &widget; w; w = w->parentWidget()) {
+        if (!w->toolTip().isEmpty())
+            return w->toolTip();
+    }
+    return {};
+}
+
+// The demo's song in the application's window at its smallest size, with the
+// inspector open and long names: texts are cut (the header's capsules among
+// them, on every tab), and whatever is cut has its whole text as its tooltip;
+// a capsule shown whole has none.
+TEST(CutTexts, ShowTheirWholeTextAsTooltip)
+{
+    testkit::UserFolders folders;
+    const QString image = testkit::writeDemoBackup(folders.root() + QStringLiteral("/demo"));
+    {
+        TapegroveApp app(desktopServices());
+        MainWindow& window = app.window();
+        TapegroveModel& model = app.model();
+        window.resize(WindowRules::kMinimumSize);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        model.load({image});
+        ASSERT_TRUE(testkit::waitUntil([&] { return !model.busy(); }));
+        model.setShowInspector(true);
+        const QString id = model.choices().front().id();
+        model.setSelectedProject(id);
+        const QString longName = QStringLiteral("Balada gravada no ensaio de sábado, versão final");
+        model.renameSong(id, longName);
+        const QString trackID = model.choice()->project.tracks.front().id();
+        const QString longTrack = QStringLiteral("Violão de doze cordas, microfone da direita, segunda tomada");
+        model.renameTrack(trackID, longTrack);
+        IdSet open;
+        for (const TrackGroup& group : model.groups())
+            open.insert(group.id);
+        model.setExpanded(open);
+        QCoreApplication::processEvents();
+
+        // Texts drawn cut by their own widgets: the LCD's title, a lane's name, the sidebar's row.
+        auto* lcd = window.findChild<LcdDisplay*>();
+        ASSERT_TRUE(lcd);
+        ASSERT_EQ(lcd->title(), longName.toUpper());
+        EXPECT_EQ(lcd->toolTip(), plainToolTip(longName.toUpper())) << "cut in its fixed room";
+
+        LaneRow* lane = nullptr;
+        for (LaneRow* row : window.findChildren<LaneRow*>()) {
+            if (row->isVisibleTo(&window) && row->title() == longTrack)
+                lane = row;
+        }
+        ASSERT_TRUE(lane);
+        EXPECT_TRUE(askedToolTip(*lane, lane->textArea().center()).contains(longTrack));
+        EXPECT_TRUE(askedToolTip(*lane, QPoint(lane->width() - 4, lane->height() / 2)).isEmpty()) << "over its lane";
+
+        QListView* list = window.findChild<SongSidebar*>()->list();
+        auto* delegate = qobject_cast<SongRowDelegate*>(list->itemDelegate());
+        ASSERT_TRUE(delegate);
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            const QModelIndex index = list->model()->index(row, 0);
+            QStyleOptionViewItem option;
+            option.initFrom(list->viewport());
+            option.rect = list->visualRect(index);
+            option.font = list->font();
+            const QString name = index.data(Qt::DisplayRole).toString();
+            EXPECT_EQ(delegate->cutTexts(option, index).split(QLatin1Char('\n')).contains(name), name == longName)
+                << name.toStdString();
+        }
+
+        using Tab = TapegroveModel::MainTab;
+        int cutPills = 0;
+        for (const Tab tab : {Tab::Tracks, Tab::Scenes, Tab::Report, Tab::Mixer}) {
+            model.setMainTab(tab);
+            QCoreApplication::processEvents();
+            for (ElidedLabel* label : window.findChildren<ElidedLabel*>()) {
+                if (!label->isVisibleTo(&window) || label->text().isEmpty())
+                    continue;
+                const bool pill = qobject_cast<Pill*>(label) != nullptr;
+                const QString tip = askedToolTip(*label, label->rect().center());
+                if (label->shownText() != label->text()) {
+                    cutPills += pill ? 1 : 0;
+                    EXPECT_EQ(tip, plainToolTip(label->text()))
+                        << "shown as " << label->shownText().toStdString() << " on tab " << static_cast<int>(tab);
+                } else if (pill) {
+                    EXPECT_TRUE(label->toolTip().isEmpty()) << label->text().toStdString();
+                }
+            }
+        }
+        EXPECT_GE(cutPills, 4) << "the capsules are cut at this size, on more than one tab";
+        window.close();
+    }
+    QThreadPool::globalInstance()->waitForDone();
+}
+
 // A window destroyed while its mixer console is shown: hiding the console
 // reaches the model, which must not call back into a half-destroyed window.
 TEST_F(WindowFixture, ADestroyedWindowHearsNoMoreOfItsModel)
@@ -522,4 +726,3 @@ TEST_F(WindowFixture, ADestroyedWindowHearsNoMoreOfItsModel)
 
 } // namespace
 } // namespace tapegrove
-

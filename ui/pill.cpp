@@ -16,6 +16,7 @@ Pill::Pill(QWidget* parent) : ElidedLabel(parent), m_tint(palette().color(QPalet
     setFont(caption);
     setContentsMargins(7, 2, 7, 2);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    setTipWhenCut(true);
 }
 
 // Cut short, a capsule still keeps its first characters, so it says what it is.

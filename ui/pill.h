@@ -7,7 +7,8 @@
 namespace tapegrove {
 
 // A small capsule label; the tint fills it faintly, the text keeps its colour.
-// Short of room it cuts its text with an ellipsis.
+// Short of room it cuts its text with an ellipsis, and then its tooltip is the
+// whole text.
 class Pill : public ElidedLabel {
     Q_OBJECT
 

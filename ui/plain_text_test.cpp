@@ -11,6 +11,7 @@
 #include "ui/main_window.h"
 #include "ui/mixer/console_plate.h"
 #include "ui/mixer/mixer_channel_strip.h"
+#include "ui/report/log_view.h"
 #include "ui/report/report_tab.h"
 #include "ui/sheet_presenter.h"
 #include "ui/song_header.h"
@@ -170,7 +171,6 @@ TEST_F(WindowFixture, NamesPathsAndMessagesFromOutsideAreShownAsWritten)
         {"song header", header, kHostile},
         {"inspector's CD row", window->findChild<InfoGrid*>(), folderName},
         {"status bar", status->statusLabel(), kHostile},
-        {"report log", report->log(), kHostile},
         {"export sheet's first combined song", combined->row(QStringLiteral("a-0")), kHostile},
         {"export sheet's second combined song", combined->row(QStringLiteral("a-1")), kHostile},
         {"read-CD sheet's images folder", readSheet, folderName},
@@ -186,6 +186,12 @@ TEST_F(WindowFixture, NamesPathsAndMessagesFromOutsideAreShownAsWritten)
         ASSERT_NE(shown, labels.end()) << shownTexts(v.widget).toStdString();
         EXPECT_EQ((*shown)->textFormat(), Qt::PlainText);
     }
+
+    // The report's log, in a box of plain text, shows the line once the report is shown.
+    model->setMainTab(TapegroveModel::MainTab::Report);
+    EXPECT_TRUE(report->log()->toPlainText().contains(QStringLiteral("Exportado: ") + kHostile))
+        << report->log()->toPlainText().toStdString();
+    model->setMainTab(TapegroveModel::MainTab::Tracks);
 
     // Every label anywhere is plain text, whatever it shows today.
     for (QWidget* top : std::initializer_list<QWidget*>{window.get(), exportSheet, readSheet}) {

@@ -1,22 +1,28 @@
 // Writes screenshots of the window for review into the build folder: the
 // empty window and a loaded song, at the default and the minimum size, the
-// menus with a song loaded, the song with the inspector open, the read-CD
-// sheet, a group in the inspector, the mixer and the damaged song at the
-// smallest and a large size, and the sheets in the window at the smallest and
-// a large size: the export sheet combining songs, the read-CD sheet opened
-// again after a copy, and a copy that opened no song.
+// menus with a song loaded, the song with the inspector open (and the tooltip
+// of a capsule the header cuts), the read-CD sheet, a group in the inspector,
+// the mixer and the damaged song at the smallest and a large size, and the
+// sheets in the window at the smallest and a large size: the export sheet
+// combining two songs and nine, the read-CD sheet opened again after a copy,
+// and a copy that opened no song.
 #include "ui/tapegrove_app.h"
 
 #include "ui/cdread/read_cd_sheet.h"
 #include "ui/export/export_sheet.h"
+#include "ui/pill.h"
 #include "ui/sheet_test_support.h"
+#include "ui/song_header.h"
 
 #include "testing/demo_backup.h"
+#include "testing/model_songs.h"
 #include "testing/user_folders.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -24,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +92,37 @@ void shoot(MainWindow& window, QSize size, const QString& name)
     window.resize(size);
     QTest::qWait(50);
     save(window.grab(), size, name);
+}
+
+// The window with the tooltip of the first cut capsule of the header drawn
+// where it shows, when one is cut at this size.
+void shootCutCapsuleTip(MainWindow& window, QSize size, const QString& name)
+{
+    window.resize(size);
+    QTest::qWait(50);
+    auto* header = window.findChild<SongHeader*>();
+    ASSERT_NE(header, nullptr);
+    Pill* cut = nullptr;
+    for (Pill* pill : header->pills()) {
+        if (!cut && pill->isVisible() && pill->shownText() != pill->text())
+            cut = pill;
+    }
+    if (!cut)
+        return;
+    const QPoint at = cut->rect().center();
+    QHelpEvent ask(QEvent::ToolTip, at, cut->mapToGlobal(at));
+    QCoreApplication::sendEvent(cut, &ask);
+    QTest::qWait(50);
+    QPixmap picture = window.grab();
+    {
+        QPainter painter(&picture);
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->inherits("QTipLabel") && top->isVisible())
+                painter.drawPixmap(top->mapToGlobal(QPoint(0, 0)) - window.mapToGlobal(QPoint(0, 0)), top->grab());
+        }
+    }
+    save(picture, size, name);
+    QToolTip::hideText();
 }
 
 // The window with the sheet drawn where it lies over it: what falls outside
@@ -173,8 +211,10 @@ TEST(Screenshots, InspectorOpenReadCDSheetAndMixer)
         const QString id = app.model().choices().front().id();
         app.model().setSelectedProject(id);
         app.model().renameSong(id, QString::fromUtf8("Balada gravada no ensaio de sábado, versão final"));
-        for (const QSize size : {QSize(1080, 680), QSize(1600, 1000)})
+        for (const QSize size : {QSize(1080, 680), QSize(1600, 1000)}) {
             shoot(app.window(), size, QStringLiteral("song-inspector"));
+            shootCutCapsuleTip(app.window(), size, QStringLiteral("song-inspector-capsule-tooltip"));
+        }
         // A group's members, each with its chevron at the row's end.
         ASSERT_FALSE(app.model().groups().empty());
         app.model().setInspected(InspectedItem::group(app.model().groups().front().id));
@@ -208,7 +248,8 @@ TEST(Screenshots, InspectorOpenReadCDSheetAndMixer)
     QThreadPool::globalInstance()->waitForDone();
 }
 
-// The export sheet with "Juntar com outras músicas desta lista" ticked inside it.
+// The export sheet with "Juntar com outras músicas desta lista" ticked inside
+// it: the demo's two songs, which need no scroll bar, then nine, which scroll.
 TEST(Screenshots, ExportSheetCombiningInTheWindow)
 {
     testkit::UserFolders folders;
@@ -216,15 +257,32 @@ TEST(Screenshots, ExportSheetCombiningInTheWindow)
     {
         TapegroveApp app(desktopServices());
         ASSERT_NO_FATAL_FAILURE(showWithImage(app, image));
-        for (const QSize size : kSheetSizes) {
-            app.window().resize(size);
-            app.window().run(Command::MigrateAbleton);
-            auto* sheet = qobject_cast<ExportSheet*>(app.window().sheet(MainWindow::Sheet::Export).dialog());
-            ASSERT_NE(sheet, nullptr);
-            sheet->combineToggle()->click();
-            shootWithSheet(app.window(), *sheet, QStringLiteral("export-sheet-juntar"));
-            sheet->reject();
+        const auto shootCombining = [&](const QString& name) {
+            for (const QSize size : kSheetSizes) {
+                app.window().resize(size);
+                app.window().run(Command::MigrateAbleton);
+                auto* sheet = qobject_cast<ExportSheet*>(app.window().sheet(MainWindow::Sheet::Export).dialog());
+                ASSERT_NE(sheet, nullptr);
+                if (!sheet->combineToggle()->isChecked())
+                    sheet->combineToggle()->click();
+                shootWithSheet(app.window(), *sheet, name);
+                sheet->reject();
+            }
+        };
+        shootCombining(QStringLiteral("export-sheet-juntar"));
+
+        const ChoiceList demo = app.model().choices();
+        ASSERT_EQ(demo.size(), 2u);
+        std::vector<MusicProject> songs;
+        for (int i = 0; i < 9; ++i) {
+            MusicProject copy = demo[static_cast<std::size_t>(i % 2)].project;
+            copy.id += QStringLiteral("-%1").arg(i);
+            copy.name = QStringLiteral("Ensaio de sábado, tomada %1 da versão longa").arg(i + 1);
+            songs.push_back(std::move(copy));
         }
+        testkit::listAndSelect(app.model(), songs, songs.front().id, demo.front().image);
+        ASSERT_TRUE(testkit::waitUntil([&] { return !app.model().busy(); }));
+        shootCombining(QStringLiteral("export-sheet-juntar-nove-musicas"));
         app.window().close();
     }
     QThreadPool::globalInstance()->waitForDone();

@@ -8,10 +8,12 @@
 #include "ui/export/combine_list.h"
 #include "ui/export/combine_row.h"
 #include "ui/export/export_sheet.h"
+#include "ui/report/log_view.h"
 #include "ui/report/report_section.h"
 #include "ui/sheet_test_support.h"
 
 #include "testing/demo_backup.h"
+#include "testing/model_songs.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -19,6 +21,7 @@
 #include <QLayout>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -135,8 +138,52 @@ TEST_F(SheetsInTheWindow, ExportSheetCombiningFitsTheWindow)
         if (size.height() >= 1000) {
             EXPECT_EQ(sheet->combineList()->scrollArea()->height(), CombineList::kListHeight) << at;
         }
+        EXPECT_FALSE(sheet->combineList()->scrollArea()->verticalScrollBar()->isVisible())
+            << "two songs need no scrolling at " << at;
         sheet->combineToggle()->click();
         expectFits(window, *sheet, "Juntar unticked at " + at);
+        sheet->cancelButton()->click();
+    }
+    window.close();
+}
+
+// More songs than the list's area holds: it scrolls, and every row's offset
+// unit stays clear of the scroll bar (see misfit), at both sizes.
+TEST_F(SheetsInTheWindow, ACombineListOfManySongsScrolls)
+{
+    const QString image = testkit::writeDemoBackup(folders.root() + QStringLiteral("/demo"));
+    TapegroveApp app(desktopServices());
+    MainWindow& window = app.window();
+    showAt(window, kSizes[0]);
+    app.model().load({image});
+    ASSERT_TRUE(testkit::waitUntil([&] { return !app.model().busy(); }));
+    ASSERT_EQ(app.model().choices().size(), 2u);
+    const ChoiceList demo = app.model().choices();
+    std::vector<MusicProject> songs;
+    for (int i = 0; i < 9; ++i) {
+        MusicProject copy = demo[static_cast<std::size_t>(i % 2)].project;
+        copy.id += QStringLiteral("-%1").arg(i);
+        copy.name = QStringLiteral("Ensaio de sábado, tomada %1 da versão longa").arg(i + 1);
+        songs.push_back(std::move(copy));
+    }
+    testkit::listAndSelect(app.model(), songs, songs.front().id, demo.front().image);
+    ASSERT_TRUE(testkit::waitUntil([&] { return !app.model().busy(); }));
+
+    for (const QSize size : kSizes) {
+        const std::string at = std::to_string(size.width()) + "×" + std::to_string(size.height());
+        showAt(window, size);
+        window.menus().action(Command::Combine)->trigger();
+        auto* sheet = qobject_cast<ExportSheet*>(window.sheet(MainWindow::Sheet::Export).dialog());
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(sheet->combineList()->isVisible());
+        expectFits(window, *sheet, "nine songs at " + at);
+        const QScrollBar* bar = sheet->combineList()->scrollArea()->verticalScrollBar();
+        EXPECT_TRUE(bar->isVisible()) << at;
+        EXPECT_GT(bar->maximum(), 0) << at;
+        int rows = 0;
+        for (const CombineRow* row : sheet->findChildren<CombineRow*>())
+            rows += row->isVisibleTo(sheet) ? 1 : 0;
+        EXPECT_EQ(rows, 9) << at;
         sheet->cancelButton()->click();
     }
     window.close();

@@ -57,6 +57,8 @@ SongHeader::SongHeader(TapegroveModel& model, QWidget* parent)
     // When the column is narrow the names and the capsules are cut, never the tab picker.
     m_name->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     m_recorder->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    m_name->setTipWhenCut(true);
+    m_recorder->setTipWhenCut(true);
     first->addWidget(m_name, 0, Qt::AlignBaseline);
     first->addWidget(m_rename, 0, Qt::AlignVCenter);
     first->addWidget(m_recorder, 0, Qt::AlignBaseline);

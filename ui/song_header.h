@@ -1,10 +1,11 @@
 #pragma once
 
+#include "ui/elided_label.h"
+
 #include <QWidget>
 
 #include <vector>
 
-class QLabel;
 class QTabBar;
 class QToolButton;
 
@@ -24,9 +25,9 @@ class SongHeader : public QWidget {
 public:
     explicit SongHeader(TapegroveModel& model, QWidget* parent = nullptr);
 
-    QLabel* nameLabel() const { return m_name; }
+    ElidedLabel* nameLabel() const { return m_name; }
     QToolButton* renameButton() const { return m_rename; }
-    QLabel* recorderLabel() const { return m_recorder; }
+    ElidedLabel* recorderLabel() const { return m_recorder; }
     const std::vector<Pill*>& pills() const { return m_pills; }
     QToolButton* integrityButton() const { return m_integrity; }
     QTabBar* tabs() const { return m_tabs; }
@@ -38,9 +39,9 @@ private:
     void syncPopover();
 
     TapegroveModel& m_model;
-    QLabel* m_name;
+    ElidedLabel* m_name;
     QToolButton* m_rename;
-    QLabel* m_recorder;
+    ElidedLabel* m_recorder;
     std::vector<Pill*> m_pills;
     QToolButton* m_integrity;
     QTabBar* m_tabs;

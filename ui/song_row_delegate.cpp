@@ -1,10 +1,14 @@
 #include "ui/song_row_delegate.h"
 
+#include "ui/plain_text.h"
 #include "ui/song_list_model.h"
 #include "ui/symbol_icons.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace tapegrove {
 
@@ -28,7 +32,57 @@ QFont scaled(const QFont& base, double factor)
     return font;
 }
 
+// The three lines' fonts and widths, as paint draws them.
+struct RowLines {
+    explicit RowLines(const QStyleOptionViewItem& option, const QModelIndex& index)
+        : line(option.rect.adjusted(kSide, kPadding, -kSide, -kPadding))
+        , nameFont(headline(option.font))
+        , captionFont(scaled(option.font, 0.85))
+        , caption2Font(scaled(option.font, 0.78))
+        , damaged(index.data(SongListModel::DamagedRole).toBool())
+        , mark(QFontMetrics(captionFont).height())
+        , nameWidth(line.width() - (damaged ? mark + 4 : 0))
+    {}
+
+    QRect line;
+    QFont nameFont;
+    QFont captionFont;
+    QFont caption2Font;
+    bool damaged;
+    int mark;
+    int nameWidth;
+};
+
 } // namespace
+
+QString SongRowDelegate::cutTexts(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const RowLines lines(option, index);
+    QStringList cut;
+    const auto addIfCut = [&](const QFont& font, int role, int width) {
+        const QString text = index.data(role).toString();
+        if (QFontMetrics(font).elidedText(text, Qt::ElideRight, width) != text)
+            cut.append(text);
+    };
+    addIfCut(lines.nameFont, Qt::DisplayRole, lines.nameWidth);
+    addIfCut(lines.captionFont, SongListModel::DetailRole, lines.line.width());
+    addIfCut(lines.caption2Font, SongListModel::OriginRole, lines.line.width());
+    return cut.join(QLatin1Char('\n'));
+}
+
+bool SongRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                const QModelIndex& index)
+{
+    if (event->type() != QEvent::ToolTip || !index.isValid())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString cut = cutTexts(option, index);
+    if (cut.isEmpty()) {
+        QToolTip::hideText();
+        return true;
+    }
+    QToolTip::showText(event->globalPos(), plainToolTip(cut), view, option.rect);
+    return true;
+}
 
 void SongRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
@@ -48,17 +102,15 @@ void SongRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     tertiary.setAlphaF(0.45f);
 
     painter->save();
-    QRect line = option.rect.adjusted(kSide, kPadding, -kSide, -kPadding);
-    const QFont nameFont = headline(option.font);
-    const QFont captionFont = scaled(option.font, 0.85);
-    const QFont caption2Font = scaled(option.font, 0.78);
-
+    const RowLines lines(option, index);
+    const QRect& line = lines.line;
+    const QFont& nameFont = lines.nameFont;
+    const QFont& captionFont = lines.captionFont;
+    const QFont& caption2Font = lines.caption2Font;
+    const bool damaged = lines.damaged;
+    const int mark = lines.mark;
+    const int nameWidth = lines.nameWidth;
     const QFontMetrics nameMetrics(nameFont);
-    int nameWidth = line.width();
-    const bool damaged = index.data(SongListModel::DamagedRole).toBool();
-    const int mark = QFontMetrics(captionFont).height();
-    if (damaged)
-        nameWidth -= mark + 4;
     const QString name = nameMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, nameWidth);
     painter->setFont(nameFont);
     painter->setPen(ink);

@@ -43,7 +43,9 @@ CombineList::CombineList(TapegroveModel& model, QWidget* parent)
     m_scroll->setWidget(rows);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFixedHeight(kListHeight);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A bar only when the songs outgrow the area; the rows then narrow beside
+    // it, their names giving way, so the offset's unit stays clear of it.
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(m_scroll);
 

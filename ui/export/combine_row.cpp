@@ -34,6 +34,8 @@ CombineRow::CombineRow(QString id, Edit edit, QWidget* parent)
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     SheetLabels::scaleFont(*m_name, SheetLabels::kCallout, QFont::DemiBold);
+    m_name->setTipWhenCut(true);
+    m_detail->setTipWhenCut(true);
     SheetLabels::makeSecondary(*m_detail, SheetLabels::kCaption2);
     texts->addWidget(m_name);
     texts->addWidget(m_detail);

@@ -2,13 +2,13 @@
 
 #include "model/model_types.h"
 #include "model/project_choice.h"
+#include "ui/elided_label.h"
 
 #include <QWidget>
 
 #include <functional>
 
 class QCheckBox;
-class QLabel;
 class QLineEdit;
 
 namespace tapegrove {
@@ -30,8 +30,8 @@ public:
     void present(const CombinePart& part, const ProjectChoice* song);
 
     QCheckBox* includeBox() const { return m_include; }
-    QLabel* nameLabel() const { return m_name; }
-    QLabel* detailLabel() const { return m_detail; }
+    ElidedLabel* nameLabel() const { return m_name; }
+    ElidedLabel* detailLabel() const { return m_detail; }
     QLineEdit* offsetField() const { return m_offset; }
 
 private:
@@ -41,8 +41,8 @@ private:
     Edit m_edit;
     double m_shownOffset = 0;
     QCheckBox* m_include;
-    QLabel* m_name;
-    QLabel* m_detail;
+    ElidedLabel* m_name;
+    ElidedLabel* m_detail;
     QLineEdit* m_offset;
 };
 

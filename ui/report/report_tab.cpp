@@ -3,6 +3,7 @@
 #include "model/export_planning.h"
 #include "model/tapegrove_model.h"
 #include "ui/plain_text.h"
+#include "ui/report/log_view.h"
 #include "ui/report/report_rules.h"
 #include "ui/report/report_section.h"
 #include "ui/scrolling_page.h"
@@ -19,6 +20,10 @@
 namespace tapegrove {
 
 namespace {
+
+// The log box grows with the log up to this many lines, then scrolls: a
+// short log reads as a few lines of text.
+constexpr int kLogLines = 14;
 
 QLabel* textLine(const QFont& font, QWidget* parent, bool secondary = false, bool selectable = false)
 {
@@ -97,7 +102,9 @@ ReportTab::ReportTab(TapegroveModel& model, QWidget* parent)
     imageButtons->addStretch(1);
     m_image->content()->addLayout(imageButtons);
 
-    m_log = textLine(TextStyles::monospaced(caption), m_logSection, false, true);
+    m_log = new LogView(model, m_logSection);
+    m_log->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_log->setMaximumLines(kLogLines);
     m_logSection->content()->addWidget(m_log);
     m_clearLog = smallButton("Limpar registro", m_logSection);
     m_logSection->content()->addWidget(m_clearLog);
@@ -154,13 +161,10 @@ void ReportTab::refreshBusy()
     m_saveInformation->setEnabled(ReportRules::canSaveInformation(m_model.busy()));
 }
 
+// The box follows the log itself, while it is shown.
 void ReportTab::refreshLog()
 {
-    const QString& log = m_model.log();
-    const QString shown = ReportRules::logText(log);
-    if (m_log->text() != shown)
-        m_log->setText(shown);
-    m_clearLog->setEnabled(ReportRules::canClearLog(log));
+    m_clearLog->setEnabled(ReportRules::canClearLog(m_model.log()));
 }
 
 } // namespace tapegrove

@@ -7,6 +7,7 @@ class QPushButton;
 
 namespace tapegrove {
 
+class LogView;
 class ReportSection;
 class TapegroveModel;
 
@@ -34,7 +35,7 @@ public:
     QLabel* digest() const { return m_digest; }
     QPushButton* revealButton() const { return m_reveal; }
     QPushButton* saveInformationButton() const { return m_saveInformation; }
-    QLabel* log() const { return m_log; }
+    LogView* log() const { return m_log; }
     QPushButton* clearLogButton() const { return m_clearLog; }
     // Whether the status line is in the warning colour.
     bool statusWarns() const { return m_statusWarning; }
@@ -59,7 +60,7 @@ private:
     QLabel* m_digest;
     QPushButton* m_reveal;
     QPushButton* m_saveInformation;
-    QLabel* m_log;
+    LogView* m_log;
     QPushButton* m_clearLog;
     bool m_statusWarning = false;
     bool m_statusStyled = false;

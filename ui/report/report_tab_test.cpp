@@ -6,10 +6,15 @@
 #include "testing/model_songs.h"
 #include "testing/record_builders.h"
 #include "testing/user_folders.h"
+#include "ui/report/log_view.h"
 #include "ui/report/report_section.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +45,8 @@ struct ReportTabTest : ::testing::Test {
     ReportTab& makeTab()
     {
         tab = std::make_unique<ReportTab>(*model);
+        tab->resize(760, 640);
+        tab->show(); // the log box follows the log while it is shown
         return *tab;
     }
 
@@ -130,18 +137,91 @@ TEST_F(ReportTabTest, LogIsShownAndCleared)
     MusicProject plain = song(QStringLiteral("a"), {vtrack(1, 1, {})});
     list({plain}, plain.id);
     ReportTab& view = makeTab();
-    EXPECT_EQ(view.log()->text(), QStringLiteral("Nenhuma operação realizada."));
+    EXPECT_EQ(view.log()->toPlainText(), QStringLiteral("Nenhuma operação realizada."));
     EXPECT_FALSE(view.clearLogButton()->isEnabled());
 
     testkit::internals(*model).jobStatus().appendLog(QStringLiteral("Exportado: a.wav"));
     testkit::internals(*model).jobStatus().appendLog(QStringLiteral("Exportado: b.wav"));
-    EXPECT_TRUE(view.log()->text().startsWith(QStringLiteral("Exportado: a.wav\nExportado: b.wav")));
+    EXPECT_TRUE(view.log()->toPlainText().startsWith(QStringLiteral("Exportado: a.wav\nExportado: b.wav")));
     EXPECT_TRUE(view.clearLogButton()->isEnabled());
 
     view.clearLogButton()->click();
     EXPECT_TRUE(model->log().isEmpty());
-    EXPECT_EQ(view.log()->text(), QStringLiteral("Nenhuma operação realizada."));
+    EXPECT_EQ(view.log()->toPlainText(), QStringLiteral("Nenhuma operação realizada."));
     EXPECT_FALSE(view.clearLogButton()->isEnabled());
+}
+
+// Emptied and written again, longer, while the tab is hidden: shown again,
+// the box holds the new log, not the old one with the new one's end.
+TEST_F(ReportTabTest, ALogEmptiedWhileHiddenIsTakenAnew)
+{
+    MusicProject plain = song(QStringLiteral("a"), {vtrack(1, 1, {})});
+    list({plain}, plain.id);
+    ReportTab& view = makeTab();
+    JobStatus& job = testkit::internals(*model).jobStatus();
+    job.appendLog(QStringLiteral("velha"));
+    ASSERT_EQ(view.log()->toPlainText(), QStringLiteral("velha\n"));
+    view.hide();
+    job.clearLog();
+    job.appendLog(QStringLiteral("nova"));
+    job.appendLog(QStringLiteral("outra"));
+    EXPECT_EQ(view.log()->toPlainText(), QStringLiteral("velha\n")) << "hidden, it waits";
+    view.show();
+    EXPECT_EQ(view.log()->toPlainText(), QStringLiteral("nova\noutra\n"));
+}
+
+// Text the user selected in the box stays selected while lines arrive, and
+// the latest lines stay in sight.
+TEST_F(ReportTabTest, ASelectionSurvivesNewLines)
+{
+    MusicProject plain = song(QStringLiteral("a"), {vtrack(1, 1, {})});
+    list({plain}, plain.id);
+    ReportTab& view = makeTab();
+    JobStatus& job = testkit::internals(*model).jobStatus();
+    for (int i = 0; i < 40; ++i)
+        job.appendLog(QStringLiteral("linha %1").arg(i));
+    LogView& box = *view.log();
+    QTextCursor selection(box.document());
+    selection.setPosition(0);
+    selection.setPosition(8, QTextCursor::KeepAnchor);
+    box.setTextCursor(selection);
+    const QString firstLine = QStringLiteral("linha 0\u2029"); // a selection's line break is a paragraph separator
+    ASSERT_EQ(box.textCursor().selectedText(), firstLine);
+
+    job.appendLog(QStringLiteral("linha nova"));
+    EXPECT_EQ(box.textCursor().selectedText(), firstLine);
+    EXPECT_EQ(box.verticalScrollBar()->value(), box.verticalScrollBar()->maximum());
+    EXPECT_TRUE(box.toPlainText().endsWith(QStringLiteral("linha nova\n")));
+}
+
+// A short log reads as lines of text; a long one is held in a box of bounded
+// height that shows its latest lines.
+TEST_F(ReportTabTest, TheLogBoxGrowsWithTheLogUpToAPoint)
+{
+    MusicProject plain = song(QStringLiteral("a"), {vtrack(1, 1, {})});
+    list({plain}, plain.id);
+    ReportTab& view = makeTab();
+    LogView& box = *view.log();
+    const int empty = box.height();
+    for (int i = 0; i < 3; ++i)
+        testkit::internals(*model).jobStatus().appendLog(QStringLiteral("linha %1").arg(i));
+    QCoreApplication::processEvents();
+    EXPECT_GT(box.height(), empty);
+    EXPECT_EQ(box.verticalScrollBar()->maximum(), 0) << "three lines in full";
+    const int three = box.height();
+
+    for (int i = 3; i < 200; ++i)
+        testkit::internals(*model).jobStatus().appendLog(QStringLiteral("linha %1").arg(i));
+    QCoreApplication::processEvents();
+    EXPECT_GT(box.height(), three);
+    EXPECT_LT(box.height(), 20 * box.fontMetrics().lineSpacing());
+    EXPECT_GT(box.verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(box.verticalScrollBar()->value(), box.verticalScrollBar()->maximum()) << "the latest lines in sight";
+    // The last line at the bottom, above the empty one its line feed opens.
+    QTextBlock bottom = box.cursorForPosition(QPoint(4, box.viewport()->height() - 2)).block();
+    if (bottom.text().isEmpty())
+        bottom = bottom.previous();
+    EXPECT_EQ(bottom.text(), QStringLiteral("linha 199"));
 }
 
 TEST_F(ReportTabTest, WhileBusyOnlySavingTheInformationIsOff)
@@ -168,7 +248,7 @@ TEST_F(ReportTabTest, WhileBusyOnlySavingTheInformationIsOff)
     view.saveInformationButton()->click();
     ASSERT_EQ(model.panels->shown.size(), 1u);
     EXPECT_EQ(model.panels->shown[0].title, QStringLiteral("Salvar informações do projeto"));
-    EXPECT_EQ(view.log()->text(), QStringLiteral("linha\n"));
+    EXPECT_EQ(view.log()->toPlainText(), QStringLiteral("linha\n"));
 }
 
 } // namespace

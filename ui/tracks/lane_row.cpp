@@ -10,6 +10,7 @@
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -87,6 +88,17 @@ public:
     QSize sizeHint() const override
     {
         return {0, QFontMetrics(m_titleFont).height() + QFontMetrics(m_detailFont).height()};
+    }
+
+    // The whole texts of the lines cut at the present width, one a line.
+    QString cutTexts() const
+    {
+        QStringList cut;
+        if (QFontMetrics(m_titleFont).elidedText(m_title, Qt::ElideRight, width()) != m_title)
+            cut.append(m_title);
+        if (QFontMetrics(m_detailFont).elidedText(m_detail, Qt::ElideRight, width()) != m_detail)
+            cut.append(m_detail);
+        return cut.join(QLatin1Char('\n'));
     }
 
 protected:
@@ -233,6 +245,22 @@ void LaneRow::showWaves(const std::vector<AudioTrack>& tracks)
         copies.push_back(waves.at(std::get<0>(source)));
     m_lane->setWaves(std::move(copies));
     m_waveSources = std::move(sources);
+}
+
+QRect LaneRow::textArea() const
+{
+    return m_text->geometry();
+}
+
+bool LaneRow::event(QEvent* event)
+{
+    // Over its texts, the row's tooltip is what of them is cut, whole;
+    // decided when asked, so it follows every change of text and width.
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        setToolTip(textArea().contains(help->pos()) ? plainToolTip(m_text->cutTexts()) : QString());
+    }
+    return QWidget::event(event);
 }
 
 void LaneRow::mousePressEvent(QMouseEvent* event)

@@ -52,6 +52,8 @@ public:
     bool titleBold() const { return m_titleBold; }
     const QColor& color() const { return m_color; }
     double backgroundOpacity() const { return m_background; }
+    // Where the name and summary lie in the row.
+    QRect textArea() const;
 
     // Takes the model's waves of the lane's V-Tracks again, after they changed.
     void refreshWaves() { showWaves(m_waveTracks); }
@@ -78,6 +80,7 @@ protected:
     // model holds new ones for them.
     void showWaves(const std::vector<AudioTrack>& tracks);
 
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
