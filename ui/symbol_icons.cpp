@@ -1,5 +1,9 @@
 #include "ui/symbol_icons.h"
 
+#include "ui/warning_mark.h"
+
+#include <QIconEngine>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QToolButton>
 
@@ -7,8 +11,36 @@
 
 namespace tapegrove {
 
+namespace {
+
+// The warning mark drawn for the pixel grid it lands on, at every size.
+class WarningMarkEngine : public QIconEngine {
+public:
+    // The fallback drawing's orange, as the desktop's warning symbols use it.
+    static QColor orange() { return QColor(0xff, 0x95, 0x00); }
+
+    QIconEngine* clone() const override { return new WarningMarkEngine; }
+    QString key() const override { return QStringLiteral("tapegrove.warningmark"); }
+
+    // QIcon asks for the device pixels it needs and sets the ratio itself.
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        return WarningMark::pixmap(size, 1.0, orange());
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
+    {
+        const double ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        painter->drawPixmap(rect.topLeft(), WarningMark::pixmap(rect.size(), ratio, orange()));
+    }
+};
+
+} // namespace
+
 QIcon symbolIcon(const QString& symbol)
 {
+    if (symbol == QLatin1String("exclamationmark.triangle.fill"))
+        return QIcon(new WarningMarkEngine);
     // Names from the freedesktop icon naming scheme, which desktop themes provide.
     static const std::map<QString, QString> themeNames{
         {QStringLiteral("play.fill"), QStringLiteral("media-playback-start")},
