@@ -352,7 +352,7 @@ LegendColumns legendColumns(HardwareKey& key)
 }
 
 // On the console's narrowest strips MUTE and SOLO stay inside their plates'
-// borders and still fill most of the plate.
+// borders, centred, and still fill most of the plate.
 TEST_F(TabTest, KeyLegendsStayInsideTheirPlatesOnTheNarrowestStrips)
 {
     enter();
@@ -367,8 +367,7 @@ TEST_F(TabTest, KeyLegendsStayInsideTheirPlatesOnTheNarrowestStrips)
             ASSERT_LE(key->width(), 18);
             const LegendColumns legend = legendColumns(*key);
             EXPECT_TRUE(legend.bordersClean) << "the legend runs into the border";
-            EXPECT_GE(legend.first, 1);
-            EXPECT_LE(legend.last, key->width() - 2);
+            EXPECT_LE(std::abs(legend.first - (key->width() - 1 - legend.last)), 1) << "centred";
             EXPECT_GE(legend.last - legend.first + 1, key->width() / 2);
         }
     }
