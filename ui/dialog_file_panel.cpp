@@ -5,11 +5,13 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QIdentityProxyModel>
 #include <QLabel>
 #include <QLocale>
+#include <QMimeDatabase>
 
 namespace tapegrove {
 
@@ -46,7 +48,23 @@ void prepare(QFileDialog& dialog, const QString& title, const QString& message, 
     addMessage(dialog, message);
 }
 
-// The file list with its size and date columns written by the default locale.
+FilePanelRules::FileKind kindOf(const QFileInfo& info)
+{
+    using FilePanelRules::FileKind;
+    if (info.isRoot())
+        return FileKind::Drive;
+    if (info.isFile())
+        return FileKind::File;
+    if (info.isDir())
+        return FileKind::Folder;
+    return info.isSymLink() ? FileKind::Link : FileKind::Other;
+}
+
+// The file list with its size and date columns written by the default
+// locale and its type column in Portuguese. The type is named here, from
+// what the list already knows, rather than by an icon provider of our own:
+// the dialog lists its starting folder as it is made, before a provider could
+// be set, and would keep Qt's names for what it listed then.
 class DefaultLocaleColumns : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
@@ -63,6 +81,16 @@ public:
                 if (files->isDir(source))
                     break;
                 return QLocale().formattedDataSize(files->size(source));
+            case 2: {
+                // Qt's text: the desktop's description of a file's type, or
+                // the type's bare name when it has none; empty until listed.
+                const QString qtType = QIdentityProxyModel::data(index, role).toString();
+                if (qtType.isEmpty())
+                    break;
+                const QFileInfo info = files->fileInfo(source);
+                const bool bareName = QMimeDatabase().mimeTypeForName(qtType).isValid();
+                return FilePanelRules::kindText(kindOf(info), bareName ? QString() : qtType, info.suffix());
+            }
             case 3:
                 return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
             default:
@@ -90,6 +118,27 @@ QString FilePanelRules::nameFilter(const QStringList& extensions)
     if (patterns.isEmpty())
         return {};
     return uiText("Arquivos (%@)").replace(QLatin1String("%@"), patterns.join(QLatin1Char(' ')));
+}
+
+QString FilePanelRules::kindText(FileKind kind, const QString& description, const QString& suffix)
+{
+    switch (kind) {
+        case FileKind::Drive:
+            return uiText("Unidade");
+        case FileKind::Folder:
+            return uiText("Pasta");
+        case FileKind::Link:
+            return uiText("Atalho");
+        case FileKind::Other:
+            return uiText("Desconhecido");
+        case FileKind::File:
+            break;
+    }
+    if (!description.isEmpty())
+        return description;
+    if (suffix.isEmpty())
+        return uiText("Arquivo");
+    return uiText("Arquivo %@").replace(QLatin1String("%@"), suffix.toUpper());
 }
 
 void DialogFilePanel::setWindow(QWidget* window)

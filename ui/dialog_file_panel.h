@@ -29,8 +29,10 @@ private:
 };
 
 // Qt's file list writes its dates and sizes by the system's locale, whatever
-// the window's is; this has the dialog write them by the default locale, as
-// it does its file types. Done by every panel, before its folder is set.
+// the window's is, and names folders, drives and links in English, its
+// Portuguese catalogue lacking those words; this has the dialog write dates
+// and sizes by the default locale, as it does its file types, and name every
+// kind in Portuguese. Done by every panel, before its folder is set.
 void listInDefaultLocale(QFileDialog& dialog);
 
 namespace FilePanelRules {
@@ -39,6 +41,15 @@ namespace FilePanelRules {
 // desktop are case-sensitive and backups come as CD.IBQ as well as CD.ibq);
 // empty when every file is allowed.
 QString nameFilter(const QStringList& extensions);
+
+// What an entry of the file list is, in the order Qt's file list tells them
+// apart: the root, then a file or a folder (a link counts as what it points
+// to), then a link that points nowhere, then anything else.
+enum class FileKind { Drive, File, Folder, Link, Other };
+// The list's type column for an entry of `kind`: a file's type as the
+// desktop describes it (already in the default locale's language), else
+// "Arquivo" and its extension; the other kinds in Portuguese.
+QString kindText(FileKind kind, const QString& description, const QString& suffix);
 
 } // namespace FilePanelRules
 

@@ -2,6 +2,7 @@
 
 #include "cdread/cd_reader.h"
 #include "playback/mixer_fader_scale.h"
+#include "testing/qt_printers.h"
 #include "testing/song_values.h"
 #include "testing/user_folders.h"
 #include "ui/cdread/read_cd_view.h"
@@ -14,6 +15,7 @@
 #include <QAbstractProxyModel>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -25,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +132,10 @@ TEST_F(PortugueseLocale, APanelStillGivesTheChosenFile)
     QObject::connect(&pick, &QTimer::timeout, [&] {
         if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
             pick.stop();
+            // The panel leaves its name field alone while the field has the
+            // keyboard focus, as it may once the panel is active.
+            if (QWidget* focused = dialog->focusWidget())
+                focused->clearFocus();
             dialog->selectFile(listed.path);
             QMetaObject::invokeMethod(dialog, "accept");
         }
@@ -137,6 +144,77 @@ TEST_F(PortugueseLocale, APanelStillGivesTheChosenFile)
     OpenPanelOptions options;
     options.folder = listed.dir.path();
     EXPECT_EQ(DialogFilePanel().open(options), std::optional<QStringList>(QStringList{listed.path}));
+}
+
+TEST(FilePanelRules, EveryKindIsNamedInPortuguese)
+{
+    using FilePanelRules::FileKind;
+    const struct {
+        FileKind kind;
+        const char* description;
+        const char* suffix;
+        const char* expected;
+    } kinds[] = {
+        {FileKind::Folder, "", "", "Pasta"},
+        {FileKind::Folder, "", "old", "Pasta"},
+        {FileKind::Drive, "", "", "Unidade"},
+        {FileKind::Link, "", "ibq", "Atalho"},
+        {FileKind::Other, "", "", "Desconhecido"},
+        // A file: the desktop's description, else its extension.
+        {FileKind::File, "Áudio WAV", "wav", "Áudio WAV"},
+        {FileKind::File, "", "ibp", "Arquivo IBP"},
+        {FileKind::File, "", "Vsimg", "Arquivo VSIMG"},
+        {FileKind::File, "", "", "Arquivo"},
+    };
+    for (const auto& row : kinds) {
+        EXPECT_EQ(FilePanelRules::kindText(row.kind, QString::fromUtf8(row.description), QString::fromUtf8(row.suffix)),
+                  QString::fromUtf8(row.expected))
+            << row.expected;
+    }
+}
+
+// A panel opened in the folder the program runs in, which the dialog lists
+// while it is being made: its folders read "Pasta" in the type column, its
+// files keep the desktop's Portuguese description.
+TEST_F(PortugueseLocale, AnOpenPanelNamesItsFoldersInPortuguese)
+{
+    std::unique_ptr<QTranslator> translator(installQtTranslations(nullptr));
+    testkit::UserFolders folders;
+    const ListedFile listed;
+    ASSERT_TRUE(QDir(listed.dir.path()).mkdir(QStringLiteral("Backups")));
+    const QString folder = listed.dir.filePath(QStringLiteral("Backups"));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(listed.dir.path()));
+    QString folderType;
+    QString fileType;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        look.stop();
+        auto* files = dialog->findChild<QFileSystemModel*>();
+        auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (files && list) {
+            // What the list's type column shows, once the entry has been looked at.
+            const auto typeOf = [&](const QString& path) {
+                return dialog->proxyModel()->mapFromSource(files->index(path, 2)).data().toString();
+            };
+            testkit::waitUntil([&] { return !typeOf(folder).isEmpty() && !typeOf(listed.path).isEmpty(); });
+            EXPECT_EQ(list->model(), dialog->proxyModel()) << "the list shows the Portuguese columns";
+            folderType = typeOf(folder);
+            fileType = typeOf(listed.path);
+        }
+        dialog->reject();
+    });
+    look.start();
+    OpenPanelOptions options;
+    options.folder = listed.dir.path();
+    DialogFilePanel().open(options);
+    QDir::setCurrent(before);
+    EXPECT_EQ(folderType, QStringLiteral("Pasta"));
+    EXPECT_EQ(fileType, QMimeDatabase().mimeTypeForFile(listed.path).comment());
 }
 
 // The window's own number texts keep their point under the Portuguese

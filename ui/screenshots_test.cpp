@@ -5,12 +5,14 @@
 // the mixer and the damaged song at the smallest and a large size, and the
 // sheets in the window at the smallest and a large size: the export sheet
 // combining two songs and nine, the read-CD sheet opened again after a copy,
-// and a copy that opened no song.
+// a copy that opened no song, and Qt's file panel.
 #include "ui/tapegrove_app.h"
 
 #include "ui/cdread/read_cd_sheet.h"
 #include "ui/export/export_sheet.h"
 #include "ui/pill.h"
+#include "ui/qt_translations.h"
+#include "ui/remembered_folder_panel.h"
 #include "ui/sheet_test_support.h"
 #include "ui/song_header.h"
 
@@ -22,17 +24,24 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QHelpEvent>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+#include <QTimer>
 #include <QToolTip>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace tapegrove {
 namespace {
@@ -246,6 +255,45 @@ TEST(Screenshots, InspectorOpenReadCDSheetAndMixer)
         app.window().close();
     }
     QThreadPool::globalInstance()->waitForDone();
+}
+
+// Qt's own file panel over the window, open in a folder of backups and
+// folders, in Qt's Portuguese texts and locale as the program sets them up:
+// the list's type column names the folders in Portuguese.
+TEST(Screenshots, FilePanelOverTheWindow)
+{
+    const std::unique_ptr<QTranslator> translator(installQtTranslations(nullptr));
+    const QLocale before;
+    usePortugueseLocale();
+    testkit::UserFolders folders;
+    const QString backups = folders.root() + QStringLiteral("/Backups VS-1680");
+    testkit::writeDemoBackup(backups);
+    for (const char* name : {"Ensaio de sábado", "Show ao vivo"})
+        ASSERT_TRUE(QDir(backups).mkdir(QString::fromUtf8(name)));
+    QSettings().setValue(QLatin1String(RememberedFolderPanel::lastFolderKey), backups);
+    {
+        TapegroveApp app(desktopServices());
+        app.window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window()));
+        for (const QSize size : kSheetSizes) {
+            app.window().resize(size);
+            QTimer look;
+            look.setInterval(50);
+            QObject::connect(&look, &QTimer::timeout, [&] {
+                auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (!panel)
+                    return;
+                look.stop();
+                shootWithSheet(app.window(), *panel, QStringLiteral("file-panel"));
+                panel->reject();
+            });
+            look.start();
+            app.window().run(Command::AddImages);
+        }
+        app.window().close();
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    QLocale::setDefault(before);
 }
 
 // The export sheet with "Juntar com outras músicas desta lista" ticked inside

@@ -4,6 +4,9 @@
 #include "model/grouping.h"
 #include "ui/ui_text.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace tapegrove {
 
 std::vector<AudioTrack> ChannelStripRules::channelTracks(const MusicProject& project, int track)
@@ -113,6 +116,31 @@ QString ChannelStripRules::soloLabel(int n)
 QString ChannelStripRules::keyValue(bool active)
 {
     return active ? uiText("Ativo") : uiText("Inativo");
+}
+
+int ChannelStripRules::keyWidth(int stripWidth)
+{
+    return std::max(0, (stripWidth - 2 * kKeyRowInset - kKeySpacing) / 2);
+}
+
+double ChannelStripRules::legendRoom(double keyWidth)
+{
+    return std::max(0.0, keyWidth - 2 * (kKeyBorder + kKeyLegendMargin));
+}
+
+int ChannelStripRules::legendStretch(double room, const std::function<double(int stretch)>& width)
+{
+    const double natural = width(100);
+    if (natural <= room)
+        return 100;
+    // Start where a width in proportion to the stretch would fit; a font's own
+    // condensed face may be narrower or wider than that, so look both ways.
+    int stretch = std::clamp(static_cast<int>(std::floor(100 * room / natural)), kNarrowestLegend, 99);
+    while (stretch > kNarrowestLegend && width(stretch) > room)
+        --stretch;
+    while (stretch < 99 && width(stretch + 1) <= room)
+        ++stretch;
+    return stretch;
 }
 
 } // namespace tapegrove

@@ -72,5 +72,26 @@ QString muteLabel(int n);
 QString soloLabel(int n);
 QString keyValue(bool active);
 
+// The MUTE and SOLO keys side by side under the V-Track selector, the row
+// inset kKeyRowInset points either side and the keys kKeySpacing apart.
+inline constexpr int kKeyRowInset = 5;
+inline constexpr int kKeySpacing = 4;
+// A key's plate is as wide as the key; its border is half a point thick.
+inline constexpr double kKeyBorder = 0.5;
+// A point clear between the border and the legend.
+inline constexpr double kKeyLegendMargin = 1;
+// The legend is never drawn narrower than this, in percent of its font's width.
+inline constexpr int kNarrowestLegend = 50;
+
+// The narrower of the two keys on a strip `stripWidth` points wide (the
+// layout gives an odd point to one of them).
+int keyWidth(int stripWidth);
+// The width a key `keyWidth` points wide leaves its legend.
+double legendRoom(double keyWidth);
+// The legend's stretch, in percent of its font's width: the widest, from 100
+// down to kNarrowestLegend, at which `width(stretch)` (the legend's width at
+// that stretch, growing with it) fits in `room`.
+int legendStretch(double room, const std::function<double(int stretch)>& width);
+
 } // namespace ChannelStripRules
 } // namespace tapegrove

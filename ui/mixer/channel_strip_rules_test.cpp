@@ -2,6 +2,10 @@
 
 #include "testing/qt_printers.h"
 #include "testing/song_values.h"
+#include "ui/mixer/console_plate.h"
+#include "ui/mixer/mixer_tab_rules.h"
+
+#include <QFontMetricsF>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +137,60 @@ TEST(ChannelStripRules, PanAndAccessibilityTexts)
     EXPECT_EQ(ChannelStripRules::soloLabel(4), QStringLiteral("Solo, canal 4"));
     EXPECT_EQ(ChannelStripRules::keyValue(true), QStringLiteral("Ativo"));
     EXPECT_EQ(ChannelStripRules::keyValue(false), QStringLiteral("Inativo"));
+}
+
+// The keys' legends narrow as the strips do, so that they stay inside the
+// plates' borders; on strips with room they keep their font's width.
+TEST(ChannelStripRules, KeyLegendsNarrowToFitTheirPlates)
+{
+    // A legend 19 points wide at its font's width, narrowing in proportion.
+    const auto proportional = [](int stretch) { return 19.0 * stretch / 100; };
+    const struct {
+        int strip;
+        int key;
+        double room;
+        int stretch;
+    } widths[] = {
+        {int(MixerTabRules::kMinStripWidth), 17, 14, 73},
+        {50, 18, 15, 78},
+        {57, 21, 18, 94},
+        {58, 22, 19, 100},
+        {95, 40, 37, 100},
+    };
+    for (const auto& width : widths) {
+        SCOPED_TRACE(width.strip);
+        EXPECT_EQ(ChannelStripRules::keyWidth(width.strip), width.key);
+        EXPECT_DOUBLE_EQ(ChannelStripRules::legendRoom(width.key), width.room);
+        EXPECT_EQ(ChannelStripRules::legendStretch(width.room, proportional), width.stretch);
+    }
+    // Fonts whose condensed faces are narrower or wider than a proportional
+    // narrowing: still the widest stretch that fits.
+    const auto condensedFace = [](int stretch) { return stretch > 87 ? 19.0 * stretch / 100 : 16.0 * stretch / 87; };
+    EXPECT_EQ(ChannelStripRules::legendStretch(15.9, condensedFace), 86);
+    const auto widerFace = [](int stretch) { return 19.0 * stretch / 100 + 1; };
+    EXPECT_EQ(ChannelStripRules::legendStretch(14, widerFace), 68);
+    // Never narrower than the narrowest legend, whatever the room.
+    EXPECT_EQ(ChannelStripRules::legendStretch(0, proportional), ChannelStripRules::kNarrowestLegend);
+}
+
+// With the keys' own font, MUTE and SOLO fit inside their plates at every
+// strip width the console can have, from its narrowest up.
+TEST(ChannelStripRules, KeyLegendsInTheKeysFontFitAtEveryStripWidth)
+{
+    const QFont font = consoleFont(6, QFont::Bold, false);
+    for (int strip = int(MixerTabRules::kMinStripWidth); strip <= 160; ++strip) {
+        const double room = ChannelStripRules::legendRoom(ChannelStripRules::keyWidth(strip));
+        for (const QString& legend : {QStringLiteral("MUTE"), QStringLiteral("SOLO")}) {
+            const auto width = [&](int stretch) {
+                QFont narrowed = font;
+                narrowed.setStretch(stretch);
+                return QFontMetricsF(narrowed).boundingRect(legend).width();
+            };
+            const int stretch = ChannelStripRules::legendStretch(room, width);
+            EXPECT_LE(width(stretch), room) << strip << " " << legend.toStdString();
+            EXPECT_GE(stretch, 60) << "still a legend, not a smudge";
+        }
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "ui/mixer/console_palette.h"
 #include "ui/mixer/console_plate.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 namespace tapegrove {
@@ -16,6 +17,7 @@ HardwareKey::HardwareKey(const QString& title, const QColor& colour, QWidget* pa
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     setAccessibleDescription(ChannelStripRules::keyValue(false));
+    m_legend = font();
 }
 
 void HardwareKey::setActive(bool active)
@@ -32,6 +34,20 @@ QSize HardwareKey::sizeHint() const
     return {20, 16};
 }
 
+void HardwareKey::resizeEvent(QResizeEvent* event)
+{
+    QAbstractButton::resizeEvent(event);
+    QFont legend = font();
+    const QString title = text();
+    legend.setStretch(ChannelStripRules::legendStretch(ChannelStripRules::legendRoom(width()), [&](int stretch) {
+        QFont narrowed = legend;
+        narrowed.setStretch(stretch);
+        // The bounding box, not the advance: it holds every painted pixel.
+        return QFontMetricsF(narrowed).boundingRect(title).width();
+    }));
+    m_legend = legend;
+}
+
 void HardwareKey::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -44,7 +60,7 @@ void HardwareKey::paintEvent(QPaintEvent*)
     painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.3f), 0.5));
     painter.drawRect(plate.adjusted(0.25, 0.25, -0.25, -0.25));
     painter.setPen(m_active ? QColor(Qt::black) : consolePrint());
-    painter.setFont(font());
+    painter.setFont(m_legend);
     painter.drawText(plate, Qt::AlignCenter, text());
     if (hasFocus())
         painter.fillRect(QRectF(2, top + 15, w - 4, 1), QColor::fromRgbF(1, 1, 1, 0.6f));

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QFont>
 
 namespace tapegrove {
 
@@ -22,9 +23,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QColor m_colour;
+    // The key's font narrowed so the legend fits inside the plate's border.
+    QFont m_legend;
     bool m_active = false;
 };
 

@@ -114,8 +114,8 @@ MixerChannelStrip::MixerChannelStrip(TapegroveModel& model, int index, QWidget* 
     auto* keys = new QWidget(controls);
     keys->setFixedHeight(28);
     auto* keyRow = new QHBoxLayout(keys);
-    keyRow->setContentsMargins(5, 0, 5, 0);
-    keyRow->setSpacing(4);
+    keyRow->setContentsMargins(ChannelStripRules::kKeyRowInset, 0, ChannelStripRules::kKeyRowInset, 0);
+    keyRow->setSpacing(ChannelStripRules::kKeySpacing);
     m_mute = new HardwareKey(QStringLiteral("MUTE"), consoleRed(), keys);
     m_mute->setAccessibleName(ChannelStripRules::muteLabel(n));
     m_solo = new HardwareKey(QStringLiteral("SOLO"), consoleYellow(), keys);

@@ -5,6 +5,7 @@
 #include "testing/model_internals.h"
 #include "testing/model_songs.h"
 #include "testing/user_folders.h"
+#include "ui/mixer/hardware_key.h"
 #include "ui/mixer/mixer_channel_strip.h"
 #include "ui/mixer/mixer_console.h"
 #include "ui/mixer/mixer_fader.h"
@@ -29,7 +30,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace tapegrove {
 namespace {
@@ -317,6 +320,57 @@ TEST_F(TabTest, ConsoleSharesTheWidthAndScrollsBelowTheMinimum)
     model->setSelectedProject(QStringLiteral("e"));
     for (int index = 0; index < 16; ++index)
         EXPECT_FALSE(console.strip(index)->isEnabled()) << index;
+}
+
+// Where a key's legend lies on its plate: the columns, between the plate's
+// left and right borders, that hold a pixel other than the plate's own grey.
+struct LegendColumns {
+    int first = -1;
+    int last = -1;
+    bool bordersClean = true; // each side border one colour from top to bottom
+};
+
+LegendColumns legendColumns(HardwareKey& key)
+{
+    const QImage picture = key.grab().toImage();
+    // The plate's rows inside its top and bottom borders (the key draws a
+    // 2-point lamp, a gap, then the 12-point plate, centred as one block).
+    const int top = (picture.height() - 16) / 2 + 4;
+    const QRgb plate = picture.pixel(picture.width() / 2, top + 1);
+    LegendColumns columns;
+    for (int y = top + 1; y < top + 11; ++y) {
+        for (int x : {0, picture.width() - 1})
+            columns.bordersClean &= picture.pixel(x, y) == picture.pixel(x, top + 1);
+        for (int x = 1; x < picture.width() - 1; ++x) {
+            if (picture.pixel(x, y) == plate)
+                continue;
+            columns.first = columns.first < 0 ? x : std::min(columns.first, x);
+            columns.last = std::max(columns.last, x);
+        }
+    }
+    return columns;
+}
+
+// On the console's narrowest strips MUTE and SOLO stay inside their plates'
+// borders, centred, and still fill most of the plate.
+TEST_F(TabTest, KeyLegendsStayInsideTheirPlatesOnTheNarrowestStrips)
+{
+    enter();
+    MixerConsole& console = *tab.console();
+    pages.resize(760, 800);
+    QTest::qWait(5);
+    for (int index : {0, 7, 15}) {
+        const MixerChannelStrip& strip = *console.strip(index);
+        ASSERT_EQ(strip.width(), MixerTabRules::kMinStripWidth);
+        for (HardwareKey* key : {strip.muteKey(), strip.soloKey()}) {
+            SCOPED_TRACE(key->text().toStdString() + " of strip " + std::to_string(index + 1));
+            ASSERT_LE(key->width(), 18);
+            const LegendColumns legend = legendColumns(*key);
+            EXPECT_TRUE(legend.bordersClean) << "the legend runs into the border";
+            EXPECT_LE(std::abs(legend.first - (key->width() - 1 - legend.last)), 1) << "centred";
+            EXPECT_GE(legend.last - legend.first + 1, key->width() / 2);
+        }
+    }
 }
 
 // A short console: the meter windows shrink, the faders keep their travel

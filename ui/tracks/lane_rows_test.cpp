@@ -76,20 +76,28 @@ TEST_F(LaneRowsTest, GroupRowShowsItsVTracksMarkAndSigns)
 }
 
 // The damage mark is a red triangle whose "!" is cut out of it, not a red
-// triangle alone.
+// triangle alone; the "!" on whole pixels is checked with the symbol itself.
 TEST_F(LaneRowsTest, DamageMarkKeepsItsExclamationClear)
 {
     GroupLaneRow row(*model);
     row.refresh(groupOf("g1"), context());
-    const QImage mark = row.damageIcon().pixmap().toImage().scaled(12, 12);
+    const QImage mark = row.damageIcon().pixmap().toImage();
     ASSERT_EQ(mark.size(), QSize(12, 12));
     const QColor body = mark.pixelColor(3, 9); // the triangle left of the "!"
-    EXPECT_GT(body.alpha(), 200);
+    EXPECT_EQ(body.alpha(), 255);
     EXPECT_GT(body.red(), 200);
     EXPECT_LT(body.green(), 100);
-    // The bar of the "!" runs down the middle, over the edge of columns 5 and 6.
-    for (const int x : {5, 6})
-        EXPECT_LT(mark.pixelColor(x, 5).alpha(), 160) << "column " << x;
+    // Halfway down, the bar of the "!": one clear column between red ones,
+    // with nothing half-tinted between the triangle's edges.
+    QString across;
+    for (int x = 0; x < mark.width(); ++x) {
+        const int alpha = mark.pixelColor(x, 6).alpha();
+        across += alpha == 255 ? QLatin1Char('#') : alpha == 0 ? QLatin1Char('.') : QLatin1Char('~');
+    }
+    const qsizetype first = across.indexOf(QLatin1Char('#'));
+    const QString inside = across.mid(first, across.lastIndexOf(QLatin1Char('#')) - first + 1);
+    EXPECT_EQ(inside.count(QLatin1Char('.')), 1) << across.toStdString();
+    EXPECT_FALSE(inside.contains(QLatin1Char('~'))) << across.toStdString();
 }
 
 TEST_F(LaneRowsTest, GroupRowMarksExpandsAndInspects)
