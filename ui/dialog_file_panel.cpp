@@ -88,8 +88,12 @@ public:
                 if (qtType.isEmpty())
                     break;
                 const QFileInfo info = files->fileInfo(source);
-                const bool bareName = QMimeDatabase().mimeTypeForName(qtType).isValid();
-                return FilePanelRules::kindText(kindOf(info), bareName ? QString() : qtType, info.suffix());
+                // The desktop's word for a type it does not know says no more
+                // than the bare name would: the backups' own files are such.
+                const QMimeDatabase types;
+                const bool noDescription = types.mimeTypeForName(qtType).isValid()
+                                           || qtType == types.mimeTypeForName(QStringLiteral("application/octet-stream")).comment();
+                return FilePanelRules::kindText(kindOf(info), noDescription ? QString() : qtType, info.suffix());
             }
             case 3:
                 return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);

@@ -2,6 +2,7 @@
 
 #include "cdread/cd_reader.h"
 #include "playback/mixer_fader_scale.h"
+#include "testing/file_fixtures.h"
 #include "testing/qt_printers.h"
 #include "testing/song_values.h"
 #include "testing/user_folders.h"
@@ -183,10 +184,14 @@ TEST_F(PortugueseLocale, AnOpenPanelNamesItsFoldersInPortuguese)
     const ListedFile listed;
     ASSERT_TRUE(QDir(listed.dir.path()).mkdir(QStringLiteral("Backups")));
     const QString folder = listed.dir.filePath(QStringLiteral("Backups"));
+    // A backup's own file, of a type the desktop does not know.
+    const QString backup = listed.dir.filePath(QStringLiteral("CD.ibp"));
+    testkit::writeFile(backup, QByteArray("\x00\x01\x02\x03", 4));
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(listed.dir.path()));
     QString folderType;
     QString fileType;
+    QString backupType;
     QTimer look;
     look.setInterval(20);
     QObject::connect(&look, &QTimer::timeout, [&] {
@@ -201,10 +206,13 @@ TEST_F(PortugueseLocale, AnOpenPanelNamesItsFoldersInPortuguese)
             const auto typeOf = [&](const QString& path) {
                 return dialog->proxyModel()->mapFromSource(files->index(path, 2)).data().toString();
             };
-            testkit::waitUntil([&] { return !typeOf(folder).isEmpty() && !typeOf(listed.path).isEmpty(); });
+            testkit::waitUntil([&] {
+                return !typeOf(folder).isEmpty() && !typeOf(listed.path).isEmpty() && !typeOf(backup).isEmpty();
+            });
             EXPECT_EQ(list->model(), dialog->proxyModel()) << "the list shows the Portuguese columns";
             folderType = typeOf(folder);
             fileType = typeOf(listed.path);
+            backupType = typeOf(backup);
         }
         dialog->reject();
     });
@@ -215,6 +223,7 @@ TEST_F(PortugueseLocale, AnOpenPanelNamesItsFoldersInPortuguese)
     QDir::setCurrent(before);
     EXPECT_EQ(folderType, QStringLiteral("Pasta"));
     EXPECT_EQ(fileType, QMimeDatabase().mimeTypeForFile(listed.path).comment());
+    EXPECT_EQ(backupType, QStringLiteral("Arquivo IBP"));
 }
 
 // The window's own number texts keep their point under the Portuguese
