@@ -319,17 +319,9 @@ TEST(Screenshots, ExportSheetCombiningInTheWindow)
         };
         shootCombining(QStringLiteral("export-sheet-juntar"));
 
-        const ChoiceList demo = app.model().choices();
-        ASSERT_EQ(demo.size(), 2u);
-        std::vector<MusicProject> songs;
-        for (int i = 0; i < 9; ++i) {
-            MusicProject copy = demo[static_cast<std::size_t>(i % 2)].project;
-            copy.id += QStringLiteral("-%1").arg(i);
-            copy.name = QStringLiteral("Ensaio de sábado, tomada %1 da versão longa").arg(i + 1);
-            songs.push_back(std::move(copy));
-        }
-        testkit::listAndSelect(app.model(), songs, songs.front().id, demo.front().image);
-        ASSERT_TRUE(testkit::waitUntil([&] { return !app.model().busy(); }));
+        testkit::listNineDemoSongs(app.model());
+        if (::testing::Test::HasFatalFailure())
+            return;
         shootCombining(QStringLiteral("export-sheet-juntar-nove-musicas"));
         app.window().close();
     }

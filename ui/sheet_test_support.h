@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cdread/cd_reader.h"
+#include "testing/model_songs.h"
 #include "testing/user_folders.h"
 #include "ui/tapegrove_app.h"
 
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #ifndef DISCREADER_PATH
 #error "tests of the CD road set DISCREADER_PATH to the discreader of the build"
@@ -63,6 +65,23 @@ inline void copyTestDisc(TapegroveApp& app, const QDialog& sheet)
     ASSERT_TRUE(waitUntil([&] { return reader.phase().kind == CDPhase::Kind::Done; }, 30000))
         << reader.phase().payload.toStdString();
     ASSERT_TRUE(waitUntil([&] { return !app.model().busy(); }));
+}
+
+// Nine songs made from the demo's two that `model` holds, with long names,
+// listed and the first selected: more than the combine list shows unscrolled.
+inline void listNineDemoSongs(TapegroveModel& model)
+{
+    const ChoiceList demo = model.choices();
+    ASSERT_EQ(demo.size(), 2u);
+    std::vector<MusicProject> songs;
+    for (int i = 0; i < 9; ++i) {
+        MusicProject copy = demo[static_cast<std::size_t>(i % 2)].project;
+        copy.id += QStringLiteral("-%1").arg(i);
+        copy.name = QStringLiteral("Ensaio de sábado, tomada %1 da versão longa").arg(i + 1);
+        songs.push_back(std::move(copy));
+    }
+    listAndSelect(model, songs, songs.front().id, demo.front().image);
+    ASSERT_TRUE(waitUntil([&] { return !model.busy(); }));
 }
 
 } // namespace tapegrove::testkit

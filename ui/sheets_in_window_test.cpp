@@ -157,17 +157,9 @@ TEST_F(SheetsInTheWindow, ACombineListOfManySongsScrolls)
     showAt(window, kSizes[0]);
     app.model().load({image});
     ASSERT_TRUE(testkit::waitUntil([&] { return !app.model().busy(); }));
-    ASSERT_EQ(app.model().choices().size(), 2u);
-    const ChoiceList demo = app.model().choices();
-    std::vector<MusicProject> songs;
-    for (int i = 0; i < 9; ++i) {
-        MusicProject copy = demo[static_cast<std::size_t>(i % 2)].project;
-        copy.id += QStringLiteral("-%1").arg(i);
-        copy.name = QStringLiteral("Ensaio de sábado, tomada %1 da versão longa").arg(i + 1);
-        songs.push_back(std::move(copy));
-    }
-    testkit::listAndSelect(app.model(), songs, songs.front().id, demo.front().image);
-    ASSERT_TRUE(testkit::waitUntil([&] { return !app.model().busy(); }));
+    testkit::listNineDemoSongs(app.model());
+    if (HasFatalFailure())
+        return;
 
     for (const QSize size : kSizes) {
         const std::string at = std::to_string(size.width()) + "×" + std::to_string(size.height());
