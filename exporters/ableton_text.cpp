@@ -1,5 +1,6 @@
 #include "exporters/ableton_exporter.h"
 #include "exporters/regex_rewrite.h"
+#include "exporters/stop_check.h"
 
 #include "base/errors.h"
 #include "base/number_text.h"
@@ -153,8 +154,7 @@ std::optional<QRegularExpressionMatch> RegexRewrite::firstMatch(const HeadedPatt
         return std::nullopt;
     const QStringView all(text);
     for (qsizetype from = 0; from < all.size(); from += kWindow) {
-        if (cancelled && cancelled())
-            throw CancellationError();
+        stopIfAsked(cancelled);
         // A head that starts in this window, whole.
         const QStringView window = all.mid(from, std::min(all.size() - from, kWindow + pattern.head.size() - 1));
         for (qsizetype at = window.indexOf(pattern.head); at >= 0; at = window.indexOf(pattern.head, at + 1)) {

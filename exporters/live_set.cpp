@@ -1,5 +1,6 @@
 #include "exporters/ableton_exporter.h"
 #include "exporters/regex_rewrite.h"
+#include "exporters/stop_check.h"
 
 #include "base/errors.h"
 #include "base/name_text.h"
@@ -30,13 +31,6 @@ const char* const kSetTooLarge = "Modelo do Ableton grande demais para esta mús
 static_assert(AbletonExporter::kTrackPieceLimit == std::int64_t{4} << 20, "the refusal names the bound");
 static_assert(AbletonExporter::kClipPieceLimit == std::int64_t{1} << 20, "the refusal names the bound");
 static_assert(AbletonExporter::kSetTextLimit == std::int64_t{256} << 20, "the refusal names the bound");
-
-// Throws CancellationError when the caller asks to stop.
-void stopIfAsked(const std::function<bool()>& cancelled)
-{
-    if (cancelled && cancelled())
-        throw CancellationError();
-}
 
 // The patterns of the rewrites, compiled once per Live Set. Those that run
 // over a whole track or the whole set are found by their heads, so that a
@@ -189,9 +183,9 @@ Pieces templatePieces(const Patterns& p, const QString& text)
 class SetSize {
 public:
     SetSize(const Pieces& pieces, std::int64_t limit)
-        : m_limit(limit),
+        : m_outside(pieces.templateBytes - pieces.trackCopies * pieces.trackBytes),
           m_copies(pieces.trackCopies),
-          m_room(limit - (pieces.templateBytes - pieces.trackCopies * pieces.trackBytes)),
+          m_room(limit - m_outside),
           m_shell(pieces.trackBytes - pieces.clipCopies * pieces.clipBytes),
           m_clipCopies(pieces.clipCopies),
           m_clipBytes(pieces.clipBytes)
@@ -214,7 +208,7 @@ public:
             require(fits, kSetTooLarge);
             requireFits(all);
         }
-        return m_limit - m_room + m_copies * all;
+        return m_outside + m_copies * all;
     }
 
     // Refuses tracks of `tracksBytes` together that, written into every copy, pass the bound.
@@ -235,7 +229,7 @@ public:
     }
 
 private:
-    std::int64_t m_limit;
+    std::int64_t m_outside;    // the template without the copies of its track
     std::int64_t m_copies;     // copies of the track in the template, at least one
     std::int64_t m_room;       // what those copies may weigh together
     std::int64_t m_shell;      // a track copy without its clips

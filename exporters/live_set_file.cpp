@@ -1,5 +1,6 @@
 #include "base/atomic_file.h"
 #include "exporters/ableton_exporter.h"
+#include "exporters/stop_check.h"
 
 #include "base/errors.h"
 #include "base/number_text.h"
@@ -28,13 +29,6 @@ constexpr qsizetype kChunk = 1 << 20;
 
 enum class Inflated { Complete, Damaged, TooLarge };
 
-// Throws CancellationError when the caller asks to stop.
-void stopIfAsked(const std::function<bool()>& cancelled)
-{
-    if (cancelled && cancelled())
-        throw CancellationError();
-}
-
 // Inflates every gzip member of `compressed`, one after the other, as gzip -d
 // does, appending the text to `text`, or only measuring it when `text` is
 // null. Stops as soon as the text passes `limit` bytes, before that piece is
@@ -47,16 +41,17 @@ Inflated inflateMembers(const QByteArray& compressed, std::int64_t limit, const 
     z_stream stream{};
     if (inflateInit2(&stream, 15 + 16) != Z_OK)
         return Inflated::Damaged;
+    struct End {
+        z_stream* stream;
+        ~End() { inflateEnd(stream); }
+    } end{&stream};
     std::vector<char> piece(static_cast<std::size_t>(kChunk));
     const auto* next = reinterpret_cast<const Bytef*>(compressed.constData());
     qsizetype left = compressed.size();
     std::int64_t total = 0;
     Inflated result = Inflated::Damaged;
     while (true) {
-        if (cancelled && cancelled()) {
-            inflateEnd(&stream);
-            throw CancellationError();
-        }
+        stopIfAsked(cancelled);
         if (stream.avail_in == 0 && left > 0) {
             const qsizetype take = std::min<qsizetype>(left, kChunk);
             stream.next_in = const_cast<Bytef*>(next);
@@ -90,7 +85,6 @@ Inflated inflateMembers(const QByteArray& compressed, std::int64_t limit, const 
         if (status != Z_OK && status != Z_BUF_ERROR)
             break;
     }
-    inflateEnd(&stream);
     if (size)
         *size = total;
     return result;
